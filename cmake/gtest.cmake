@@ -1,0 +1,23 @@
+# GoogleTest from Debian's sources, built with the cross toolchain.
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+include(GoogleTest)
+
+# vrp_test(<name> SOURCES ... LIBS ... [LOCK <resource>])
+function(vrp_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LOCK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(props "")
+  if(ARG_LOCK)
+    set(props PROPERTIES RESOURCE_LOCK "${ARG_LOCK}")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${VRP_BIN_DIR}
+    ${props})
+endfunction()

@@ -1,0 +1,61 @@
+#pragma once
+// Standard class factory for a creatable class of the module. No aggregation; LockServer
+// counts on the same module counter that live objects use.
+#include "ComObject.h"
+
+namespace vrp {
+
+template <class T>
+class ClassFactory final : public ComObject<ClassFactory<T>, IClassFactory> {
+public:
+    static std::span<const InterfaceEntry<ClassFactory>> InterfaceTable() noexcept {
+        static const InterfaceEntry<ClassFactory> table[] = {
+            Interface<ClassFactory, IClassFactory>(),
+        };
+        return table;
+    }
+
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept override try {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        ComPtr<T> object = Make<T>();
+        return object->QueryInterface(iid, out);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+
+    STDMETHODIMP LockServer(BOOL lock) noexcept override {
+        lock ? ModuleLock::Lock() : ModuleLock::Unlock();
+        return S_OK;
+    }
+};
+
+// One row of the module's class table: DllGetClassObject walks these.
+struct ClassEntry {
+    const CLSID* clsid;
+    HRESULT (*get_factory)(REFIID iid, void** out) noexcept;
+};
+
+template <class T>
+HRESULT GetFactory(REFIID iid, void** out) noexcept try {
+    return Make<ClassFactory<T>>()->QueryInterface(iid, out);
+} catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+} catch (...) {
+    return E_FAIL;
+}
+
+inline HRESULT GetClassObjectFromTable(std::span<const ClassEntry> classes, REFCLSID clsid, REFIID iid,
+                                       void** out) noexcept {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    for (const auto& entry : classes) {
+        if (*entry.clsid == clsid) return entry.get_factory(iid, out);
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+}  // namespace vrp

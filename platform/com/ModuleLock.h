@@ -1,0 +1,27 @@
+#pragma once
+// One counter for DllCanUnloadNow: live objects and LockServer locks both keep the module loaded.
+#include <windows.h>
+#include <atomic>
+
+namespace vrp {
+
+class ModuleLock {
+public:
+    static void Lock() noexcept { count_.fetch_add(1, std::memory_order_relaxed); }
+    static void Unlock() noexcept { count_.fetch_sub(1, std::memory_order_relaxed); }
+    static long Count() noexcept { return count_.load(std::memory_order_relaxed); }
+
+private:
+    static inline std::atomic<long> count_{0};
+};
+
+// Held by every COM object of the module for its whole life.
+class ModuleLockHolder {
+public:
+    ModuleLockHolder() noexcept { ModuleLock::Lock(); }
+    ModuleLockHolder(const ModuleLockHolder&) noexcept { ModuleLock::Lock(); }
+    ModuleLockHolder& operator=(const ModuleLockHolder&) noexcept { return *this; }
+    ~ModuleLockHolder() { ModuleLock::Unlock(); }
+};
+
+}  // namespace vrp

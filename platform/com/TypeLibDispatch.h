@@ -1,0 +1,67 @@
+#pragma once
+// IDispatch for one dual interface, driven by a type library. Derive from
+// TypeLibDispatch<IFoo> instead of IFoo: each dual interface then gets its own Invoke in its own
+// vtable, so an object with two dual interfaces dispatches each through the right type info.
+#include "ComPtr.h"
+#include <oaidl.h>
+#include <oleauto.h>
+
+namespace vrp {
+
+using TypeLibLoader = HRESULT (*)(ITypeLib** out) noexcept;
+
+// The type library embedded as resource 1 of the module this code is linked into.
+HRESULT LoadModuleTypeLib(ITypeLib** out) noexcept;
+
+template <class I, TypeLibLoader Load = LoadModuleTypeLib>
+class TypeLibDispatch : public I {
+public:
+    STDMETHODIMP GetTypeInfoCount(UINT* count) noexcept override {
+        if (!count) return E_POINTER;
+        *count = 1;
+        return S_OK;
+    }
+
+    STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** out) noexcept override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (index != 0) return DISP_E_BADINDEX;
+        const HRESULT hr = EnsureTypeInfo();
+        if (FAILED(hr)) return hr;
+        return type_info_.copy_to(out);
+    }
+
+    STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
+                               DISPID* ids) noexcept override {
+        if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+        const HRESULT hr = EnsureTypeInfo();
+        if (FAILED(hr)) return hr;
+        return ::DispGetIDsOfNames(type_info_.get(), names, count, ids);
+    }
+
+    STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* exception, UINT* arg_error) noexcept override {
+        if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+        const HRESULT hr = EnsureTypeInfo();
+        if (FAILED(hr)) return hr;
+        return ::DispInvoke(static_cast<I*>(this), type_info_.get(), id, flags, params, result, exception,
+                            arg_error);
+    }
+
+protected:
+    TypeLibDispatch() noexcept = default;
+    ~TypeLibDispatch() = default;
+
+private:
+    HRESULT EnsureTypeInfo() noexcept {
+        if (type_info_) return S_OK;
+        ComPtr<ITypeLib> library;
+        HRESULT hr = Load(library.put());
+        if (FAILED(hr)) return hr;
+        return library->GetTypeInfoOfGuid(__uuidof(I), type_info_.put());
+    }
+
+    ComPtr<ITypeInfo> type_info_;
+};
+
+}  // namespace vrp

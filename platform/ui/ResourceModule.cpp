@@ -1,0 +1,22 @@
+#include "ResourceModule.h"
+#include "com/ThisModule.h"
+
+namespace vrp::ui {
+namespace {
+HINSTANCE g_resource_module = nullptr;
+}
+
+HINSTANCE CurrentResourceModule() noexcept { return g_resource_module ? g_resource_module : ThisModule(); }
+
+void SetCurrentResourceModule(HINSTANCE module) noexcept { g_resource_module = module; }
+
+std::wstring LoadResourceText(UINT id) {
+    // With a zero buffer size LoadStringW hands out a pointer into the read-only resource, so
+    // texts of any length load without truncation.
+    const wchar_t* text = nullptr;
+    const int length = ::LoadStringW(CurrentResourceModule(), id, reinterpret_cast<LPWSTR>(&text), 0);
+    if (length <= 0 || !text) return {};
+    return std::wstring(text, static_cast<size_t>(length));
+}
+
+}  // namespace vrp::ui

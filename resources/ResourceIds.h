@@ -1,0 +1,84 @@
+// Numeric identifiers shared by the add-in module and the language resource libraries.
+// The libraries carry the texts and dialogs under these ids; the add-in looks them up by number.
+#pragma once
+
+// Command group, commands and tab
+#define IDS_GROUP_TITLE              102
+#define IDS_PUBLISH_NAME             103
+#define IDS_PUBLISH_HINT             104
+#define IDS_TUTORIAL_TOOLTIP         105
+#define IDS_TUTORIAL_HINT            106
+#define IDS_TUTORIAL_NAME            107
+#define IDS_ABOUT_TOOLTIP            255
+#define IDS_ABOUT_HINT               256
+#define IDS_ABOUT_NAME               257
+
+// Toolbar icon strips (20, 32, 40, 64, 96 and 128 pixel icons) and page button bitmaps
+#define IDB_TOOLBAR_20               113
+#define IDB_TOOLBAR_32               114
+#define IDB_TOOLBAR_40               115
+#define IDB_TOOLBAR_64               116
+#define IDB_TOOLBAR_96               117
+#define IDB_TOOLBAR_128              118
+#define IDB_PAGE_ADD                 287
+#define IDB_PAGE_REMOVE              288
+#define IDB_PAGE_EDIT                289
+
+// Publish page
+#define IDS_PAGE_GROUP_OUTPUT        208
+#define IDS_PAGE_GROUP_INCLUDE       209
+#define IDS_PAGE_CONTROLLER_CHECK    210
+#define IDS_PAGE_TEMPLATE_CHECK      211
+#define IDS_PAGE_BROWSE              212
+#define IDS_PAGE_PUBLISH             225
+#define IDS_PAGE_TEMPLATE_FROM_SETTINGS 248
+#define IDS_PAGE_NO_CONTROLLER       283
+#define IDS_PAGE_NO_TEMPLATE         284
+#define IDS_PAGE_GROUP_REFERENCES    286
+#define IDS_PAGE_ADD_REFERENCE       310
+#define IDS_PAGE_REMOVE_REFERENCE    311
+#define IDS_PAGE_EDIT_REFERENCE      312
+
+// Messages
+#define IDS_ERR_OUTPUT_FOLDER        213
+#define IDS_ASK_OPEN_RESULT          217   // one %s: the published file
+#define IDS_ASK_DOCUMENT_STATE       221
+#define IDS_BTN_SHOW_IN_FOLDER       224
+#define IDS_ERR_OUTPUT_NOT_WRITABLE  226
+#define IDS_ASK_OVERWRITE            227   // one %s: the output file
+#define IDS_TITLE                    228   // every message box, the page title
+#define IDS_BTN_OPEN_IN_VIEWER       229
+#define IDS_BTN_CLOSE                230   // also the base of the publish error texts
+#define IDS_PUBLISH_ERROR_BASE       230   // publish error n has the text 230 + n (n = 1..17)
+#define IDS_PUBLISH_ERROR_FIRST      231
+#define IDS_PUBLISH_ERROR_LAST       247
+#define IDS_ASK_USE_STANDALONE_CAM   249
+#define IDS_ERR_NO_CAM               250
+#define IDS_ERR_NO_TUTORIAL          251   // one %s: the tutorial path tried last
+#define IDS_ERR_NOTHING_TO_POST      253
+#define IDS_ERR_NO_CAM_DOCUMENT      254
+
+// Reference file dialog
+#define IDS_REF_BROWSE_TITLE         301
+#define IDS_REF_FILE_MISSING         308
+#define IDS_REF_FILES_UNSUPPORTED    309
+
+// About dialog
+#define IDD_ABOUT                    258
+#define IDC_ABOUT_VERSION            260
+#define IDC_ABOUT_SERVICE_PACK       261
+#define IDC_ABOUT_BUILD_DATE         262
+#define IDC_ABOUT_YEARS              263
+#define IDC_ABOUT_LOGO               268
+#define IDI_ABOUT_LOGO               280
+
+// Reference file dialog
+#define IDD_REFERENCE_FILE           300
+#define IDC_REF_BROWSE               292
+#define IDC_REF_ACCEPT               293
+#define IDC_REF_HELP                 294
+#define IDC_REF_OPTION_0             295
+#define IDC_REF_OPTION_1             296
+#define IDC_REF_FILE_TIME            306
+#define IDC_REF_TEXT                 307
+#define IDC_REF_FILE_PATH            297

@@ -1,0 +1,209 @@
+// The COM object base, QueryInterface tables, the module lock, the class factory and the
+// owning pointer/handle types.
+#include "com/ClassFactory.h"
+#include "com/ComObject.h"
+#include "com/ComPtr.h"
+#include "com/Strings.h"
+#include "com/UniqueAny.h"
+#include "com/Variant.h"
+
+#include <gtest/gtest.h>
+#include <ocidl.h>
+
+namespace vrp {
+namespace {
+
+template <class T>
+ULONG RefCount(T* object) {
+    object->AddRef();
+    return object->Release();
+}
+
+int g_destroyed = 0;
+
+class TwoFaced final : public ComObject<TwoFaced, IPersist, IOleWindow> {
+public:
+    static std::span<const InterfaceEntry<TwoFaced>> InterfaceTable() noexcept {
+        static const InterfaceEntry<TwoFaced> table[] = {
+            Interface<TwoFaced, IPersist>(),
+            Interface<TwoFaced, IOleWindow>(),
+        };
+        return table;
+    }
+    ~TwoFaced() override { ++g_destroyed; }
+    STDMETHODIMP GetClassID(CLSID* id) noexcept override {
+        *id = CLSID_NULL;
+        return S_OK;
+    }
+    STDMETHODIMP GetWindow(HWND* window) noexcept override {
+        *window = nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) noexcept override { return S_OK; }
+};
+
+TEST(ComObject, IsBornWithOneReferenceAndDiesWithTheLast) {
+    g_destroyed = 0;
+    ComPtr<TwoFaced> object = Make<TwoFaced>();
+    EXPECT_EQ(RefCount(object.get()), 1u);
+    {
+        ComPtr<TwoFaced> copy = object;
+        EXPECT_EQ(RefCount(object.get()), 2u);
+    }
+    EXPECT_EQ(RefCount(object.get()), 1u);
+    object.reset();
+    EXPECT_EQ(g_destroyed, 1);
+}
+
+TEST(ComObject, AnswersFromItsTableWithOneIdentity) {
+    ComPtr<TwoFaced> object = Make<TwoFaced>();
+    struct Row {
+        const IID* iid;
+        HRESULT expected;
+    } rows[] = {
+        {&IID_IUnknown, S_OK},      {&IID_IPersist, S_OK},       {&IID_IOleWindow, S_OK},
+        {&IID_IDispatch, E_NOINTERFACE}, {&IID_IClassFactory, E_NOINTERFACE},
+    };
+    for (const Row& row : rows) {
+        void* out = reinterpret_cast<void*>(0xdeadbeef);
+        EXPECT_EQ(object->QueryInterface(*row.iid, &out), row.expected);
+        if (SUCCEEDED(row.expected)) {
+            ASSERT_NE(out, nullptr);
+            static_cast<IUnknown*>(out)->Release();
+        } else {
+            EXPECT_EQ(out, nullptr) << "out parameter must be cleared on failure";
+        }
+    }
+    EXPECT_EQ(object->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+
+    ComPtr<IUnknown> via_persist = object.try_query<IPersist>().try_query<IUnknown>();
+    ComPtr<IUnknown> via_window = object.try_query<IOleWindow>().try_query<IUnknown>();
+    EXPECT_EQ(via_persist.get(), via_window.get());
+    via_persist.reset();
+    via_window.reset();
+    EXPECT_EQ(RefCount(object.get()), 1u);
+}
+
+TEST(ComObject, LiveObjectsHoldTheModuleLock) {
+    const long before = ModuleLock::Count();
+    {
+        ComPtr<TwoFaced> object = Make<TwoFaced>();
+        EXPECT_EQ(ModuleLock::Count(), before + 1);
+    }
+    EXPECT_EQ(ModuleLock::Count(), before);
+}
+
+TEST(ComPtr, VerbsKeepTheCountExact) {
+    ComPtr<TwoFaced> object = Make<TwoFaced>();
+    IPersist* raw = object.get();
+
+    ComPtr<IPersist> shared(raw);  // borrows: adds one
+    EXPECT_EQ(RefCount(raw), 2u);
+
+    raw->AddRef();
+    ComPtr<IPersist> adopted;
+    adopted.attach(raw);  // adopts: adds nothing
+    EXPECT_EQ(RefCount(raw), 3u);
+
+    IPersist* given = adopted.detach();  // hands back without release
+    EXPECT_FALSE(adopted);
+    EXPECT_EQ(RefCount(raw), 3u);
+    given->Release();
+
+    ComPtr<IPersist> moved = std::move(shared);  // moves: no change
+    EXPECT_FALSE(shared);
+    EXPECT_EQ(RefCount(raw), 2u);
+
+    moved = moved;  // self-assignment keeps the reference
+    EXPECT_EQ(RefCount(raw), 2u);
+
+    IPersist* slot = reinterpret_cast<IPersist*>(0xdeadbeef);
+    EXPECT_EQ(moved.copy_to(&slot), S_OK);
+    EXPECT_EQ(slot, raw);
+    EXPECT_EQ(RefCount(raw), 3u);
+    slot->Release();
+
+    (void)moved.put();  // releases what it held
+    EXPECT_EQ(RefCount(raw), 1u);
+
+    ComPtr<IOleWindow> window;
+    EXPECT_EQ(object.query(window), S_OK);
+    ComPtr<IClassFactory> missing;
+    EXPECT_EQ(object.query(missing), E_NOINTERFACE);
+    EXPECT_FALSE(object.try_query<IClassFactory>());
+}
+
+TEST(UniqueAny, ClosesOnceAndKeepsTheTwoInvalidHandlesApart) {
+    UniqueFileHandle file;  // INVALID_HANDLE_VALUE is "none" for file handles
+    EXPECT_FALSE(file);
+    UniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(event);
+    HANDLE raw = event.get();
+    UniqueHandle moved = std::move(event);
+    EXPECT_FALSE(event);
+    EXPECT_EQ(moved.get(), raw);
+    moved.reset();
+    EXPECT_FALSE(::SetEvent(raw)) << "handle must be closed by reset";
+
+    UniqueFileHandle created(::CreateFileW(L"NUL", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_TRUE(created);
+}
+
+TEST(Strings, BstrRoundTripsEmbeddedAndEmptyTexts) {
+    const std::wstring text(L"a\0b", 3);
+    UniqueBstr bstr = MakeBstr(text);
+    ASSERT_TRUE(bstr);
+    EXPECT_EQ(::SysStringLen(bstr.get()), 3u);
+    EXPECT_EQ(ToWstring(bstr.get()), text);
+    EXPECT_EQ(ToWstring(nullptr), L"");
+    UniqueBstr empty = MakeBstr(L"");
+    EXPECT_TRUE(empty) << "an empty text is an empty BSTR, not null";
+}
+
+TEST(UniqueVariant, ClearsWhatItHolds) {
+    ComPtr<TwoFaced> object = Make<TwoFaced>();
+    {
+        UniqueVariant value;
+        V_VT(value.get()) = VT_UNKNOWN;
+        V_UNKNOWN(value.get()) = static_cast<IPersist*>(object.get());
+        object->AddRef();
+        EXPECT_EQ(RefCount(object.get()), 2u);
+    }
+    EXPECT_EQ(RefCount(object.get()), 1u);
+}
+
+class Factory : public ::testing::Test {};
+
+TEST_F(Factory, CreatesRefusesAggregationAndCountsLocks) {
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(GetFactory<TwoFaced>(IID_IClassFactory, factory.put_void()), S_OK);
+
+    ComPtr<IPersist> object;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPersist, object.put_void()), S_OK);
+    EXPECT_EQ(RefCount(object.get()), 1u);
+
+    void* out = reinterpret_cast<void*>(0xdeadbeef);
+    EXPECT_EQ(factory->CreateInstance(object.get(), IID_IUnknown, &out), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IClassFactory, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+
+    const long before = ModuleLock::Count();
+    factory->LockServer(TRUE);
+    EXPECT_EQ(ModuleLock::Count(), before + 1);
+    factory->LockServer(FALSE);
+    EXPECT_EQ(ModuleLock::Count(), before);
+}
+
+TEST_F(Factory, TableAnswersClassNotAvailableForUnknownClasses) {
+    static const CLSID known = {0x1d7f4c5e, 0x2f4a, 0x4c1b, {0x9d, 0x61, 0x0a, 0x6e, 0x43, 0x11, 0x52, 0x7b}};
+    const ClassEntry classes[] = {{&known, GetFactory<TwoFaced>}};
+    void* out = reinterpret_cast<void*>(0xdeadbeef);
+    EXPECT_EQ(GetClassObjectFromTable(classes, IID_IPersist, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(GetClassObjectFromTable(classes, known, IID_IClassFactory, &out), S_OK);
+    static_cast<IUnknown*>(out)->Release();
+}
+
+}  // namespace
+}  // namespace vrp

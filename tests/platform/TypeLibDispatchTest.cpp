@@ -1,0 +1,78 @@
+// IDispatch driven by the module's embedded type library: names resolve to the library's
+// dispatch ids and Invoke reaches the vtable method with converted arguments.
+#include "com/ComObject.h"
+#include "com/Strings.h"
+#include "com/TypeLibDispatch.h"
+#include "com/Variant.h"
+#include "VerranoPublisher.h"
+
+#include <gtest/gtest.h>
+
+namespace vrp {
+namespace {
+
+class EchoBitmapHandler final : public ComObject<EchoBitmapHandler, TypeLibDispatch<IBitmapHandler>> {
+public:
+    static std::span<const InterfaceEntry<EchoBitmapHandler>> InterfaceTable() noexcept {
+        static const InterfaceEntry<EchoBitmapHandler> table[] = {
+            Interface<EchoBitmapHandler, IBitmapHandler>(),
+            Interface<EchoBitmapHandler, IDispatch, IBitmapHandler>(),
+        };
+        return table;
+    }
+    STDMETHODIMP CreateBitmapFileFromResource(ULONG id, BSTR* path) noexcept override {
+        *path = MakeBstr(L"bitmap " + std::to_wstring(id)).release();
+        return S_OK;
+    }
+    STDMETHODIMP Dispose() noexcept override {
+        ++disposed;
+        return S_OK;
+    }
+    int disposed = 0;
+};
+
+TEST(TypeLibDispatch, ResolvesNamesAndInvokesByDispatchId) {
+    ComPtr<EchoBitmapHandler> object = Make<EchoBitmapHandler>();
+    ComPtr<IDispatch> dispatch = object.try_query<IDispatch>();
+    ASSERT_TRUE(dispatch);
+
+    UINT count = 0;
+    EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+
+    struct Row {
+        const wchar_t* name;
+        DISPID id;
+    } rows[] = {{L"CreateBitmapFileFromResource", 1}, {L"Dispose", 2}, {L"dispose", 2}};
+    for (const Row& row : rows) {
+        LPOLESTR name = const_cast<LPOLESTR>(row.name);
+        DISPID id = -1;
+        EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_SYSTEM_DEFAULT, &id), S_OK) << row.name;
+        EXPECT_EQ(id, row.id) << row.name;
+    }
+    LPOLESTR unknown = const_cast<LPOLESTR>(L"NoSuchMethod");
+    DISPID id = 0;
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &unknown, 1, LOCALE_SYSTEM_DEFAULT, &id), DISP_E_UNKNOWNNAME);
+
+    UniqueVariant argument;
+    V_VT(argument.get()) = VT_I4;
+    V_I4(argument.get()) = 113;  // coerced to the unsigned parameter by the type info
+    DISPPARAMS params{argument.get(), nullptr, 1, 0};
+    UniqueVariant result;
+    ASSERT_EQ(dispatch->Invoke(1, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result.put(), nullptr,
+                               nullptr),
+              S_OK);
+    ASSERT_EQ(result.type(), VT_BSTR);
+    EXPECT_EQ(ToWstring(V_BSTR(result.get())), L"bitmap 113");
+
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(dispatch->Invoke(2, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(object->disposed, 1);
+    EXPECT_EQ(dispatch->Invoke(2, IID_IUnknown, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr,
+                               nullptr),
+              DISP_E_UNKNOWNINTERFACE);
+}
+
+}  // namespace
+}  // namespace vrp
