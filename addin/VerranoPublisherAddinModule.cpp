@@ -1,5 +1,5 @@
 // The in-process server's entry points: class objects, unload test and registration.
-#include "AddinClasses.h"
+#include "addin/AddinClasses.h"
 #include "com/ClassFactory.h"
 #include "com/ModuleLock.h"
 #include "com/SehTranslator.h"
