@@ -1,0 +1,82 @@
+#include "support/TXTimeLog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <cwchar>
+
+namespace vrp {
+namespace {
+
+std::int64_t SystemSeconds() noexcept { return _time64(nullptr); }
+DWORD SystemTicks() noexcept { return ::GetTickCount(); }
+
+const LogClock kSystemClock{SystemSeconds, SystemTicks};
+const LogClock* g_clock = &kSystemClock;
+
+// The file is narrow text in the C runtime's current locale. Converting one character at a
+// time lets a character the locale cannot represent become '?' instead of ending the write
+// half-way through the line.
+std::string ToLocaleNarrow(const std::wstring& text) {
+    std::string out;
+    out.reserve(text.size());
+    char buffer[MB_LEN_MAX];
+    for (wchar_t c : text) {
+        int length = 0;
+        if (wctomb_s(&length, buffer, sizeof buffer, c) == 0 && length > 0)
+            out.append(buffer, static_cast<size_t>(length));
+        else
+            out.push_back('?');
+    }
+    return out;
+}
+
+}  // namespace
+
+const LogClock& SystemLogClock() noexcept { return kSystemClock; }
+
+const LogClock& CurrentLogClock() noexcept { return *g_clock; }
+
+void SetLogClock(const LogClock* clock) noexcept { g_clock = clock ? clock : &kSystemClock; }
+
+TXTimeLog::TXTimeLog(std::wstring name, const std::wstring& path) : name_(std::move(name)) {
+    file_.reset(_wfopen(path.c_str(), L"a"));
+    if (file_) WriteLine(L"Part" + std::wstring(L" : ") + name_ + L"_Start");
+    start_time_ = g_clock->seconds_now();
+    start_ticks_ = g_clock->ticks_now();
+}
+
+TXTimeLog::~TXTimeLog() {
+    end_time_ = g_clock->seconds_now();
+    end_ticks_ = g_clock->ticks_now();
+    if (!file_) return;
+    const std::string line = ToLocaleNarrow(name_ + L"_End" + FormatElapsed(end_time_ - start_time_,
+                                                                            end_ticks_ - start_ticks_) + L"\n");
+    std::fputs(line.c_str(), file_.get());
+    file_.reset();  // closing flushes the last line
+}
+
+void TXTimeLog::WriteData(const std::wstring& text) noexcept try {
+    if (file_) WriteLine(L" Data : " + text);
+} catch (...) {
+    // The log never disturbs the caller.
+}
+
+void TXTimeLog::WriteLine(const std::wstring& line) noexcept try {
+    const std::string narrow = ToLocaleNarrow(line + L"\n");
+    std::fputs(narrow.c_str(), file_.get());
+    std::fflush(file_.get());
+} catch (...) {
+}
+
+std::wstring FormatElapsed(std::int64_t elapsed_seconds, DWORD elapsed_ticks) {
+    const long minutes = static_cast<long>(elapsed_seconds / 60);
+    const long seconds = static_cast<long>(elapsed_seconds - 60 * static_cast<std::int64_t>(minutes));
+    // The tick difference wraps as an unsigned 32-bit number: print it unsigned, never negative.
+    wchar_t text[96];
+    std::swprintf(text, 96, L" : %ld mins, %ld secs ; Total in MilliSecs: %lu", minutes, seconds,
+                  static_cast<unsigned long>(elapsed_ticks));
+    return text;
+}
+
+}  // namespace vrp

@@ -1,0 +1,46 @@
+#pragma once
+// A timing log: an opening line when it is created, one flushed line per message, and a
+// closing line with the elapsed time when it is destroyed.
+#include "com/UniqueAny.h"
+
+#include <windows.h>
+#include <cstdint>
+#include <string>
+
+namespace vrp {
+
+// Wall clock and tick count, replaceable so the closing line's arithmetic can be tested.
+struct LogClock {
+    std::int64_t (*seconds_now)() noexcept;
+    DWORD (*ticks_now)() noexcept;
+};
+const LogClock& SystemLogClock() noexcept;
+const LogClock& CurrentLogClock() noexcept;
+void SetLogClock(const LogClock* clock) noexcept;  // null restores the system clock
+
+class TXTimeLog {
+public:
+    // Opens (appending) the log file at path; a file that cannot be opened only disables writing.
+    TXTimeLog(std::wstring name, const std::wstring& path);
+    virtual ~TXTimeLog();
+    TXTimeLog(const TXTimeLog&) = delete;
+    TXTimeLog& operator=(const TXTimeLog&) = delete;
+
+    void WriteData(const std::wstring& text) noexcept;
+    bool IsOpen() const noexcept { return file_.valid(); }
+
+private:
+    void WriteLine(const std::wstring& line) noexcept;
+
+    std::wstring name_;
+    std::int64_t start_time_ = 0;
+    DWORD start_ticks_ = 0;
+    std::int64_t end_time_ = 0;
+    DWORD end_ticks_ = 0;
+    UniqueFile file_;
+};
+
+// The closing line's text after the name: " : M mins, S secs ; Total in MilliSecs: T".
+std::wstring FormatElapsed(std::int64_t elapsed_seconds, DWORD elapsed_ticks);
+
+}  // namespace vrp

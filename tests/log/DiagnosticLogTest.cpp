@@ -1,0 +1,197 @@
+// The diagnostic log's file: where it goes, its exact bytes, and that it never gets in the way.
+#include "support/DiagnosticLog.h"
+#include "support/TXTimeLog.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace vrp {
+namespace {
+
+std::int64_t g_seconds = 0;
+DWORD g_ticks = 0;
+const LogClock kTestClock{[]() noexcept { return g_seconds; }, []() noexcept { return g_ticks; }};
+
+std::string ReadBytes(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    return names;
+}
+
+// Each test gets its own APPDATA and TEMP, so parallel test processes never share a log.
+class DiagnosticLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        root_ = std::wstring(temp) + L"vrp-log-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                std::to_wstring(::GetTickCount()) + L"\\";
+        ASSERT_TRUE(::CreateDirectoryW(root_.c_str(), nullptr));
+        app_data_ = root_ + L"AppData";
+        temp_ = root_ + L"Temp\\";
+        ::CreateDirectoryW(app_data_.c_str(), nullptr);
+        ::CreateDirectoryW(temp_.c_str(), nullptr);
+        SetVariable(L"APPDATA", app_data_);
+        SetVariable(L"TMP", temp_);
+        SetVariable(L"TEMP", temp_);
+        g_seconds = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
+        g_ticks = 5000;
+        SetLogClock(&kTestClock);
+    }
+    void TearDown() override {
+        CloseDiagnosticLog();
+        SetLogClock(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    static void SetVariable(const wchar_t* name, const std::wstring& value) {
+        _wputenv_s(name, value.c_str());
+        ::SetEnvironmentVariableW(name, value.empty() ? nullptr : value.c_str());
+    }
+    std::wstring LogFolder() const { return app_data_ + L"\\VerranoPublisherLog\\"; }
+
+    std::wstring root_, app_data_, temp_;
+};
+
+TEST_F(DiagnosticLog, ShortConnectionWritesExactLinesInCrLfText) {
+    OpenDiagnosticLog();
+    LogMessage(L"Showing Publish UI");
+    LogMessage(L"");
+    LogMessage(L"100%s done %d%n");
+    g_ticks += 850;
+    CloseDiagnosticLog();
+    LogMessage(L"after the close: dropped");
+
+    const auto files = FilesIn(LogFolder());
+    ASSERT_EQ(files.size(), 1u);
+    const std::wstring& name = files[0];
+    // TIMELOG_2026_VRP_YYYY_MM_DD-HH_MM_SS.txt, from the local time of the connection
+    ASSERT_EQ(name.size(), std::wstring(L"TIMELOG_2026_VRP_2023_11_14-22_13_20.txt").size()) << name.c_str();
+    EXPECT_EQ(name.substr(0, 22), L"TIMELOG_2026_VRP_2023_");
+    EXPECT_EQ(name.substr(name.size() - 4), L".txt");
+
+    EXPECT_EQ(ReadBytes(LogFolder() + name),
+              "Part : Start_Start\r\n"
+              " Data : Showing Publish UI\r\n"
+              " Data : <Empty string>\r\n"
+              " Data : 100%s done %d%n\r\n"
+              "Start_End : 0 mins, 0 secs ; Total in MilliSecs: 850\r\n");
+}
+
+TEST_F(DiagnosticLog, ClosingLineArithmetic) {
+    struct Row {
+        std::int64_t seconds;
+        DWORD start_ticks, end_ticks;
+        const wchar_t* expected;
+    } rows[] = {
+        {0, 5000, 5850, L" : 0 mins, 0 secs ; Total in MilliSecs: 850"},
+        {3700, 0, 3'700'000, L" : 61 mins, 40 secs ; Total in MilliSecs: 3700000"},
+        {59, 0, 59'000, L" : 0 mins, 59 secs ; Total in MilliSecs: 59000"},
+        // the tick count wrapped during the connection: still the true, positive difference
+        {1, 0xFFFFFF00u, 0x100u, L" : 0 mins, 1 secs ; Total in MilliSecs: 512"},
+        {5, 0, 0x80000000u, L" : 0 mins, 5 secs ; Total in MilliSecs: 2147483648"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(FormatElapsed(row.seconds, row.end_ticks - row.start_ticks), row.expected);
+    }
+
+    OpenDiagnosticLog();
+    g_seconds += 3700;
+    g_ticks += 3'700'123;
+    CloseDiagnosticLog();
+    const auto files = FilesIn(LogFolder());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string bytes = ReadBytes(LogFolder() + files[0]);
+    EXPECT_NE(bytes.find("Start_End : 61 mins, 40 secs ; Total in MilliSecs: 3700123\r\n"), std::string::npos) << bytes;
+}
+
+TEST_F(DiagnosticLog, TwoConnectionsInTheSameSecondShareOneFile) {
+    OpenDiagnosticLog();
+    LogMessage(L"first");
+    CloseDiagnosticLog();
+    OpenDiagnosticLog();
+    LogMessage(L"second");
+    CloseDiagnosticLog();
+
+    const auto files = FilesIn(LogFolder());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadBytes(LogFolder() + files[0]),
+              "Part : Start_Start\r\n Data : first\r\nStart_End : 0 mins, 0 secs ; Total in MilliSecs: 0\r\n"
+              "Part : Start_Start\r\n Data : second\r\nStart_End : 0 mins, 0 secs ; Total in MilliSecs: 0\r\n");
+}
+
+TEST_F(DiagnosticLog, WithoutAppDataTheLogGoesToTheTempFolder) {
+    SetVariable(L"APPDATA", L"");
+    EXPECT_EQ(GetAppDataFolder(), GetLongTempFolder());
+    OpenDiagnosticLog();
+    LogMessage(L"in temp");
+    CloseDiagnosticLog();
+    EXPECT_TRUE(FilesIn(LogFolder()).empty());
+    wchar_t long_temp[MAX_PATH];
+    ::GetLongPathNameW(temp_.c_str(), long_temp, MAX_PATH);
+    EXPECT_EQ(GetLongTempFolder(), long_temp);
+    EXPECT_EQ(FilesIn(std::wstring(long_temp) + L"VerranoPublisherLog\\").size(), 1u);
+}
+
+TEST_F(DiagnosticLog, AnUnopenableLogIsSilentlySkipped) {
+    // A file where the folder should be: the folder cannot be created, the file cannot open.
+    std::ofstream(std::filesystem::path(app_data_ + L"\\VerranoPublisherLog")) << "in the way";
+    OpenDiagnosticLog();
+    LogMessage(L"nowhere to go");
+    CloseDiagnosticLog();
+    EXPECT_EQ(ReadBytes(app_data_ + L"\\VerranoPublisherLog"), "in the way");
+}
+
+TEST_F(DiagnosticLog, NothingIsWrittenOutsideAConnection) {
+    LogMessage(L"before any connection");
+    LogRegistryRoot(HKEY_LOCAL_MACHINE);
+    EXPECT_TRUE(FilesIn(LogFolder()).empty());
+}
+
+TEST_F(DiagnosticLog, CharactersTheLocaleCannotConvertBecomeQuestionMarks) {
+    OpenDiagnosticLog();
+    LogMessage(L"Bauteil \u4E2D\u6587.SLDPRT");
+    LogMessage(L"next line intact");
+    CloseDiagnosticLog();
+    const auto files = FilesIn(LogFolder());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string bytes = ReadBytes(LogFolder() + files[0]);
+    EXPECT_NE(bytes.find(" Data : Bauteil ??.SLDPRT\r\n Data : next line intact\r\n"), std::string::npos) << bytes;
+}
+
+TEST_F(DiagnosticLog, RegistryRootsAreLoggedByName) {
+    HKEY opened = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &opened), ERROR_SUCCESS);
+    OpenDiagnosticLog();
+    for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, opened}) LogRegistryRoot(root);
+    CloseDiagnosticLog();
+    ::RegCloseKey(opened);
+    const auto files = FilesIn(LogFolder());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadBytes(LogFolder() + files[0]),
+              "Part : Start_Start\r\n"
+              " Data : HKEY_CLASSES_ROOT\r\n Data : HKEY_CURRENT_USER\r\n"
+              " Data : HKEY_LOCAL_MACHINE\r\n Data : HKEY_USERS\r\n"
+              "Start_End : 0 mins, 0 secs ; Total in MilliSecs: 0\r\n");
+}
+
+}  // namespace
+}  // namespace vrp
