@@ -1,0 +1,494 @@
+// The language resource libraries as the add-in uses them: loaded from bin/lang/<language>/,
+// every text looked up by id, both dialogs created, the logo and the bitmaps loaded at the sizes
+// the add-in asks for. The same checks run against every language.
+#include "ResourceIds.h"
+
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using testing::IsEmpty;
+
+struct Language {
+    const char* name;
+    const wchar_t* path;  // relative to bin, the tests' working directory
+    LANGID language;
+    // Texts known exactly: they show that the right library answered and, with their non-ASCII
+    // characters, that the UTF-8 scripts reached the string table as the right UTF-16.
+    std::vector<std::pair<UINT, std::wstring>> known_texts;
+    std::wstring accept_caption;
+};
+
+// Failure messages name the language instead of dumping the parameter's bytes.
+void PrintTo(const Language& language, std::ostream* out) { *out << language.name; }
+
+const Language kEnglish{"english",
+                        L"lang\\english\\VRPRes.dll",
+                        MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                        {{IDS_PAGE_PUBLISH, L"Publish"}, {IDS_BTN_CLOSE, L"Close"}},
+                        L"OK"};
+const Language kGerman{"german",
+                       L"lang\\german\\VRPRes.dll",
+                       MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN),
+                       {{IDS_PAGE_PUBLISH, L"Veröffentlichen"},
+                        {IDS_BTN_CLOSE, L"Schließen"},
+                        {IDS_PAGE_GROUP_REFERENCES, L"Zusätzliche Referenzdateien"}},
+                       L"Übernehmen"};
+
+// Every text the add-in loads from a language library.
+const std::vector<UINT> kTextIds = [] {
+    std::vector<UINT> ids = {
+        IDS_GROUP_TITLE, IDS_PUBLISH_NAME, IDS_PUBLISH_HINT, IDS_TUTORIAL_TOOLTIP, IDS_TUTORIAL_HINT,
+        IDS_TUTORIAL_NAME, IDS_ABOUT_TOOLTIP, IDS_ABOUT_HINT, IDS_ABOUT_NAME,
+        IDS_PAGE_GROUP_OUTPUT, IDS_PAGE_GROUP_INCLUDE, IDS_PAGE_CONTROLLER_CHECK, IDS_PAGE_TEMPLATE_CHECK,
+        IDS_PAGE_BROWSE, IDS_PAGE_PUBLISH, IDS_PAGE_TEMPLATE_FROM_SETTINGS, IDS_PAGE_NO_CONTROLLER,
+        IDS_PAGE_NO_TEMPLATE, IDS_PAGE_GROUP_REFERENCES, IDS_PAGE_ADD_REFERENCE, IDS_PAGE_REMOVE_REFERENCE,
+        IDS_PAGE_EDIT_REFERENCE,
+        IDS_ERR_OUTPUT_FOLDER, IDS_ASK_OPEN_RESULT, IDS_ASK_DOCUMENT_STATE, IDS_BTN_SHOW_IN_FOLDER,
+        IDS_ERR_OUTPUT_NOT_WRITABLE, IDS_ASK_OVERWRITE, IDS_TITLE, IDS_BTN_OPEN_IN_VIEWER, IDS_BTN_CLOSE,
+        IDS_ASK_USE_STANDALONE_CAM, IDS_ERR_NO_CAM, IDS_ERR_NO_TUTORIAL, IDS_ERR_NOTHING_TO_POST,
+        IDS_ERR_NO_CAM_DOCUMENT,
+        IDS_REF_BROWSE_TITLE, IDS_REF_FILE_MISSING, IDS_REF_FILES_UNSUPPORTED,
+    };
+    for (UINT id = IDS_PUBLISH_ERROR_FIRST; id <= IDS_PUBLISH_ERROR_LAST; ++id) ids.push_back(id);
+    return ids;
+}();
+
+// The add-in formats these with the one path they name; every other text is shown as it is, so
+// a percent sign there would either show up literally or, worse, be read as a format field.
+const std::set<UINT> kTextsWithAPath = {IDS_ASK_OPEN_RESULT, IDS_ASK_OVERWRITE, IDS_ERR_NO_TUTORIAL};
+
+// Texts that are names, the same in every language.
+const std::set<UINT> kUntranslatedTexts = {IDS_GROUP_TITLE, IDS_TITLE, IDS_PAGE_BROWSE};
+
+constexpr int kLogoWidth = 109;
+constexpr int kLogoHeight = 66;
+
+std::wstring FullPath(const wchar_t* relative) {
+    wchar_t full[MAX_PATH];
+    ::GetFullPathNameW(relative, MAX_PATH, full, nullptr);
+    return full;
+}
+
+// Mapped for its resources only: nothing in the library could run, and none of it should.
+HMODULE OpenAsResources(const wchar_t* path) {
+    return ::LoadLibraryExW(FullPath(path).c_str(), nullptr,
+                            LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+}
+
+std::wstring Text(HMODULE module, UINT id) {
+    const wchar_t* text = nullptr;
+    const int length = ::LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+// UTF-8 read as a single-byte code page turns every umlaut into "Ã" plus a second character and
+// "©" into "Â©"; neither letter belongs in our texts, nor does the replacement character.
+bool LooksMisdecoded(const std::wstring& text) {
+    return text.find_first_of(L"\u00C2\u00C3\uFFFD") != std::wstring::npos;
+}
+
+std::wstring ResourceId(LPCWSTR id) {
+    return IS_INTRESOURCE(id) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(id)) : std::wstring(id);
+}
+
+class LangLibrary : public testing::TestWithParam<Language> {
+protected:
+    void SetUp() override {
+        module_ = OpenAsResources(GetParam().path);
+        ASSERT_NE(module_, nullptr) << "cannot open " << testing::PrintToString(std::wstring(GetParam().path))
+                                    << ", error " << ::GetLastError();
+    }
+    void TearDown() override {
+        if (module_) ::FreeLibrary(module_);
+    }
+
+    HMODULE module_ = nullptr;
+};
+
+TEST_P(LangLibrary, HasEveryText) {
+    std::vector<UINT> missing;
+    for (UINT id : kTextIds)
+        if (Text(module_, id).empty()) missing.push_back(id);
+    EXPECT_THAT(missing, IsEmpty());
+    for (const auto& [id, expected] : GetParam().known_texts) EXPECT_EQ(Text(module_, id), expected) << id;
+}
+
+TEST_P(LangLibrary, OnlyTheTextsThatNameAPathHaveAFormatField) {
+    for (UINT id : kTextIds) {
+        const std::wstring text = Text(module_, id);
+        const auto percents = std::count(text.begin(), text.end(), L'%');
+        if (kTextsWithAPath.count(id))
+            EXPECT_TRUE(percents == 1 && text.find(L"%s") != std::wstring::npos)
+                << id << " needs exactly one %s and no other field: " << text;
+        else
+            EXPECT_EQ(percents, 0) << id << ": " << text;
+    }
+}
+
+TEST_P(LangLibrary, TextsAreDecodedAsUtf8) {
+    for (UINT id : kTextIds) EXPECT_FALSE(LooksMisdecoded(Text(module_, id))) << id << ": " << Text(module_, id);
+}
+
+// The add-in shows the text 230 + n for the CAM application's error n; a copied line would give
+// two failures the same explanation.
+TEST_P(LangLibrary, PublishErrorsHaveDistinctTexts) {
+    std::set<std::wstring> texts;
+    for (UINT id = IDS_PUBLISH_ERROR_FIRST; id <= IDS_PUBLISH_ERROR_LAST; ++id) texts.insert(Text(module_, id));
+    EXPECT_EQ(texts.size(), static_cast<size_t>(IDS_PUBLISH_ERROR_LAST - IDS_PUBLISH_ERROR_FIRST + 1));
+}
+
+// A resource without the library's language would be found only by the loader's fallback
+// search, and would be a forgotten LANGUAGE statement in front of some part of the script.
+TEST_P(LangLibrary, EveryResourceHasTheLibrarysLanguage) {
+    struct Entry {
+        std::wstring type, name;
+        LANGID language;
+    };
+    struct Context {
+        std::vector<Entry> entries;
+        LPCWSTR type = nullptr;
+        LPCWSTR name = nullptr;
+    } context;
+    ::EnumResourceTypesW(
+        module_,
+        [](HMODULE module, LPWSTR type, LONG_PTR param) -> BOOL {
+            auto* c = reinterpret_cast<Context*>(param);
+            c->type = type;
+            ::EnumResourceNamesW(
+                module, type,
+                [](HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param) -> BOOL {
+                    auto* c = reinterpret_cast<Context*>(param);
+                    c->name = name;
+                    ::EnumResourceLanguagesW(
+                        module, type, name,
+                        [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param) -> BOOL {
+                            auto* c = reinterpret_cast<Context*>(param);
+                            c->entries.push_back({ResourceId(c->type), ResourceId(c->name), language});
+                            return TRUE;
+                        },
+                        param);
+                    return TRUE;
+                },
+                param);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&context));
+
+    ASSERT_FALSE(context.entries.empty());
+    for (const Entry& e : context.entries)
+        EXPECT_EQ(e.language, GetParam().language) << "type " << e.type << ", name " << e.name;
+}
+
+// ---- Dialogs ----
+
+enum class Kind { Label, Picture, Edit, ReadOnlyEdit, PushButton, DefaultButton, Radio };
+
+struct Control {
+    int id;
+    Kind kind;
+};
+
+struct DialogLayout {
+    const char* name;
+    UINT id;
+    int default_button;
+    std::vector<Control> controls;
+};
+
+const std::vector<DialogLayout> kDialogs = {
+    {"About",
+     IDD_ABOUT,
+     IDOK,
+     {{IDC_ABOUT_VERSION, Kind::Label},
+      {IDC_ABOUT_SERVICE_PACK, Kind::Label},
+      {IDC_ABOUT_BUILD_DATE, Kind::Label},
+      {IDC_ABOUT_YEARS, Kind::Label},
+      {IDC_ABOUT_LOGO, Kind::Picture},
+      {IDOK, Kind::DefaultButton}}},
+    {"Reference file",
+     IDD_REFERENCE_FILE,
+     IDC_REF_ACCEPT,
+     {{IDC_REF_FILE_PATH, Kind::Edit},
+      {IDC_REF_BROWSE, Kind::PushButton},
+      {IDC_REF_OPTION_0, Kind::Radio},
+      {IDC_REF_OPTION_1, Kind::Radio},
+      {IDC_REF_TEXT, Kind::Edit},
+      {IDC_REF_FILE_TIME, Kind::ReadOnlyEdit},
+      {IDC_REF_ACCEPT, Kind::DefaultButton},
+      {IDC_REF_HELP, Kind::PushButton},
+      {IDCANCEL, Kind::PushButton}}},
+};
+
+// Whether the control is what the add-in drives it as; empty when it is.
+std::string Mismatch(HWND control, Kind kind) {
+    const std::wstring cls = ClassOf(control);
+    const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(control, GWL_STYLE));
+    const DWORD button = style & BS_TYPEMASK;
+    bool ok = false;
+    switch (kind) {
+        case Kind::Label: {
+            const DWORD type = style & SS_TYPEMASK;
+            ok = cls == L"Static" && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT ||
+                                      type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP);
+            break;
+        }
+        case Kind::Picture: ok = cls == L"Static" && (style & SS_TYPEMASK) == SS_ICON; break;
+        case Kind::Edit: ok = cls == L"Edit" && !(style & ES_READONLY); break;
+        case Kind::ReadOnlyEdit: ok = cls == L"Edit" && (style & ES_READONLY); break;
+        case Kind::PushButton: ok = cls == L"Button" && button == BS_PUSHBUTTON; break;
+        case Kind::DefaultButton: ok = cls == L"Button" && button == BS_DEFPUSHBUTTON; break;
+        case Kind::Radio: ok = cls == L"Button" && (button == BS_RADIOBUTTON || button == BS_AUTORADIOBUTTON); break;
+    }
+    if (ok) return {};
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "class %ls, style 0x%08lx", cls.c_str(), static_cast<unsigned long>(style));
+    return detail;
+}
+
+// Width in pixels of a control's text drawn in the control's own font, on one line.
+int TextWidth(HWND control, const std::wstring& text) {
+    HDC dc = ::GetDC(control);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT extent{};
+    ::DrawTextW(dc, text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(control, dc);
+    return extent.right - extent.left;
+}
+
+// Room a control of this kind needs beside its text: the radio circle, a button's or a group
+// box frame's margins.
+int Chrome(HWND control) {
+    if (ClassOf(control) != L"Button") return 0;
+    switch (::GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK) {
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX: return ::GetSystemMetrics(SM_CXMENUCHECK) + 4;
+        case BS_GROUPBOX: return 16;
+        default: return 8;
+    }
+}
+
+INT_PTR CALLBACK QuietDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+struct DialogDeleter {
+    void operator()(HWND dialog) const { ::DestroyWindow(dialog); }
+};
+using UniqueDialog = std::unique_ptr<std::remove_pointer_t<HWND>, DialogDeleter>;
+
+// The templates have no WS_VISIBLE: the dialog exists, with its controls, without being shown.
+UniqueDialog OpenDialog(HMODULE module, UINT id) {
+    return UniqueDialog(::CreateDialogParamW(module, MAKEINTRESOURCEW(id), nullptr, QuietDialog, 0));
+}
+
+std::vector<HWND> Children(HWND dialog) {
+    std::vector<HWND> children;
+    ::EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+TEST_P(LangLibrary, DialogsHaveTheirControls) {
+    for (const DialogLayout& layout : kDialogs) {
+        SCOPED_TRACE(layout.name);
+        UniqueDialog dialog = OpenDialog(module_, layout.id);
+        ASSERT_NE(dialog, nullptr) << "error " << ::GetLastError();
+        EXPECT_FALSE(::IsWindowVisible(dialog.get()));
+        EXPECT_FALSE(WindowText(dialog.get()).empty()) << "no caption";
+
+        for (const Control& c : layout.controls) {
+            HWND control = ::GetDlgItem(dialog.get(), c.id);
+            ASSERT_NE(control, nullptr) << "no control " << c.id;
+            EXPECT_EQ(Mismatch(control, c.kind), "") << "control " << c.id;
+        }
+        const LRESULT default_id = ::SendMessageW(dialog.get(), DM_GETDEFID, 0, 0);
+        EXPECT_EQ(HIWORD(default_id), DC_HASDEFID);
+        EXPECT_EQ(LOWORD(default_id), layout.default_button) << "Enter must press this button";
+    }
+}
+
+TEST_P(LangLibrary, DialogTextsFitTheirControls) {
+    for (const DialogLayout& layout : kDialogs) {
+        SCOPED_TRACE(layout.name);
+        UniqueDialog dialog = OpenDialog(module_, layout.id);
+        ASSERT_NE(dialog, nullptr);
+        RECT client;
+        ::GetClientRect(dialog.get(), &client);
+
+        for (HWND child : Children(dialog.get())) {
+            const std::wstring text = WindowText(child);
+            const int id = ::GetDlgCtrlID(child);
+            RECT r;
+            ::GetWindowRect(child, &r);
+            ::MapWindowPoints(nullptr, dialog.get(), reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_TRUE(r.left >= client.left && r.top >= client.top && r.right <= client.right &&
+                        r.bottom <= client.bottom)
+                << "control " << id << " (" << text << ") reaches outside the dialog";
+
+            // Labels are one line high: a text wider than its control wraps into the clipped-off
+            // second line. Edit fields scroll and the picture has no text.
+            if (text.empty() || ClassOf(child) == L"Edit") continue;
+            EXPECT_LE(TextWidth(child, text) + Chrome(child), r.right - r.left)
+                << "text of control " << id << " is cut off: " << text;
+        }
+    }
+}
+
+// Dialog templates reach windres by another path than the string table; their texts need the
+// same check, and one exact caption shows the characters themselves.
+TEST_P(LangLibrary, DialogTextsAreDecodedAsUtf8) {
+    for (const DialogLayout& layout : kDialogs) {
+        SCOPED_TRACE(layout.name);
+        UniqueDialog dialog = OpenDialog(module_, layout.id);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(LooksMisdecoded(WindowText(dialog.get()))) << WindowText(dialog.get());
+        for (HWND child : Children(dialog.get()))
+            EXPECT_FALSE(LooksMisdecoded(WindowText(child))) << "control " << ::GetDlgCtrlID(child) << ": "
+                                                             << WindowText(child);
+    }
+    UniqueDialog reference = OpenDialog(module_, IDD_REFERENCE_FILE);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(WindowText(::GetDlgItem(reference.get(), IDC_REF_ACCEPT)), GetParam().accept_caption);
+}
+
+TEST_P(LangLibrary, LogoFitsThePictureControl) {
+    UniqueDialog dialog = OpenDialog(module_, IDD_ABOUT);
+    ASSERT_NE(dialog, nullptr);
+    RECT picture;
+    ::GetClientRect(::GetDlgItem(dialog.get(), IDC_ABOUT_LOGO), &picture);
+    EXPECT_GE(picture.right, kLogoWidth);
+    EXPECT_GE(picture.bottom, kLogoHeight);
+}
+
+// ---- Pictures ----
+
+TEST_P(LangLibrary, LogoLoadsAtTheAboutDialogsSize) {
+    HICON icon = static_cast<HICON>(
+        ::LoadImageW(module_, MAKEINTRESOURCEW(IDI_ABOUT_LOGO), IMAGE_ICON, kLogoWidth, kLogoHeight, 0));
+    ASSERT_NE(icon, nullptr) << "error " << ::GetLastError();
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(icon, &info));
+    BITMAP colour{};
+    ::GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, kLogoWidth);
+    EXPECT_EQ(colour.bmHeight, kLogoHeight);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    ::DestroyIcon(icon);
+
+    // LoadImage stretches whatever entry is nearest; the icon has one of exactly this size, so the
+    // wide logo is drawn as designed instead of a square one squeezed flat.
+    HRSRC group = ::FindResourceW(module_, MAKEINTRESOURCEW(IDI_ABOUT_LOGO), RT_GROUP_ICON);
+    ASSERT_NE(group, nullptr);
+    auto* directory = static_cast<BYTE*>(::LockResource(::LoadResource(module_, group)));
+    const int entry = ::LookupIconIdFromDirectoryEx(directory, TRUE, kLogoWidth, kLogoHeight, LR_DEFAULTCOLOR);
+    HRSRC image = ::FindResourceW(module_, MAKEINTRESOURCEW(entry), RT_ICON);
+    ASSERT_NE(image, nullptr);
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(::LockResource(::LoadResource(module_, image)));
+    EXPECT_EQ(header->biWidth, kLogoWidth);
+    EXPECT_EQ(header->biHeight, 2 * kLogoHeight) << "colour and mask rows";
+    EXPECT_EQ(header->biBitCount, 32) << "the logo's edges are alpha-blended";
+}
+
+struct BitmapSize {
+    UINT id;
+    LONG width, height;
+};
+
+// The toolbar strips hold three icons side by side at each icon size; the page buttons are 16 px.
+const BitmapSize kBitmaps[] = {
+    {IDB_TOOLBAR_20, 60, 20},    {IDB_TOOLBAR_32, 96, 32},    {IDB_TOOLBAR_40, 120, 40},
+    {IDB_TOOLBAR_64, 192, 64},   {IDB_TOOLBAR_96, 288, 96},   {IDB_TOOLBAR_128, 384, 128},
+    {IDB_PAGE_ADD, 16, 16},      {IDB_PAGE_REMOVE, 16, 16},   {IDB_PAGE_EDIT, 16, 16},
+};
+
+TEST_P(LangLibrary, BitmapsLoadAtTheirSizes) {
+    for (const BitmapSize& b : kBitmaps) {
+        HBITMAP bitmap = static_cast<HBITMAP>(
+            ::LoadImageW(module_, MAKEINTRESOURCEW(b.id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        ASSERT_NE(bitmap, nullptr) << "bitmap " << b.id;
+        DIBSECTION dib{};
+        ASSERT_EQ(::GetObjectW(bitmap, sizeof dib, &dib), static_cast<int>(sizeof dib)) << "bitmap " << b.id;
+        EXPECT_EQ(dib.dsBm.bmWidth, b.width) << "bitmap " << b.id;
+        EXPECT_EQ(dib.dsBm.bmHeight, b.height) << "bitmap " << b.id;
+        EXPECT_EQ(dib.dsBm.bmBitsPixel, 24) << "bitmap " << b.id;
+        ::DeleteObject(bitmap);
+    }
+}
+
+// ---- The module itself ----
+
+// Loaded the ordinary way, too (a host or a tool may do that): no code runs and no other DLL
+// comes along, which is what a resource-only library without a runtime promises.
+TEST_P(LangLibrary, LoadsWithoutEntryPointOrImports) {
+    HMODULE module = ::LoadLibraryW(FullPath(GetParam().path).c_str());
+    ASSERT_NE(module, nullptr) << "error " << ::GetLastError();
+    const auto* base = reinterpret_cast<const BYTE*>(module);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    EXPECT_EQ(nt->OptionalHeader.AddressOfEntryPoint, 0u);
+
+    std::vector<std::string> imports;
+    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (directory.VirtualAddress && directory.Size >= sizeof(IMAGE_IMPORT_DESCRIPTOR))
+        for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); d->Name; ++d)
+            imports.emplace_back(reinterpret_cast<const char*>(base + d->Name));
+    EXPECT_THAT(imports, IsEmpty());
+    ::FreeLibrary(module);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LangLibrary, testing::Values(kEnglish, kGerman),
+                         [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
+// Both libraries in one process at once, as when the user switches language; each keeps its
+// own texts, and all but the product's names are translated.
+TEST(LangLibraries, GermanTranslatesAllButTheNames) {
+    HMODULE english = ::LoadLibraryW(FullPath(kEnglish.path).c_str());
+    HMODULE german = ::LoadLibraryW(FullPath(kGerman.path).c_str());
+    ASSERT_NE(english, nullptr);
+    ASSERT_NE(german, nullptr);
+    EXPECT_NE(english, german);
+
+    std::vector<UINT> same;
+    for (UINT id : kTextIds)
+        if (!kUntranslatedTexts.count(id) && Text(english, id) == Text(german, id)) same.push_back(id);
+    EXPECT_THAT(same, IsEmpty());
+    for (UINT id : kUntranslatedTexts) EXPECT_EQ(Text(english, id), Text(german, id)) << id;
+
+    ::FreeLibrary(german);
+    ::FreeLibrary(english);
+}
+
+}  // namespace
