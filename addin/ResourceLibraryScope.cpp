@@ -43,7 +43,10 @@ ResourceLibraryScope::ResourceLibraryScope() {
 
     // Loaded once per process and never freed: later loads return the same instance, and
     // texts handed out earlier may still point into it.
-    loaded_library_ = ::LoadLibraryExW(ResourceLibraryPath().c_str(), nullptr, 0);
+    // Only an existing file is loaded: Wine would otherwise hand back an already loaded module
+    // of the same name from another folder.
+    const std::wstring path = ResourceLibraryPath();
+    if (FileExists(path)) loaded_library_ = ::LoadLibraryExW(path.c_str(), nullptr, 0);
     if (loaded_library_) ui::SetCurrentResourceModule(loaded_library_);
     ++g_scope_depth;
 }
