@@ -1,10 +1,16 @@
-#include "AddinClasses.h"
+#include "addin/AddinClasses.h"
+
+#include "addin/CVerranoPublisherAddin.h"
+#include "VerranoPublisher.h"
 
 namespace vrp {
 
 std::span<const ClassEntry> AddinClasses() noexcept {
-    // Creatable classes join this table as they are implemented.
-    return {};
+    // Only the add-in class is created from outside; the others are made by the add-in itself.
+    static const ClassEntry classes[] = {
+        {&CLSID_VerranoPublisherAddin, GetFactory<CVerranoPublisherAddin>},
+    };
+    return classes;
 }
 
 }  // namespace vrp

@@ -1,8 +1,24 @@
-// The sandbox host: loads the add-in DLL the way the CAD host does and shows what it finds.
+// The sandbox host: loads the add-in DLL the way the CAD host does, connects it to the host
+// stand-in described by a scenario file, runs the scenario's commands and reports what it saw.
+//
+//   VerranoHost.exe [--journal] [scenario.ini]
+//
+// Without a scenario it runs demo.ini from its own folder (or, when that is missing, a host with
+// no documents). Exit code: 0 success, 1 the add-in failed, 2 bad scenario, 3 leaked host objects.
 #include "com/ComPtr.h"
 #include "com/Strings.h"
 #include "com/ThisModule.h"
 #include "com/UniqueAny.h"
+#include "sim/host/HostDocument.h"
+#include "sim/host/HostModel.h"
+#include "sim/host/HostScenario.h"
+#include "sim/host/SandboxHost.h"
+
+#include "VerranoPublisher.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <ole2.h>
 
 #include <cstdio>
 #include <string>
@@ -10,36 +26,47 @@
 
 namespace {
 
-std::wstring Beside(const wchar_t* file) {
+void Print(const std::wstring& line) {
+    std::fwprintf(stdout, L"%ls\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::wstring ProgramFolder() {
     std::wstring path = vrp::ModulePath(nullptr);
     path.resize(path.find_last_of(L'\\') + 1);
-    return path + file;
+    return path;
+}
+
+std::wstring Hex(HRESULT hr) {
+    wchar_t text[16];
+    std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+    return text;
 }
 
 void PrintTypeLibrary(const std::wstring& dll) {
     vrp::ComPtr<ITypeLib> library;
     const HRESULT hr = ::LoadTypeLibEx(dll.c_str(), REGKIND_NONE, library.put());
     if (FAILED(hr)) {
-        std::wprintf(L"  type library: not readable (0x%08lX)\n", static_cast<unsigned long>(hr));
+        Print(L"  type library: not readable (" + Hex(hr) + L")");
         return;
     }
     BSTR name = nullptr, help = nullptr;
     library->GetDocumentation(-1, &name, &help, nullptr, nullptr);
     vrp::UniqueBstr owned_name(name), owned_help(help);
     TLIBATTR* attr = nullptr;
-    library->GetLibAttr(&attr);
-    std::wprintf(L"  type library: %ls %u.%u  \"%ls\"\n", vrp::ToWstring(name).c_str(), attr->wMajorVerNum,
-                 attr->wMinorVerNum, vrp::ToWstring(help).c_str());
-    library->ReleaseTLibAttr(attr);
-
+    if (SUCCEEDED(library->GetLibAttr(&attr))) {
+        Print(L"  type library: " + vrp::ToWstring(name) + L" " + std::to_wstring(attr->wMajorVerNum) + L"." +
+              std::to_wstring(attr->wMinorVerNum) + L"  \"" + vrp::ToWstring(help) + L"\"");
+        library->ReleaseTLibAttr(attr);
+    }
     for (UINT i = 0; i < library->GetTypeInfoCount(); ++i) {
         TYPEKIND kind;
         library->GetTypeInfoType(i, &kind);
         BSTR type_name = nullptr;
         library->GetDocumentation(static_cast<INT>(i), &type_name, nullptr, nullptr, nullptr);
         vrp::UniqueBstr owned(type_name);
-        const wchar_t* label = kind == TKIND_COCLASS ? L"class" : kind == TKIND_DISPATCH ? L"interface" : nullptr;
-        if (label) std::wprintf(L"    %-9ls %ls\n", label, vrp::ToWstring(type_name).c_str());
+        const wchar_t* label = kind == TKIND_COCLASS ? L"class    " : kind == TKIND_DISPATCH ? L"interface" : nullptr;
+        if (label) Print(std::wstring(L"    ") + label + L" " + vrp::ToWstring(type_name));
     }
 }
 
@@ -47,29 +74,131 @@ void PrintVersion(const std::wstring& dll) {
     DWORD ignored = 0;
     std::vector<BYTE> block(::GetFileVersionInfoSizeW(dll.c_str(), &ignored));
     if (block.empty() || !::GetFileVersionInfoW(dll.c_str(), 0, static_cast<DWORD>(block.size()), block.data())) {
-        std::wprintf(L"  version: none\n");
+        Print(L"  version: none");
         return;
     }
     for (const wchar_t* key : {L"ProductName", L"FileDescription", L"FileVersion"}) {
         void* value = nullptr;
         UINT length = 0;
         const std::wstring query = std::wstring(L"\\StringFileInfo\\040904e4\\") + key;
-        if (::VerQueryValueW(block.data(), query.c_str(), &value, &length))
-            std::wprintf(L"  %-16ls %ls\n", key, static_cast<const wchar_t*>(value));
+        if (::VerQueryValueW(block.data(), query.c_str(), &value, &length)) {
+            wchar_t line[256];
+            std::swprintf(line, 256, L"  %-16ls %ls", key, static_cast<const wchar_t*>(value));
+            Print(line);
+        }
     }
 }
 
+void PrintHost(vrp::sim::HostModel& model) {
+    Print(L"host: language " + (model.Language() ? L"\"" + *model.Language() + L"\"" : L"none") + L", revision " +
+          model.Revision());
+    const HRESULT registered = model.TypeLibraryRegistration();
+    Print(L"  host type library registered as " + std::to_wstring(model.MajorVersion()) + L".0: " +
+          (registered == S_OK ? L"yes" : Hex(registered)));
+    for (vrp::sim::HostDocument* document : model.Documents()) {
+        Print(L"  document \"" + document->Title() + L"\", type " + std::to_wstring(document->Type()) + L", " +
+              (document->Path().empty() ? L"never saved" : document->Path()) + L", " +
+              std::to_wstring(document->Views().size()) + L" view(s)" +
+              (model.ActiveDocument() == document ? L", active" : L""));
+    }
+    if (model.MainWindow()) Print(L"  main window present");
+}
+
+class OleSession {
+public:
+    OleSession() : hr_(::OleInitialize(nullptr)) {}
+    ~OleSession() {
+        if (SUCCEEDED(hr_)) ::OleUninitialize();
+    }
+    HRESULT hr() const { return hr_; }
+
+private:
+    HRESULT hr_;
+};
+
 }  // namespace
 
-int wmain() {
-    const std::wstring dll = Beside(L"VerranoPublisherAddin.dll");
-    std::wprintf(L"Sandbox host: loading %ls\n", dll.c_str());
+int wmain(int argc, wchar_t** argv) {
+    ::_setmode(::_fileno(stdout), _O_U8TEXT);
+    bool journal = false;
+    std::wstring scenario_path;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        if (arg == L"--journal") journal = true;
+        else if (scenario_path.empty()) scenario_path = arg;
+        else {
+            Print(L"usage: VerranoHost.exe [--journal] [scenario.ini]");
+            return 2;
+        }
+    }
+    const std::wstring folder = ProgramFolder();
+    if (scenario_path.empty() && ::GetFileAttributesW((folder + L"demo.ini").c_str()) != INVALID_FILE_ATTRIBUTES)
+        scenario_path = folder + L"demo.ini";
+
+    vrp::sim::HostScenario scenario;
+    if (!scenario_path.empty()) {
+        std::wstring error;
+        auto loaded = vrp::sim::HostScenario::Load(scenario_path, &error);
+        if (!loaded) {
+            Print(L"scenario " + scenario_path + L": " + error);
+            return 2;
+        }
+        scenario = std::move(*loaded);
+        Print(L"Sandbox host: scenario " + scenario_path);
+    }
+
+    OleSession ole;
+    const std::wstring dll = folder + L"VerranoPublisherAddin.dll";
+    Print(L"Sandbox host: loading " + dll);
     vrp::UniqueHmodule module(::LoadLibraryW(dll.c_str()));
     if (!module) {
-        std::wprintf(L"  cannot load the add-in (error %lu)\n", ::GetLastError());
+        Print(L"  cannot load the add-in (error " + std::to_wstring(::GetLastError()) + L")");
         return 1;
     }
     PrintVersion(dll);
     PrintTypeLibrary(dll);
-    return 0;
+
+    using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
+    const auto get_class_object =
+        reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(::GetProcAddress(module.get(), "DllGetClassObject")));
+    const auto can_unload_now =
+        reinterpret_cast<CanUnloadNow>(reinterpret_cast<void*>(::GetProcAddress(module.get(), "DllCanUnloadNow")));
+    if (!get_class_object) {
+        Print(L"  the add-in exports no DllGetClassObject");
+        return 1;
+    }
+
+    vrp::ComPtr<IClassFactory> factory;
+    const HRESULT got = get_class_object(CLSID_VerranoPublisherAddin, IID_IClassFactory, factory.put_void());
+    if (got == CLASS_E_CLASSNOTAVAILABLE) {
+        Print(L"  the add-in does not offer its add-in class yet (DllGetClassObject: CLASS_E_CLASSNOTAVAILABLE); "
+              L"nothing to connect");
+        return 0;
+    }
+    if (FAILED(got) || !factory) {
+        Print(L"  DllGetClassObject failed: " + Hex(got));
+        return 1;
+    }
+
+    int exit_code = 0;
+    {
+        vrp::sim::HostModel model;
+        std::wstring error;
+        if (!scenario.ApplyTo(model, &error)) {
+            Print(L"scenario: " + error);
+            return 2;
+        }
+        PrintHost(model);
+        vrp::sim::SandboxHost sandbox(model, folder, Print);
+        sandbox.PrintJournal(journal);
+        exit_code = sandbox.Run(factory.get(), scenario);
+    }
+    factory = nullptr;
+
+    const HRESULT unload = can_unload_now ? can_unload_now() : E_NOTIMPL;
+    Print(std::wstring(L"DllCanUnloadNow: ") + (unload == S_OK ? L"S_OK" : unload == S_FALSE ? L"S_FALSE" : Hex(unload).c_str()));
+    // A module that still has live objects stays loaded: unloading it would leave them without code.
+    if (unload != S_OK) (void)module.release();
+    return exit_code;
 }

@@ -1,0 +1,43 @@
+#pragma once
+// The host takes command icons only as image files named by path; the add-in keeps them as
+// bitmap resources. CBitmapHandler writes a bitmap resource to a new temporary BMP file, keeps
+// the paths it wrote and deletes those files on Dispose (not on destruction: the host may
+// still read them while the object is gone).
+#include "com/ComObject.h"
+#include "com/TypeLibDispatch.h"
+#include "VerranoPublisher.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vrp {
+
+class CBitmapHandler final : public ComObject<CBitmapHandler, TypeLibDispatch<IBitmapHandler>> {
+public:
+    CBitmapHandler() = default;
+
+    static std::span<const InterfaceEntry<CBitmapHandler>> InterfaceTable() noexcept;
+
+    // Bitmap resID of the current resource module (the language library inside a
+    // ResourceLibraryScope, the add-in module otherwise) as a new "swt" temp file.
+    STDMETHODIMP CreateBitmapFileFromResource(ULONG resID, BSTR* retval) noexcept override;
+    // Deletes every file written so far, oldest first; failed deletions are ignored.
+    STDMETHODIMP Dispose() noexcept override;
+
+    // The files written and not yet disposed of, in the order they were written.
+    const std::vector<std::wstring>& WrittenFiles() const noexcept { return files_; }
+
+private:
+    friend class ComObject<CBitmapHandler, TypeLibDispatch<IBitmapHandler>>;
+    ~CBitmapHandler() override = default;
+
+    // A unique temp file the system has just created empty; empty when there is none.
+    std::wstring CreateTempBitmapPath() const;
+    // The bitmap (a DIB section) as a BMP file; true only when every byte was written.
+    bool SaveBitmapToFile(const std::wstring& path, HBITMAP bitmap) const;
+
+    std::vector<std::wstring> files_;
+};
+
+}  // namespace vrp

@@ -1,0 +1,170 @@
+#include "addin/CVerranoPublisherAddin.h"
+
+#include "addin/ResourceLibraryScope.h"
+#include "com/SehTranslator.h"
+#include "com/Strings.h"
+#include "com/ThisModule.h"
+#include "support/AboutDlg.h"
+#include "support/DiagnosticLog.h"
+#include "support/Tutorial.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace vrp {
+namespace {
+
+// Every COM method ends here on an exception: nothing may unwind into the host.
+HRESULT FromException() noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT AlwaysEnabled(long* status) noexcept {
+    if (!status) return E_POINTER;
+    *status = 1;
+    return S_OK;
+}
+
+}  // namespace
+
+std::span<const InterfaceEntry<CVerranoPublisherAddin>> CVerranoPublisherAddin::InterfaceTable() noexcept {
+    static const InterfaceEntry<CVerranoPublisherAddin> table[] = {
+        Interface<CVerranoPublisherAddin, IVerranoPublisherAddin>(),
+        Interface<CVerranoPublisherAddin, IDispatch, IVerranoPublisherAddin>(),
+        Interface<CVerranoPublisherAddin, ISwAddin>(),
+    };
+    return table;
+}
+
+HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARIANT_BOOL* connected) noexcept try {
+    OpenDiagnosticLog();
+
+    ComPtr<IHostConnection> connection;
+    if (host) (void)host->QueryInterface(__uuidof(IHostConnection), connection.put_void());
+    if (connection) connection->HostGetApplicationInterface(host_application_.put());
+    if (!host_application_) {
+        LogMessage(L"Unable to get ISldWorks");
+        return E_FAIL;
+    }
+
+    SetCurrentLanguageName(GetLanguageName());
+    addin_cookie_ = cookie;
+    host_application_->HostGetCommandManager(addin_cookie_, command_manager_.put());
+
+    // The host keeps the module handle only as a 32-bit value.
+    const long module_handle = static_cast<long>(reinterpret_cast<std::uintptr_t>(ThisModule()));
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    host_application_->HostSetAddinCallbacks(module_handle, static_cast<IVerranoPublisherAddin*>(this),
+                                             addin_cookie_, &accepted);
+
+    BSTR revision = nullptr;
+    host_application_->HostGetRevisionNumber(&revision);
+    UniqueBstr owned_revision(revision);
+    host_major_version_ = ParseHostMajorVersion(ToWstring(revision));
+
+    RegisterCommandSet();
+    InstallSehTranslator();
+
+    if (connected) *connected = VARIANT_TRUE;
+    return S_OK;
+} catch (...) {
+    return FromException();
+}
+
+HRESULT CVerranoPublisherAddin::DisconnectFromHost(VARIANT_BOOL* disconnected) noexcept try {
+    CloseDiagnosticLog();
+    UnregisterCommandSet();
+    if (disconnected) *disconnected = VARIANT_TRUE;
+    command_manager_.reset();
+    host_application_.reset();
+    return S_OK;
+} catch (...) {
+    return FromException();
+}
+
+void CVerranoPublisherAddin::RegisterCommandSet() {
+    command_set_.Register(command_manager_.get());
+    command_set_registered_ = true;
+}
+
+void CVerranoPublisherAddin::UnregisterCommandSet() {
+    if (!command_set_registered_) return;
+    command_set_.Unregister(command_manager_.get());
+    command_set_registered_ = false;
+}
+
+HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept { return E_NOTIMPL; }
+HRESULT CVerranoPublisherAddin::UI_TB_PublishVerranosUpdate(long* status) noexcept { return AlwaysEnabled(status); }
+HRESULT CVerranoPublisherAddin::UI_TB_Tutorial() noexcept try {
+    ResourceLibraryScope scope;
+    OpenTutorial(CurrentLanguageName());
+    return S_OK;
+} catch (...) {
+    return FromException();
+}
+
+HRESULT CVerranoPublisherAddin::UI_TB_TutorialUpdate(long* status) noexcept { return AlwaysEnabled(status); }
+HRESULT CVerranoPublisherAddin::UI_TB_About() noexcept try {
+    ShowAboutDialog();  // whatever the dialog answers, the command succeeded
+    return S_OK;
+} catch (...) {
+    return FromException();
+}
+
+HRESULT CVerranoPublisherAddin::UI_TB_AboutUpdate(long* status) noexcept { return AlwaysEnabled(status); }
+
+std::wstring CVerranoPublisherAddin::GetLanguageName() const {
+    std::wstring language = L"english";
+    if (!host_application_) return language;
+    BSTR name = nullptr;
+    host_application_->HostGetLanguageName(&name);
+    UniqueBstr owned(name);
+    // An empty name still replaces the default: the library lookup then falls back to english.
+    if (name) language = ToWstring(name);
+    return language;
+}
+
+std::wstring CVerranoPublisherAddin::GetActiveDocumentPath() const {
+    if (!host_application_) return {};
+    ComPtr<IHostModelDoc> document;
+    host_application_->HostGetActiveDocument(document.put());
+    if (!document) return {};
+
+    BSTR path = nullptr;
+    document->HostGetDocumentPathName(&path);
+    UniqueBstr owned_path(path);
+    std::wstring text = ToWstring(path);
+    if (text.empty()) {
+        // Never saved: the host's working folder followed directly by the document's title.
+        BSTR folder = nullptr, title = nullptr;
+        host_application_->HostGetWorkingDirectory(&folder);
+        UniqueBstr owned_folder(folder);
+        document->HostGetDocumentTitle(&title);
+        UniqueBstr owned_title(title);
+        text = ToWstring(folder) + ToWstring(title);
+    }
+    return text;
+}
+
+unsigned short CVerranoPublisherAddin::GetHostTypeLibraryMajor() const noexcept {
+    return host_major_version_ >= 14 ? static_cast<unsigned short>(host_major_version_) : 0;
+}
+
+long CVerranoPublisherAddin::ParseHostMajorVersion(const std::wstring& revision) {
+    // The revision text is read the way the host's own tools read it: narrowed to the thread's
+    // code page, then the leading decimal number.
+    const int size = ::WideCharToMultiByte(CP_THREAD_ACP, 0, revision.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return 0;
+    std::string narrow(static_cast<size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_THREAD_ACP, 0, revision.c_str(), -1, narrow.data(), size, nullptr, nullptr);
+    return std::strtol(narrow.c_str(), nullptr, 10);
+}
+
+}  // namespace vrp

@@ -1,0 +1,59 @@
+#pragma once
+// The object the host creates and connects: it holds the connection to the host, registers
+// the command group and answers the command callbacks the host calls by name.
+#include "addin/CommandSet.h"
+#include "com/ComObject.h"
+#include "com/TypeLibDispatch.h"
+#include "com/VtableOnlyDispatch.h"
+#include "HostApi.h"
+#include "VerranoPublisher.h"
+
+#include <span>
+#include <string>
+
+namespace vrp {
+
+class CVerranoPublisherAddin final
+    : public ComObject<CVerranoPublisherAddin, TypeLibDispatch<IVerranoPublisherAddin>, VtableOnlyDispatch<ISwAddin>> {
+public:
+    CVerranoPublisherAddin() = default;
+    static std::span<const InterfaceEntry<CVerranoPublisherAddin>> InterfaceTable() noexcept;
+
+    // ISwAddin
+    STDMETHODIMP ConnectToHost(IDispatch* host, long cookie, VARIANT_BOOL* connected) noexcept override;
+    STDMETHODIMP DisconnectFromHost(VARIANT_BOOL* disconnected) noexcept override;
+
+    // IVerranoPublisherAddin: the host calls these by name.
+    STDMETHODIMP UI_TB_PublishVerrano() noexcept override;
+    STDMETHODIMP UI_TB_PublishVerranosUpdate(long* status) noexcept override;
+    STDMETHODIMP UI_TB_Tutorial() noexcept override;
+    STDMETHODIMP UI_TB_TutorialUpdate(long* status) noexcept override;
+    STDMETHODIMP UI_TB_About() noexcept override;
+    STDMETHODIMP UI_TB_AboutUpdate(long* status) noexcept override;
+
+    // For the other parts of the add-in.
+    std::wstring GetLanguageName() const;
+    std::wstring GetActiveDocumentPath() const;
+    unsigned short GetHostTypeLibraryMajor() const noexcept;
+    ISldWorks* HostApplication() const noexcept { return host_application_.get(); }
+
+    // The leading decimal number of a revision text such as "30.1.0"; 0 when there is none.
+    static long ParseHostMajorVersion(const std::wstring& revision);
+
+private:
+    friend class ComObject<CVerranoPublisherAddin, TypeLibDispatch<IVerranoPublisherAddin>,
+                           VtableOnlyDispatch<ISwAddin>>;
+    ~CVerranoPublisherAddin() override = default;
+
+    void RegisterCommandSet();
+    void UnregisterCommandSet();
+
+    ComPtr<ISldWorks> host_application_;
+    ComPtr<IHostCommandManager> command_manager_;
+    CommandSet command_set_;
+    bool command_set_registered_ = false;
+    long addin_cookie_ = 0;
+    long host_major_version_ = 0;
+};
+
+}  // namespace vrp

@@ -1,0 +1,176 @@
+#include "addin/CommandSet.h"
+
+#include "addin/CBitmapHandler.h"
+#include "addin/ResourceLibraryScope.h"
+#include "bridge/VariantArrays.h"
+#include "com/Strings.h"
+#include "com/Variant.h"
+#include "ResourceIds.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vrp {
+namespace {
+
+constexpr long kGroupUserId = 1;
+constexpr long kAppendPosition = -1;
+constexpr long kItemOptions = 2;
+constexpr long kTextDisplayType = 2;  // how a tab box shows its one command
+constexpr long kDocumentTypes[] = {2, 1};  // assembly, then part
+constexpr long kKnownUserIds[] = {2, 3};
+constexpr UINT kIconStrips[] = {IDB_TOOLBAR_20, IDB_TOOLBAR_32, IDB_TOOLBAR_40,
+                                IDB_TOOLBAR_64, IDB_TOOLBAR_96, IDB_TOOLBAR_128};
+
+struct CommandItem {
+    UINT name, hint, tooltip;
+    long image_index;
+    const wchar_t* callback;
+    const wchar_t* enable_method;
+    long user_id;
+};
+
+// The About item shares user id 3 with the Tutorial item; the host only keys stored
+// layouts by these ids, and an earlier release stored exactly {2, 3}.
+constexpr CommandItem kItems[] = {
+    {IDS_PUBLISH_NAME, IDS_PUBLISH_HINT, IDS_GROUP_TITLE, 0, L"UI_TB_PublishVerrano", L"UI_TB_PublishVerranosUpdate", 2},
+    {IDS_TUTORIAL_NAME, IDS_TUTORIAL_HINT, IDS_TUTORIAL_TOOLTIP, 1, L"UI_TB_Tutorial", L"UI_TB_TutorialUpdate", 3},
+    {IDS_ABOUT_NAME, IDS_ABOUT_HINT, IDS_ABOUT_TOOLTIP, 2, L"UI_TB_About", L"UI_TB_AboutUpdate", 3},
+};
+
+UniqueBstr ResourceBstr(UINT id) { return MakeBstr(LoadResourceString(id)); }
+
+std::vector<long> StoredCommandIds(IHostCommandManager* command_manager, bool& found) {
+    long count = 0;
+    UniqueVariant ids;
+    VARIANT_BOOL has_data = VARIANT_FALSE;
+    command_manager->HostGetStoredCommandGroupIds(kGroupUserId, &count, ids.put(), &has_data);
+    found = has_data != VARIANT_FALSE;
+
+    std::vector<long> stored(static_cast<size_t>(std::max(count, 0L)), 0);
+    if (ids.type() == (VT_ARRAY | VT_I4) && V_ARRAY(ids.get())) {
+        long* data = nullptr;
+        if (SUCCEEDED(::SafeArrayAccessData(V_ARRAY(ids.get()), reinterpret_cast<void**>(&data)))) {
+            const size_t available = V_ARRAY(ids.get())->rgsabound[0].cElements;
+            std::copy_n(data, std::min(available, stored.size()), stored.begin());
+            ::SafeArrayUnaccessData(V_ARRAY(ids.get()));
+        }
+    }
+    return stored;
+}
+
+UniqueVariant SingleLongArray(long value) {
+    UniqueVariant out;
+    SAFEARRAY* array = ::SafeArrayCreateVector(VT_I4, 0, 1);
+    if (!array) return out;
+    LONG index = 0;
+    ::SafeArrayPutElement(array, &index, &value);
+    V_VT(out.get()) = VT_ARRAY | VT_I4;
+    V_ARRAY(out.get()) = array;
+    return out;
+}
+
+}  // namespace
+
+bool CommandSet::SameCommandIds(std::span<const long> a, std::span<const long> b) {
+    std::vector<long> left(a.begin(), a.end()), right(b.begin(), b.end());
+    std::sort(left.begin(), left.end());
+    std::sort(right.begin(), right.end());
+    return left == right;
+}
+
+void CommandSet::Register(IHostCommandManager* command_manager) {
+    bitmap_handler_ = Make<CBitmapHandler>();
+    if (!command_manager) return;
+
+    const UniqueBstr title = ResourceBstr(IDS_GROUP_TITLE);
+    const UniqueBstr tooltip = ResourceBstr(IDS_PUBLISH_HINT);
+    const UniqueBstr hint = ResourceBstr(IDS_PUBLISH_NAME);
+
+    bool found = false;
+    const std::vector<long> stored = StoredCommandIds(command_manager, found);
+    const bool ignore_previous = found && !SameCommandIds(stored, kKnownUserIds);
+
+    ComPtr<IHostCommandGroup> group;
+    long error = 0;
+    command_manager->HostCreateCommandGroup(kGroupUserId, title.get(), tooltip.get(), hint.get(), kAppendPosition,
+                                            ignore_previous ? VARIANT_TRUE : VARIANT_FALSE, &error, group.put());
+    if (!group) return;
+
+    // Open for the icon files too, so the strips come from the language library when one exists.
+    ResourceLibraryScope scope;
+
+    std::vector<std::wstring> icon_files;
+    for (UINT id : kIconStrips) {
+        BSTR path = nullptr;
+        const HRESULT hr = bitmap_handler_->CreateBitmapFileFromResource(id, &path);
+        UniqueBstr owned(path);
+        icon_files.push_back(SUCCEEDED(hr) ? ToWstring(path) : std::wstring());
+    }
+    UniqueVariant icon_list;
+    BuildStringArrayVariant(icon_files, icon_list.get());
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    group->HostSetCommandGroupIconList(*icon_list.get(), &accepted);
+
+    long indexes[std::size(kItems)] = {};
+    for (size_t i = 0; i < std::size(kItems); ++i) {
+        const CommandItem& item = kItems[i];
+        const UniqueBstr name = ResourceBstr(item.name);
+        const UniqueBstr item_hint = ResourceBstr(item.hint);
+        const UniqueBstr item_tooltip = ResourceBstr(item.tooltip);
+        const UniqueBstr callback = MakeBstr(item.callback);
+        const UniqueBstr enable = MakeBstr(item.enable_method);
+        indexes[i] = -1;
+        group->HostAddCommandItem(name.get(), kAppendPosition, item_hint.get(), item_tooltip.get(), item.image_index,
+                                  callback.get(), enable.get(), item.user_id, kItemOptions, &indexes[i]);
+    }
+
+    const UniqueBstr tab_title = ResourceBstr(IDS_GROUP_TITLE);
+    group->HostSetCommandGroupHasToolbar(VARIANT_TRUE);
+    group->HostSetCommandGroupHasMenu(VARIANT_FALSE);
+    VARIANT_BOOL activated = VARIANT_FALSE;
+    group->HostActivateCommandGroup(&activated);
+
+    for (long type : kDocumentTypes)
+        BuildCommandTab(command_manager, group.get(), type, tab_title.get(), indexes[0], indexes[1], indexes[2]);
+}
+
+void CommandSet::BuildCommandTab(IHostCommandManager* command_manager, IHostCommandGroup* group, long document_type,
+                                 BSTR title, long publish_index, long tutorial_index, long about_index) {
+    // A tab left from an earlier run may hold stale commands: rebuild it from scratch.
+    ComPtr<IHostCommandTab> tab;
+    command_manager->HostGetCommandTab(document_type, title, tab.put());
+    if (tab) {
+        VARIANT_BOOL removed = VARIANT_FALSE;
+        command_manager->HostRemoveCommandTab(tab.get(), &removed);
+        tab.reset();
+    }
+    command_manager->HostAddCommandTab(document_type, title, tab.put());
+    if (!tab) return;
+
+    for (long index : {publish_index, tutorial_index, about_index}) {
+        ComPtr<IHostCommandTabBox> box;
+        tab->HostAddCommandTabBox(box.put());
+        long command_id = 0;
+        group->HostGetCommandId(index, &command_id);
+        if (!box) continue;
+        UniqueVariant ids = SingleLongArray(command_id);
+        UniqueVariant display = SingleLongArray(kTextDisplayType);
+        VARIANT_BOOL added = VARIANT_FALSE;
+        box->HostAddCommandsToTabBox(1, *ids.get(), *display.get(), &added);
+    }
+}
+
+void CommandSet::Unregister(IHostCommandManager* command_manager) {
+    if (bitmap_handler_) {
+        bitmap_handler_->Dispose();
+        bitmap_handler_.reset();
+    }
+    if (command_manager) {
+        VARIANT_BOOL removed = VARIANT_FALSE;
+        command_manager->HostRemoveCommandGroup(kGroupUserId, &removed);
+    }
+}
+
+}  // namespace vrp

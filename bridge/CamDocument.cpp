@@ -1,0 +1,99 @@
+#include "bridge/CamDocument.h"
+
+#include "com/Strings.h"
+#include "support/DiagnosticLog.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace vrp {
+
+ComPtr<TXDoc> GetCamDocument(ITXApp* application) {
+    LogMessage(L"Getting TXDoc");
+    ComPtr<IDispatch> dispatch;
+    const HRESULT hr = application ? application->CamGetActiveDocument(dispatch.put()) : E_POINTER;
+    if (FAILED(hr) || !dispatch) {
+        LogMessage(L"Failed to get TXDoc dispatch");
+        return {};
+    }
+    ComPtr<TXDoc> document;
+    if (FAILED(dispatch.query(document)) || !document) {
+        LogMessage(L"Failed to get TXDoc");
+        return {};
+    }
+    return document;
+}
+
+int ParseCamVersion(const std::wstring& version_text) {
+    const std::wstring tail = version_text.size() > 5 ? version_text.substr(version_text.size() - 5) : version_text;
+    return _wtoi(tail.c_str());
+}
+
+int GetCamVersion(ITXApp* application) {
+    LogMessage(L"Getting TX version");
+    BSTR text = nullptr;
+    const HRESULT hr = application ? application->CamGetVersionText(&text) : E_POINTER;
+    UniqueBstr owned(text);
+    if (FAILED(hr)) {
+        LogMessage(L"Failed to get TX version");
+        return -1;
+    }
+    return ParseCamVersion(ToWstring(text));
+}
+
+ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch) {
+    LogMessage(L"Getting reference file instance");
+    dispatch.reset();
+    const HRESULT hr = document ? document->CamCreateReferenceFileEntry(dispatch.put()) : E_POINTER;
+    if (FAILED(hr) || !dispatch) {
+        LogMessage(L"Failed to get IReferanceFileParams dispatch");
+        return {};
+    }
+    ComPtr<ITXVRRefFileParams> entry;
+    if (FAILED(dispatch.query(entry)) || !entry) {
+        LogMessage(L"Failed to get refeerence file insatance");
+        return {};
+    }
+    return entry;
+}
+
+ComPtr<ITXMachine> GetDocumentMachine(TXDoc* document) {
+    if (!document) return {};
+    ComPtr<ITXDocMachine> facet;
+    if (FAILED(document->QueryInterface(__uuidof(ITXDocMachine), facet.put_void())) || !facet) return {};
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(facet->CamGetDocumentMachine(dispatch.put())) || !dispatch) return {};
+    return dispatch.try_query<ITXMachine>();
+}
+
+ComPtr<ITXMachineListEntry> GetFirstListedMachine(TXDoc* document) {
+    if (!document) return {};
+    ComPtr<ITXDocMachineList> facet;
+    if (FAILED(document->QueryInterface(__uuidof(ITXDocMachineList), facet.put_void())) || !facet) return {};
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(facet->CamGetDocumentMachineList(dispatch.put())) || !dispatch) return {};
+    ComPtr<ITXList> list = dispatch.try_query<ITXList>();
+    long count = 0;
+    if (!list || FAILED(list->CamListGetCount(&count)) || count <= 0) return {};
+    ComPtr<IDispatch> first;
+    if (FAILED(list->CamListGetItem(0, first.put())) || !first) return {};
+    return first.try_query<ITXMachineListEntry>();
+}
+
+bool GetDocumentMachineType(TXDoc* document, long& machine_type, ComPtr<ITXMachine>& machine) {
+    machine.reset();
+    long kind = 0;
+    if (!document || FAILED(document->CamGetDocumentKind(&kind))) return false;
+    if (kind == kMachineListDocument) {
+        machine_type = kMillMachine;
+        return true;
+    }
+    ComPtr<ITXMachine> found = GetDocumentMachine(document);
+    long type = 0;
+    if (!found || FAILED(found->CamGetMachineType(&type))) return false;
+    machine_type = type;
+    machine = std::move(found);
+    return true;
+}
+
+}  // namespace vrp

@@ -1,0 +1,32 @@
+#pragma once
+// The CAM document of the host's active part, and the walk from it to its machine.
+#include "com/ComPtr.h"
+#include "CamApi.h"
+
+#include <string>
+
+namespace vrp {
+
+inline constexpr long kMachineListDocument = 2;
+inline constexpr long kMillMachine = 1;
+inline constexpr long kTurnMachine = 3;
+inline constexpr long kMillTurnMachine = 4;
+
+ComPtr<TXDoc> GetCamDocument(ITXApp* application);
+
+// The release year the CAM reports at the end of its version text; -1 when it cannot be read.
+int GetCamVersion(ITXApp* application);
+
+// A new reference-file entry of the document; dispatch receives the same entry untyped.
+ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch);
+
+ComPtr<ITXMachine> GetDocumentMachine(TXDoc* document);
+ComPtr<ITXMachineListEntry> GetFirstListedMachine(TXDoc* document);
+
+// A machine-list document counts as a mill document and hands out no machine.
+bool GetDocumentMachineType(TXDoc* document, long& machine_type, ComPtr<ITXMachine>& machine);
+
+// The version text's year: its last five characters read as a decimal integer.
+int ParseCamVersion(const std::wstring& version_text);
+
+}  // namespace vrp

@@ -1,0 +1,33 @@
+#include "bridge/DispatchByName.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vrp {
+
+bool FindDispatchId(IDispatch* object, const wchar_t* name, DISPID& id) noexcept {
+    if (!object) return false;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    DISPID found = DISPID_UNKNOWN;
+    if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &found))) return false;
+    id = found;
+    return true;
+}
+
+HRESULT InvokeMethod(IDispatch* object, DISPID id, std::span<VARIANT> arguments, VARIANT* result) noexcept try {
+    if (!object) return E_POINTER;
+    std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+    DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    EXCEPINFO exception{};
+    UINT bad_argument = 0;
+    const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result,
+                                      &exception, &bad_argument);
+    ::SysFreeString(exception.bstrSource);
+    ::SysFreeString(exception.bstrDescription);
+    ::SysFreeString(exception.bstrHelpFile);
+    return hr;
+} catch (...) {
+    return E_OUTOFMEMORY;
+}
+
+}  // namespace vrp

@@ -1,0 +1,15 @@
+#pragma once
+// Methods an older CAM application may lack are asked for by name and then called through
+// IDispatch::Invoke with the id found, never through a vtable slot the object may not have.
+#include <oaidl.h>
+#include <span>
+
+namespace vrp {
+
+// One name, the null interface id and the system default locale, as the CAM expects.
+bool FindDispatchId(IDispatch* object, const wchar_t* name, DISPID& id) noexcept;
+
+// Calls a method with its arguments in declaration order (Invoke wants them reversed).
+HRESULT InvokeMethod(IDispatch* object, DISPID id, std::span<VARIANT> arguments, VARIANT* result) noexcept;
+
+}  // namespace vrp

@@ -1,0 +1,98 @@
+#include "bridge/TemplateResolution.h"
+
+#include "bridge/CamDocument.h"
+#include "bridge/DispatchByName.h"
+#include "bridge/RegistryValues.h"
+#include "bridge/TemplateSettings.h"
+#include "com/Strings.h"
+#include "com/Variant.h"
+#include "support/DiagnosticLog.h"
+#include "support/NVFileAndFolderUtilities.h"
+
+#include <windows.h>
+#include <vector>
+
+namespace vrp {
+namespace {
+
+const wchar_t* TemplateValueName(long machine_type) {
+    switch (machine_type) {
+    case kMillMachine: return L"MillTemplateBeingUsed";
+    case kTurnMachine: return L"TurnTemplateBeingUsed";
+    case kMillTurnMachine: return L"MillTurnTemplateBeingUsed";
+    default: return nullptr;
+    }
+}
+
+bool PathExists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::wstring& name) {
+    if (!application) return false;
+    ComPtr<ITXApp4> newer;
+    if (FAILED(application->QueryInterface(__uuidof(ITXApp4), newer.put_void())) || !newer) return false;
+    DISPID id = DISPID_UNKNOWN;
+    if (!FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return false;
+    LogMessage(L"Got GetStyleSheetNameAndPath API");
+
+    BSTR template_name = nullptr, template_path = nullptr;
+    UniqueVariant details;
+    VARIANT arguments[3];
+    V_VT(&arguments[0]) = VT_BSTR | VT_BYREF;
+    V_BSTRREF(&arguments[0]) = &template_name;
+    V_VT(&arguments[1]) = VT_BSTR | VT_BYREF;
+    V_BSTRREF(&arguments[1]) = &template_path;
+    V_VT(&arguments[2]) = VT_VARIANT | VT_BYREF;
+    V_VARIANTREF(&arguments[2]) = details.get();
+    const HRESULT hr = InvokeMethod(newer.get(), id, arguments, nullptr);
+    UniqueBstr owned_name(template_name), owned_path(template_path);
+    if (FAILED(hr)) return false;
+
+    LogMessage(L"Successfully called GetStyleSheetNameAndPath API");
+    name = ToWstring(template_name);
+    path = ToWstring(template_path);
+    return true;
+}
+
+std::wstring TemplateFileName(const std::wstring& stored_name) {
+    const size_t marker = stored_name.find(L"(xslt)");
+    if (marker != std::wstring::npos && marker >= 1) return stored_name.substr(0, marker) + L".xslt";
+    return stored_name + L".xsl";
+}
+
+bool GetCurrentTemplateUsingRegsitry(ITXApp* application, int host_branded, int cam_version, std::wstring& path,
+                                     std::wstring& name) {
+    LogMessage(L"GetCurrentTemplateUsingRegsitry");
+    ComPtr<TXDoc> document = GetCamDocument(application);
+    long machine_type = 0;
+    ComPtr<ITXMachine> machine;
+    if (!document || !GetDocumentMachineType(document.get(), machine_type, machine)) return false;
+
+    const wchar_t* key = host_branded ? L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet"
+                                      : L"Software\\Halvern\\Tornix\\SetupSheet";
+    if (const wchar_t* value_name = TemplateValueName(machine_type))
+        GetRegistryValue(HKEY_CURRENT_USER, key, value_name, name);
+    const std::wstring folder = GetTemplateDirName(static_cast<int>(machine_type), host_branded, cam_version);
+    LogMessage(L"Template Name:" + name);
+
+    bool found = false;
+    if (!name.empty()) {
+        name = TemplateFileName(name);
+        path = folder + name;
+        found = PathExists(path);
+    }
+    LogMessage(L"Template Path:" + folder);
+
+    if (!found) {
+        LogMessage(L"Selecting default template");
+        std::vector<std::wstring> templates;
+        NVFileAndFolderUtilities().FindFiles(folder, L"*.xsl", templates, true);
+        if (!templates.empty()) name = templates.front();
+        path = folder + name;
+        LogMessage(L"Default template:" + path);
+    }
+    return true;
+}
+
+}  // namespace vrp

@@ -1,0 +1,22 @@
+#pragma once
+// The setup-sheet template that is current for the active document: as the CAM application
+// reports it, or worked out from the registry and the template folder.
+#include "CamApi.h"
+
+#include <string>
+
+namespace vrp {
+
+// True when the CAM application itself reported the template; path and name untouched otherwise.
+bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::wstring& name);
+
+// False, outputs untouched, when the document or its machine type is unavailable. Otherwise
+// true, with the template from the registry or else the first "*.xsl" of the folder.
+bool GetCurrentTemplateUsingRegsitry(ITXApp* application, int host_branded, int cam_version, std::wstring& path,
+                                     std::wstring& name);
+
+// A stored template name as a file name: the "(xslt)" marker (not at the start) becomes
+// ".xslt" and cuts what follows it; any other name gets ".xsl".
+std::wstring TemplateFileName(const std::wstring& stored_name);
+
+}  // namespace vrp

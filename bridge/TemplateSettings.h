@@ -1,0 +1,15 @@
+#pragma once
+// Where the CAM editions keep their setup-sheet template folders and the viewer's installation
+// folder, and the copy of the template folder setting made at connection.
+#include <string>
+
+namespace vrp {
+
+// host_branded: 1 when QUARROW CAM answered, 0 for the standalone Tornix.
+std::wstring GetSetupSheetRegistryKey(int host_branded, int cam_version);
+// The template folder of a machine type (1 mill, 3 turn, 4 mill-turn), ending in a backslash.
+std::wstring GetTemplateDirName(int machine_type, int host_branded, int cam_version);
+std::wstring GetViewerInstallFolder(int cam_version);
+void SyncTemplateFolderSetting();
+
+}  // namespace vrp

@@ -1,0 +1,107 @@
+# The documents that ship beside the language libraries: the tutorial PDF of each language and
+# the English help file, built from the sources in lang/<language>/.
+#
+#   lang/english/Verrano_Publisher_Tutorial.pdf   groff -ms, from english/tutorial.ms
+#   lang/german/Verrano_Publisher_Tutorial.pdf    groff -ms -mde, from german/tutorial.ms
+#   lang/english/VRPublisher.chm                  chmcmd, from english/help/VRPublisher.hhp
+#
+# This file is included by lang/CMakeLists.txt and also runs as a script (cmake -P) for each
+# build step, so that a step fails on any diagnostic of its tool and never leaves a half-written
+# document behind for the next build to take as up to date.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  if(VRP_DOC_STEP STREQUAL "pdf")
+    # groff reports encoding and macro trouble as warnings and still exits 0: treat them as
+    # errors, the PDF would show the damage.
+    separate_arguments(options UNIX_COMMAND "${VRP_GROFF_OPTIONS}")
+    execute_process(
+      COMMAND ${VRP_GROFF} ${options} ${VRP_SOURCE}
+      OUTPUT_FILE ${VRP_OUTPUT}.part
+      ERROR_VARIABLE diagnostics
+      RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT diagnostics STREQUAL "")
+      file(REMOVE ${VRP_OUTPUT}.part)
+      message(FATAL_ERROR "groff failed on ${VRP_SOURCE} (${result}):\n${diagnostics}")
+    endif()
+    file(READ ${VRP_OUTPUT}.part magic LIMIT 5 HEX)
+    if(NOT magic STREQUAL "255044462d")  # "%PDF-"
+      file(REMOVE ${VRP_OUTPUT}.part)
+      message(FATAL_ERROR "groff did not write a PDF for ${VRP_SOURCE}")
+    endif()
+    file(RENAME ${VRP_OUTPUT}.part ${VRP_OUTPUT})
+  elseif(VRP_DOC_STEP STREQUAL "chm")
+    # chmcmd writes next to its project file, so it works on a copy in the build tree. A link
+    # to a page that is not there is only a warning to chmcmd; here it stops the build.
+    file(REMOVE_RECURSE ${VRP_WORK_DIR})
+    file(COPY ${VRP_SOURCE_DIR}/ DESTINATION ${VRP_WORK_DIR})
+    execute_process(
+      COMMAND ${VRP_CHMCMD} ${VRP_PROJECT}
+      WORKING_DIRECTORY ${VRP_WORK_DIR}
+      OUTPUT_VARIABLE output
+      ERROR_VARIABLE output
+      RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR output MATCHES "Warning|Error|exception")
+      message(FATAL_ERROR "chmcmd failed on ${VRP_PROJECT} (${result}):\n${output}")
+    endif()
+    file(READ ${VRP_WORK_DIR}/${VRP_CHM_NAME} magic LIMIT 4 HEX)
+    if(NOT magic STREQUAL "49545346")  # "ITSF"
+      message(FATAL_ERROR "chmcmd did not write a compiled help file for ${VRP_PROJECT}")
+    endif()
+    file(COPY_FILE ${VRP_WORK_DIR}/${VRP_CHM_NAME} ${VRP_OUTPUT}.part)
+    file(RENAME ${VRP_OUTPUT}.part ${VRP_OUTPUT})
+  else()
+    message(FATAL_ERROR "docs.cmake: unknown step '${VRP_DOC_STEP}'")
+  endif()
+  return()
+endif()
+
+# gropdf comes with the full groff package only, not with groff-base.
+find_program(VRP_GROFF groff)
+find_program(VRP_GROPDF gropdf)
+if(NOT VRP_GROFF OR NOT VRP_GROPDF)
+  message(FATAL_ERROR "groff with its PDF output (gropdf) is needed for the tutorials: "
+                      "install the Debian package groff (scripts/bootstrap does)")
+endif()
+find_program(VRP_CHMCMD NAMES chmcmd chmcmd-3.2.2)
+if(NOT VRP_CHMCMD)
+  message(FATAL_ERROR "chmcmd is needed for the help file: "
+                      "install the Debian package fp-utils-3.2.2 (scripts/bootstrap does)")
+endif()
+
+set(vrp_documents "")
+
+# -t: the tables go through tbl; -Kutf-8: the sources are UTF-8 (groff's own guess gets short
+# German texts wrong); A4 pages whatever the build machine's paper setting is.
+foreach(language english german)
+  set(options "-t -Kutf-8 -ms -Tpdf -P-pa4")
+  if(language STREQUAL "german")
+    set(options "-t -Kutf-8 -mde -ms -Tpdf -P-pa4")  # German hyphenation
+  endif()
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/${language}/tutorial.ms)
+  set(output ${VRP_BIN_DIR}/lang/${language}/Verrano_Publisher_Tutorial.pdf)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VRP_BIN_DIR}/lang/${language}
+    COMMAND ${CMAKE_COMMAND} -DVRP_DOC_STEP=pdf -DVRP_GROFF=${VRP_GROFF} "-DVRP_GROFF_OPTIONS=${options}"
+            -DVRP_SOURCE=${source} -DVRP_OUTPUT=${output} -P ${CMAKE_CURRENT_LIST_FILE}
+    DEPENDS ${source} ${CMAKE_CURRENT_LIST_FILE}
+    COMMENT "Tutorial (${language}): Verrano_Publisher_Tutorial.pdf"
+    VERBATIM)
+  list(APPEND vrp_documents ${output})
+endforeach()
+
+set(vrp_help_dir ${CMAKE_CURRENT_SOURCE_DIR}/english/help)
+file(GLOB vrp_help_sources CONFIGURE_DEPENDS ${vrp_help_dir}/*)
+set(vrp_help_output ${VRP_BIN_DIR}/lang/english/VRPublisher.chm)
+add_custom_command(
+  OUTPUT ${vrp_help_output}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VRP_BIN_DIR}/lang/english
+  COMMAND ${CMAKE_COMMAND} -DVRP_DOC_STEP=chm -DVRP_CHMCMD=${VRP_CHMCMD} -DVRP_SOURCE_DIR=${vrp_help_dir}
+          -DVRP_WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/help-english -DVRP_PROJECT=VRPublisher.hhp
+          -DVRP_CHM_NAME=VRPublisher.chm -DVRP_OUTPUT=${vrp_help_output} -P ${CMAKE_CURRENT_LIST_FILE}
+  DEPENDS ${vrp_help_sources} ${CMAKE_CURRENT_LIST_FILE}
+  COMMENT "Help file: VRPublisher.chm"
+  VERBATIM)
+list(APPEND vrp_documents ${vrp_help_output})
+
+add_custom_target(vrp_documents ALL DEPENDS ${vrp_documents})

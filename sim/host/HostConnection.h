@@ -1,0 +1,20 @@
+#pragma once
+// The object the host hands to ISwAddin::ConnectToHost.
+#include "com/TypeLibDispatch.h"
+#include "sim/host/HostTypeLibrary.h"
+#include "sim/host/SimObject.h"
+
+#include "HostApi.h"
+
+namespace vrp::sim {
+
+class HostConnection final
+    : public SimObject<HostConnection, TypeLibDispatch<IHostConnection, LoadHostApiTypeLib>> {
+public:
+    explicit HostConnection(HostModel* model);
+    static std::span<const InterfaceEntry<HostConnection>> InterfaceTable() noexcept;
+
+    STDMETHODIMP HostGetApplicationInterface(ISldWorks** application) noexcept override;
+};
+
+}  // namespace vrp::sim

@@ -1,0 +1,352 @@
+#include "sim/host/HostScenario.h"
+
+#include "com/UniqueAny.h"
+#include "sim/host/HostDocument.h"
+
+#include <cwchar>
+#include <cwctype>
+#include <map>
+
+namespace vrp::sim {
+namespace {
+
+std::wstring Trim(std::wstring_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && std::iswspace(text[begin])) ++begin;
+    while (end > begin && std::iswspace(text[end - 1])) --end;
+    return std::wstring(text.substr(begin, end - begin));
+}
+
+std::wstring Lower(std::wstring text) {
+    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+// Splits at commas outside parentheses; empty items are dropped.
+std::vector<std::wstring> SplitList(std::wstring_view text) {
+    std::vector<std::wstring> items;
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const wchar_t c = i < text.size() ? text[i] : L',';
+        if (c == L'(') ++depth;
+        else if (c == L')') --depth;
+        else if (c == L',' && depth <= 0) {
+            std::wstring item = Trim(text.substr(start, i - start));
+            if (!item.empty()) items.push_back(std::move(item));
+            start = i + 1;
+        }
+    }
+    return items;
+}
+
+std::optional<bool> ParseBool(const std::wstring& text) {
+    const std::wstring value = Lower(text);
+    if (value == L"yes" || value == L"true" || value == L"1") return true;
+    if (value == L"no" || value == L"false" || value == L"0") return false;
+    return std::nullopt;
+}
+
+std::optional<long> ParseLong(const std::wstring& text) {
+    if (text.empty()) return std::nullopt;
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(text.c_str(), &end, 10);
+    if (*end != L'\0') return std::nullopt;
+    return value;
+}
+
+std::optional<HRESULT> ParseHresult(const std::wstring& text) {
+    if (text.empty()) return std::nullopt;
+    wchar_t* end = nullptr;
+    const bool hex = text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X');
+    const unsigned long long value = hex ? std::wcstoull(text.c_str() + 2, &end, 16)
+                                         : static_cast<unsigned long long>(std::wcstoll(text.c_str(), &end, 10));
+    if (*end != L'\0') return std::nullopt;
+    return static_cast<HRESULT>(static_cast<unsigned long>(value));
+}
+
+std::optional<int> ParseButton(const std::wstring& text) {
+    static const std::map<std::wstring, int> buttons = {
+        {L"ok", IDOK}, {L"cancel", IDCANCEL}, {L"abort", IDABORT}, {L"retry", IDRETRY},
+        {L"ignore", IDIGNORE}, {L"yes", IDYES}, {L"no", IDNO}};
+    const auto found = buttons.find(Lower(text));
+    if (found == buttons.end()) return std::nullopt;
+    return found->second;
+}
+
+std::vector<FeatureSpec> ParseFeatures(std::wstring_view text) {
+    std::vector<FeatureSpec> features;
+    for (const auto& item : SplitList(text)) {
+        const size_t open = item.find(L'(');
+        FeatureSpec feature;
+        if (open == std::wstring::npos) {
+            feature.name = item;
+        } else {
+            feature.name = Trim(std::wstring_view(item).substr(0, open));
+            const size_t close = item.rfind(L')');
+            const size_t length = close == std::wstring::npos || close < open ? item.size() - open - 1 : close - open - 1;
+            feature.sub_features = ParseFeatures(std::wstring_view(item).substr(open + 1, length));
+        }
+        features.push_back(std::move(feature));
+    }
+    return features;
+}
+
+std::wstring Decode(const std::vector<char>& bytes) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    size_t skip = 0;
+    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF && static_cast<unsigned char>(bytes[1]) == 0xBB &&
+        static_cast<unsigned char>(bytes[2]) == 0xBF)
+        skip = 3;
+    const int size = static_cast<int>(bytes.size() - skip);
+    if (size == 0) return {};
+    std::wstring text(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skip, size, nullptr, 0)),
+                      L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skip, size, text.data(), static_cast<int>(text.size()));
+    return text;
+}
+
+class Parser {
+public:
+    explicit Parser(HostScenario& scenario) : s_(scenario) {}
+
+    // An empty answer is success; otherwise what is wrong with the line.
+    std::wstring Line(const std::wstring& line) {
+        if (line.front() == L'[') {
+            if (line.back() != L']') return L"a section header ends with ']'";
+            section_ = Lower(Trim(std::wstring_view(line).substr(1, line.size() - 2)));
+            if (section_ == L"document") s_.documents.emplace_back();
+            else if (section_ == L"component") s_.components.emplace_back();
+            else if (section_ == L"stored-ids") s_.stored_ids.emplace_back();
+            else if (section_ == L"tab") s_.tabs.emplace_back();
+            else if (section_ != L"host" && section_ != L"answers" && section_ != L"fail" && section_ != L"commands")
+                return L"unknown section [" + section_ + L"]";
+            return {};
+        }
+        const size_t equals = line.find(L'=');
+        if (equals == std::wstring::npos) return L"expected key=value";
+        const std::wstring key = Trim(std::wstring_view(line).substr(0, equals));
+        const std::wstring value = Trim(std::wstring_view(line).substr(equals + 1));
+        if (section_.empty()) return L"key=value before the first section";
+        if (section_ == L"host") return Host(Lower(key), value);
+        if (section_ == L"document") return DocumentKey(Lower(key), value);
+        if (section_ == L"component") return ComponentKey(Lower(key), value);
+        if (section_ == L"stored-ids") return StoredIdsKey(Lower(key), value);
+        if (section_ == L"tab") return TabKey(Lower(key), value);
+        if (section_ == L"answers") return AnswerKey(Lower(key), value);
+        if (section_ == L"fail") return FailKey(key, value);
+        return CommandsKey(Lower(key), value);
+    }
+
+private:
+    static std::wstring Unknown(const std::wstring& key) { return L"unknown key " + key; }
+    static std::wstring Bad(const std::wstring& key, const std::wstring& value) {
+        return L"bad value for " + key + L": " + value;
+    }
+
+    std::wstring Host(const std::wstring& key, const std::wstring& value) {
+        if (key == L"language") {
+            s_.language = value == L"(none)" ? std::nullopt : std::optional<std::wstring>(value);
+        } else if (key == L"revision") {
+            s_.revision = value;
+        } else if (key == L"workdir") {
+            s_.working_directory = value;
+        } else if (key == L"mainwindow") {
+            const auto flag = ParseBool(value);
+            if (!flag) return Bad(key, value);
+            s_.main_window = *flag;
+        } else if (key == L"cookie") {
+            const auto number = ParseLong(value);
+            if (!number) return Bad(key, value);
+            s_.cookie = *number;
+        } else {
+            return Unknown(key);
+        }
+        return {};
+    }
+
+    std::wstring DocumentKey(const std::wstring& key, const std::wstring& value) {
+        HostScenario::Document& document = s_.documents.back();
+        if (key == L"type" || key == L"views") {
+            const auto number = ParseLong(value);
+            if (!number || (key == L"views" && *number < 0)) return Bad(key, value);
+            if (key == L"type") document.spec.type = *number;
+            else document.spec.views = static_cast<int>(*number);
+        } else if (key == L"path") {
+            document.spec.path = value;
+        } else if (key == L"title") {
+            document.spec.title = value;
+        } else if (key == L"active" || key == L"state") {
+            const auto flag = ParseBool(value);
+            if (!flag) return Bad(key, value);
+            if (key == L"active") document.active = *flag;
+            else document.spec.queried_state = *flag;
+        } else if (key == L"features") {
+            document.spec.features = ParseFeatures(value);
+        } else {
+            return Unknown(key);
+        }
+        return {};
+    }
+
+    std::wstring ComponentKey(const std::wstring& key, const std::wstring& value) {
+        if (key == L"assembly") s_.components.back().assembly = value;
+        else if (key == L"document") s_.components.back().document = value;
+        else return Unknown(key);
+        return {};
+    }
+
+    std::wstring StoredIdsKey(const std::wstring& key, const std::wstring& value) {
+        HostScenario::StoredIds& stored = s_.stored_ids.back();
+        if (key == L"group") {
+            const auto number = ParseLong(value);
+            if (!number) return Bad(key, value);
+            stored.group = *number;
+        } else if (key == L"ids") {
+            stored.stored.ids.clear();
+            for (const auto& item : SplitList(value)) {
+                const auto number = ParseLong(item);
+                if (!number) return Bad(key, value);
+                stored.stored.ids.push_back(*number);
+            }
+            stored.stored.found = true;
+        } else if (key == L"found") {
+            const auto flag = ParseBool(value);
+            if (!flag) return Bad(key, value);
+            stored.stored.found = *flag;
+        } else {
+            return Unknown(key);
+        }
+        return {};
+    }
+
+    std::wstring TabKey(const std::wstring& key, const std::wstring& value) {
+        if (key == L"type") {
+            const auto number = ParseLong(value);
+            if (!number) return Bad(key, value);
+            s_.tabs.back().type = *number;
+        } else if (key == L"title") {
+            s_.tabs.back().title = value;
+        } else {
+            return Unknown(key);
+        }
+        return {};
+    }
+
+    std::wstring AnswerKey(const std::wstring& key, const std::wstring& value) {
+        const auto button = ParseButton(value);
+        if (!button) return Bad(key, value);
+        if (key == L"default") {
+            s_.default_answer = *button;
+            return {};
+        }
+        const auto id = ParseLong(key);
+        if (!id || *id < 0) return L"an answer is keyed by a string id or \"default\": " + key;
+        s_.answers.push_back({static_cast<UINT>(*id), *button});
+        return {};
+    }
+
+    std::wstring FailKey(const std::wstring& key, const std::wstring& value) {
+        HostScenario::Failure failure;
+        failure.op = key;
+        std::wstring outcome = value;
+        const size_t star = value.find(L'*');
+        if (star != std::wstring::npos) {
+            const auto times = ParseLong(Trim(std::wstring_view(value).substr(star + 1)));
+            if (!times || *times <= 0) return Bad(key, value);
+            failure.times = static_cast<int>(*times);
+            outcome = Trim(std::wstring_view(value).substr(0, star));
+        }
+        if (Lower(outcome) == L"nothing") {
+            failure.nothing = true;
+        } else {
+            const auto hr = ParseHresult(outcome);
+            if (!hr || SUCCEEDED(*hr)) return Bad(key, value);
+            failure.hr = *hr;
+        }
+        s_.failures.push_back(std::move(failure));
+        return {};
+    }
+
+    std::wstring CommandsKey(const std::wstring& key, const std::wstring& value) {
+        if (key != L"run") return Unknown(key);
+        for (auto& item : SplitList(value)) s_.commands.push_back(std::move(item));
+        return {};
+    }
+
+    HostScenario& s_;
+    std::wstring section_;
+};
+
+}  // namespace
+
+std::optional<HostScenario> HostScenario::Parse(std::wstring_view text, std::wstring* error) {
+    HostScenario scenario;
+    Parser parser(scenario);
+    size_t line_number = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring_view::npos) end = text.size();
+        ++line_number;
+        const std::wstring line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.front() == L';' || line.front() == L'#') continue;
+        const std::wstring problem = parser.Line(line);
+        if (!problem.empty()) {
+            if (error) *error = L"line " + std::to_wstring(line_number) + L": " + problem;
+            return std::nullopt;
+        }
+    }
+    for (const auto& component : scenario.components) {
+        if (component.assembly.empty()) {
+            if (error) *error = L"a [component] names its assembly";
+            return std::nullopt;
+        }
+    }
+    return scenario;
+}
+
+std::optional<HostScenario> HostScenario::Load(const std::wstring& path, std::wstring* error) {
+    UniqueFile file(::_wfopen(path.c_str(), L"rb"));
+    if (!file) {
+        if (error) *error = L"cannot open " + path;
+        return std::nullopt;
+    }
+    std::vector<char> bytes;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    return Parse(Decode(bytes), error);
+}
+
+bool HostScenario::ApplyTo(HostModel& model, std::wstring* error) const {
+    model.SetLanguage(language);
+    if (revision != model.Revision()) model.SetRevision(revision);
+    if (working_directory) model.SetWorkingDirectory(*working_directory);
+    if (main_window) model.CreateMainWindow();
+    for (const auto& document : documents) {
+        HostDocument* added = model.AddDocument(document.spec);
+        if (document.active) model.SetActiveDocument(added);
+    }
+    for (const auto& component : components) {
+        HostDocument* assembly = model.Document(component.assembly);
+        HostDocument* document = component.document.empty() ? nullptr : model.Document(component.document);
+        if (!assembly || (!component.document.empty() && !document)) {
+            if (error) *error = L"[component] names a document that is not open: " +
+                                (assembly ? component.document : component.assembly);
+            return false;
+        }
+        model.AddComponent(assembly, document);
+    }
+    for (const auto& stored : stored_ids) model.SetStoredCommandGroupIds(stored.group, stored.stored);
+    for (const auto& tab : tabs) model.AddCommandTab(tab.type, tab.title);
+    for (const auto& failure : failures) {
+        if (failure.nothing) model.AnswerNothing(failure.op, failure.times);
+        else model.FailCall(failure.op, failure.hr, failure.times);
+    }
+    return true;
+}
+
+}  // namespace vrp::sim

@@ -1,0 +1,79 @@
+#pragma once
+// A run of the sandbox host, described in a small INI-like text: one "key=value" per line, in
+// sections; blank lines and lines starting with ';' or '#' are skipped.
+//
+//   [host]       language=english (or "(none)": the host reports no language), revision=30.1.0,
+//                workdir=C:\Jobs\, mainwindow=yes, cookie=1
+//   [document]   one section per open document, in the host's order: type=1, path=..., title=...,
+//                active=yes, views=2, state=yes (the answer of HostQueryActiveDocumentState),
+//                features=Boss-Extrude1, Cut-Extrude1(Sketch2, Sketch3)
+//   [component]  assembly=<title stem>, document=<title stem, or empty for not loaded>
+//   [stored-ids] group=1, ids=3,2, found=yes
+//   [tab]        type=2, title=... (a tab an earlier run left behind)
+//   [answers]    <string id>=yes|no|ok|cancel|retry|abort|ignore: how to answer a box whose text is
+//                that string of the language library; default=... for every other box
+//   [fail]       <operation>=<hresult, e.g. 0x80004005, or "nothing">[*<times>]
+//   [commands]   run=About,Tutorial (by callback name, with or without "UI_TB_", or item name)
+#include "sim/host/HostModel.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vrp::sim {
+
+class HostScenario {
+public:
+    struct Document {
+        DocumentSpec spec;
+        bool active = false;
+    };
+    struct Component {
+        std::wstring assembly;
+        std::wstring document;
+    };
+    struct StoredIds {
+        long group = 1;
+        StoredCommandGroupIds stored;
+    };
+    struct Tab {
+        long type = 1;
+        std::wstring title;
+    };
+    struct Answer {
+        UINT string_id;
+        int button;  // IDYES, IDOK, ...
+    };
+    struct Failure {
+        std::wstring op;
+        HRESULT hr = S_OK;
+        bool nothing = false;
+        int times = HostModel::kAlways;
+    };
+
+    // Null with *error set to "line N: ..." when the text is not a scenario.
+    static std::optional<HostScenario> Parse(std::wstring_view text, std::wstring* error);
+    // UTF-8 (with or without BOM) or UTF-16 with BOM.
+    static std::optional<HostScenario> Load(const std::wstring& path, std::wstring* error);
+
+    // Sets up the model: host values, documents, components, stored ids, tabs, failures. False
+    // (with *error) when a component names a document that is not there.
+    bool ApplyTo(HostModel& model, std::wstring* error = nullptr) const;
+
+    std::optional<std::wstring> language = std::wstring(L"english");
+    std::wstring revision = L"30.1.0";
+    std::optional<std::wstring> working_directory;
+    bool main_window = false;
+    long cookie = 1;
+    std::vector<Document> documents;
+    std::vector<Component> components;
+    std::vector<StoredIds> stored_ids;
+    std::vector<Tab> tabs;
+    std::vector<Answer> answers;
+    std::optional<int> default_answer;
+    std::vector<Failure> failures;
+    std::vector<std::wstring> commands;
+};
+
+}  // namespace vrp::sim

@@ -1,0 +1,25 @@
+#include "sim/host/SimObject.h"
+
+#include "sim/host/HostModel.h"
+
+namespace vrp::sim {
+
+SimObjectBase::SimObjectBase(HostModel* model, const std::wstring& wanted_name)
+    : model_(model), name_(model->Register(this, wanted_name)) {}
+
+SimObjectBase::~SimObjectBase() {
+    if (model_) model_->Unregister(this);
+}
+
+ULONG SimObjectBase::RefCount() noexcept {
+    IUnknown* identity = Identity();
+    identity->AddRef();
+    return identity->Release();
+}
+
+HostCall SimObjectBase::Enter(const wchar_t* op, std::vector<std::wstring> args) const {
+    if (!model_) return HostCall::Fail(CO_E_OBJNOTCONNECTED);
+    return model_->Enter(name_, op, std::move(args));
+}
+
+}  // namespace vrp::sim

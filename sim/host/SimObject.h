@@ -1,0 +1,101 @@
+#pragma once
+// Base of every object of the host stand-in. Unlike the add-in's ComObject it takes no module
+// lock (the stand-in is another module, and a test linking both must still see the add-in's own
+// count), and it registers itself in its model under a stable name, so tests can find it,
+// render it in the journal and read its reference count.
+#include "com/ComObject.h"
+
+#include "sim/host/HostCall.h"
+
+#include <atomic>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vrp::sim {
+
+class HostModel;
+
+class SimObjectBase {
+public:
+    SimObjectBase(const SimObjectBase&) = delete;
+    SimObjectBase& operator=(const SimObjectBase&) = delete;
+
+    // Unique within the model: "doc:Bracket", "group:1", "tab:2:Verrano Publisher".
+    const std::wstring& Name() const noexcept { return name_; }
+
+    // The object's IUnknown identity.
+    virtual IUnknown* Identity() noexcept = 0;
+
+    // All references, read the way Wine's tests do: AddRef, then Release, and look at the answer.
+    ULONG RefCount() noexcept;
+    // The references other stand-in objects and the model hold (HostRef); the rest belong to
+    // whoever the stand-in handed the object to.
+    ULONG HostReferences() const noexcept { return host_refs_; }
+
+    // Null once the model is gone; every call then fails.
+    HostModel* Model() const noexcept { return model_; }
+
+    // Lets go of whatever outsiders handed in (event sinks, page handlers, callbacks): the model
+    // calls this on every live object before it goes, which breaks the cycles a client that never
+    // unadvised would otherwise leave behind.
+    virtual void ReleaseOutsiders() noexcept {}
+
+    void NoteHostReference(int delta) noexcept { host_refs_ += delta; }
+
+    // Journals a call made on this object and applies an injected failure (see HostCall).
+    HostCall Enter(const wchar_t* op, std::vector<std::wstring> args = {}) const;
+
+protected:
+    SimObjectBase(HostModel* model, const std::wstring& wanted_name);
+    virtual ~SimObjectBase();
+
+private:
+    friend class HostModel;
+    HostModel* model_;
+    std::wstring name_;
+    ULONG host_refs_ = 0;
+};
+
+template <class Derived, class... Bases>
+class SimObject : public SimObjectBase, public Bases... {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) noexcept override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        void* found = static_cast<Derived*>(this)->FindInterface(iid);
+        if (!found) return E_NOINTERFACE;
+        static_cast<IUnknown*>(found)->AddRef();
+        *out = found;
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() noexcept override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() noexcept override {
+        const ULONG left = --refs_;
+        if (left == 0) delete static_cast<Derived*>(this);
+        return left;
+    }
+
+    IUnknown* Identity() noexcept override {
+        return static_cast<IUnknown*>(static_cast<Derived*>(this)->FindInterface(IID_IUnknown));
+    }
+
+    // Table lookup, first entry = identity; a class whose interfaces depend on its state hides this.
+    void* FindInterface(REFIID iid) noexcept {
+        auto* self = static_cast<Derived*>(this);
+        const auto table = Derived::InterfaceTable();
+        if (table.empty()) return nullptr;
+        if (iid == IID_IUnknown) return table.front().cast(self);
+        for (const auto& entry : table)
+            if (*entry.iid == iid) return entry.cast(self);
+        return nullptr;
+    }
+
+protected:
+    using SimObjectBase::SimObjectBase;
+
+private:
+    std::atomic<ULONG> refs_{1};
+};
+
+}  // namespace vrp::sim

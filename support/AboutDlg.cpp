@@ -1,0 +1,95 @@
+#include "support/AboutDlg.h"
+
+#include "addin/ResourceLibraryScope.h"
+#include "ui/MainWindow.h"
+#include "ui/ResourceModule.h"
+#include "ResourceIds.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+
+namespace vrp {
+namespace {
+
+constexpr int kLogoWidth = 109;
+constexpr int kLogoHeight = 66;
+
+std::wstring RemoveAll(std::wstring text, const std::wstring& part) {
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at)) text.erase(at, part.size());
+    return text;
+}
+
+std::wstring Widen(const std::string& text) {
+    std::wstring wide;
+    for (const char c : text) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return wide;
+}
+
+}  // namespace
+
+INT_PTR AboutDlg::DoModal() noexcept {
+    return ::DialogBoxParamW(ui::CurrentResourceModule(), MAKEINTRESOURCEW(IDD_ABOUT), parent_, &AboutDlg::DialogProc,
+                             reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK AboutDlg::DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept try {
+    switch (message) {
+        case WM_INITDIALOG:
+            reinterpret_cast<AboutDlg*>(lparam)->OnInitDialog(dialog);
+            return TRUE;  // the default focus stands
+        case WM_COMMAND:
+            if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
+                ::EndDialog(dialog, LOWORD(wparam));
+                return TRUE;
+            }
+            break;
+    }
+    return FALSE;
+} catch (...) {
+    // Out of memory while filling the texts: the dialog shows what it got that far.
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+void AboutDlg::OnInitDialog(HWND dialog) {
+    logo_.reset(static_cast<HICON>(::LoadImageW(ui::CurrentResourceModule(), MAKEINTRESOURCEW(IDI_ABOUT_LOGO),
+                                                IMAGE_ICON, kLogoWidth, kLogoHeight, LR_DEFAULTCOLOR)));
+    if (logo_) ::SendDlgItemMessageW(dialog, IDC_ABOUT_LOGO, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(logo_.get()));
+
+    ::SetDlgItemTextW(dialog, IDC_ABOUT_VERSION, RemoveAll(L"QUARROW CAM 2026", L"QUARROW CAM ").c_str());
+    ::SetDlgItemTextW(dialog, IDC_ABOUT_SERVICE_PACK, L"SP0");
+    ::SetDlgItemTextW(dialog, IDC_ABOUT_BUILD_DATE, FormatBuildDate(__DATE__).c_str());
+    ::SetDlgItemTextW(dialog, IDC_ABOUT_YEARS, L"2025/2026");
+}
+
+void ShowAboutDialog() {
+    ResourceLibraryScope scope;
+    AboutDlg dialog(ui::ApplicationMainWindow());
+    (void)dialog.DoModal();
+}
+
+std::wstring FormatBuildDate(const char* date) {
+    if (!date) date = "";
+    char month_field[4] = {};
+    int day = 0;
+    int year = 0;
+    (void)std::sscanf(date, "%3s %2d %4d", month_field, &day, &year);
+    const std::string month(date, strnlen(date, 3));
+
+    wchar_t text[64];
+    std::swprintf(text, std::size(text), L"%04d/%02d%02d (%02d-%ls-%04d)", year, GetMonthNumber(month), day, day,
+                  Widen(month).c_str(), year);
+    return text;
+}
+
+int GetMonthNumber(const std::string& month) {
+    static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (size_t i = 0; i < kMonths.size(); ++i)
+        if (month == kMonths[i]) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+}  // namespace vrp

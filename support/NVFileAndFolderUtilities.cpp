@@ -1,0 +1,98 @@
+#include "support/NVFileAndFolderUtilities.h"
+
+#include "com/UniqueAny.h"
+
+#include <windows.h>
+#include <cstdlib>
+#include <cwchar>
+#include <iterator>
+
+namespace vrp {
+namespace {
+
+struct PathParts {
+    wchar_t drive[_MAX_DRIVE] = {};
+    wchar_t dir[_MAX_DIR] = {};
+    wchar_t name[_MAX_FNAME] = {};
+    wchar_t ext[_MAX_EXT] = {};
+};
+
+// The C runtime's own splitting rule; false for an empty path or parts beyond its limits.
+bool Split(const std::wstring& path, PathParts& parts) {
+    if (path.empty()) return false;
+    return _wsplitpath_s(path.c_str(), parts.drive, _MAX_DRIVE, parts.dir, _MAX_DIR, parts.name, _MAX_FNAME,
+                         parts.ext, _MAX_EXT) == 0;
+}
+
+}  // namespace
+
+bool NVFileAndFolderUtilities::SplitFileName(const std::wstring& path, std::wstring& name, std::wstring& ext) const {
+    PathParts parts;
+    if (!Split(path, parts)) return false;
+    name = parts.name;
+    ext = parts.ext;
+    return true;
+}
+
+bool NVFileAndFolderUtilities::GetFolderOfPath(const std::wstring& path, std::wstring& folder) const {
+    PathParts parts;
+    if (!Split(path, parts)) return false;
+    folder = std::wstring(parts.drive) + parts.dir;
+    return true;
+}
+
+bool NVFileAndFolderUtilities::FindFiles(const std::wstring& folder, const std::wstring& pattern,
+                                         std::vector<std::wstring>& list, bool withExtension) const {
+    list.clear();
+    const std::wstring search = folder + pattern;
+    WIN32_FIND_DATAW found{};
+    UniqueFindHandle find(
+        ::FindFirstFileExW(search.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+    if (!find) return false;
+
+    for (;;) {
+        std::wstring name = found.cFileName;
+        if (!withExtension) {
+            const size_t dot = name.rfind(L'.');
+            name = dot == std::wstring::npos ? std::wstring() : name.substr(0, dot);
+        }
+        list.push_back(std::move(name));
+        if (!::FindNextFileW(find.get(), &found)) return ::GetLastError() == ERROR_NO_MORE_FILES;
+    }
+}
+
+bool NVFileAndFolderUtilities::CanWriteToFolder(const std::wstring& folder) const {
+    // Without a folder the probe would land in whatever the current directory happens to be.
+    if (folder.empty()) return false;
+
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    wchar_t name[64] = {};
+    std::swprintf(name, std::size(name), L"test_%d_%d_%d", now.wHour, now.wMinute, now.wSecond);
+    const std::wstring path = BuildFilePath(folder, name, L"tmp");
+
+    // CREATE_NEW: an existing file of that name is never opened, let alone deleted.
+    UniqueFileHandle file(
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    file.reset();
+    ::DeleteFileW(path.c_str());
+    return true;
+}
+
+std::wstring NVFileAndFolderUtilities::BuildFilePath(const std::wstring& folder, const std::wstring& name,
+                                                     const std::wstring& ext) const {
+    return AddTrailingBackslash(folder) + name + NormalizeExtension(ext);
+}
+
+std::wstring NVFileAndFolderUtilities::NormalizeExtension(const std::wstring& ext) const {
+    if (ext.empty() || ext.front() == L'.') return ext;
+    return L"." + ext;
+}
+
+std::wstring NVFileAndFolderUtilities::AddTrailingBackslash(const std::wstring& folder) const {
+    if (folder.empty() || folder.back() == L'\\') return folder;
+    return folder + L'\\';
+}
+
+}  // namespace vrp

@@ -1,0 +1,53 @@
+#pragma once
+// Every message the add-in shows goes through NVMessageBox: one object per box, which picks icon
+// and buttons from its kind, titles the box with the product's title text, and can give the
+// Yes, No and Cancel buttons captions of their own while the box is shown.
+#include <windows.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace vrp {
+
+enum class MessageBoxKind : std::int32_t {
+    Error = 0,
+    WarningYesNo = 1,
+    WarningYesNoCancel = 2,
+    Information = 3,
+    InformationYesNo = 4,
+    InformationYesNoCancel = 5,
+};
+
+// ShowMessageBox's answer for a kind outside the table above; no box was shown.
+inline constexpr int kUnknownMessageBoxKind = -101;
+
+class NVMessageBox {
+public:
+    // Every caller leaves the parent empty; the box is then owned by the application's main window.
+    explicit NVMessageBox(MessageBoxKind kind, HWND parent = nullptr) noexcept;
+
+    // The captions are process-wide and stay set for later boxes, but only a box whose object
+    // asked for renaming shows them. The buttons keep their ids: a re-captioned Yes still gives 6.
+    void SetButtonTexts(std::wstring yes, std::wstring no);
+    void SetButtonTexts(std::wstring yes, std::wstring no, std::wstring cancel);
+
+    // The id of the button pressed (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7).
+    int ShowMessageBox(const std::wstring& text);
+
+    // The text is the language library's string id, its %s fields filled with the arguments in
+    // order. A missing string shows nothing and answers IDYES, as if the user had agreed.
+    int ShowMessageBoxById(UINT string_id, std::initializer_list<std::wstring_view> arguments = {});
+
+private:
+    MessageBoxKind kind_;
+    HWND parent_;
+    bool rename_two_buttons_ = false;
+    bool rename_three_buttons_ = false;
+};
+
+// The window hook of the renaming box on screen; null while none is shown.
+HHOOK MessageBoxRenamingHook() noexcept;
+
+}  // namespace vrp

@@ -1,0 +1,114 @@
+#include "tests/host/TestObjects.h"
+
+namespace vrp::test {
+
+std::span<const InterfaceEntry<TypedSink>> TypedSink::InterfaceTable() noexcept {
+    static const InterfaceEntry<TypedSink> table[] = {
+        Interface<TypedSink, IDispatch>(),
+    };
+    return table;
+}
+
+STDMETHODIMP TypedSink::QueryInterface(REFIID iid, void** out) noexcept {
+    // A sink answers the event interface it listens to, with its IDispatch.
+    if (out && iid == events_) {
+        AddRef();
+        *out = static_cast<IDispatch*>(this);
+        return S_OK;
+    }
+    return ComObject::QueryInterface(iid, out);
+}
+
+STDMETHODIMP TypedSink::GetTypeInfoCount(UINT* count) noexcept {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+
+STDMETHODIMP TypedSink::GetTypeInfo(UINT, LCID, ITypeInfo** out) noexcept {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP TypedSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept { return E_NOTIMPL; }
+
+HRESULT TypedSink::Resolve(DISPID id, DISPPARAMS* params, Event& event) const {
+    ComPtr<ITypeLib> library;
+    HRESULT hr = ::LoadRegTypeLib(LIBID_VerranoHostApi, major_, 0, LOCALE_NEUTRAL, library.put());
+    if (FAILED(hr)) return hr;
+    ComPtr<ITypeInfo> info;
+    hr = library->GetTypeInfoOfGuid(events_, info.put());
+    if (FAILED(hr)) return hr;
+    TYPEATTR* attr = nullptr;
+    hr = info->GetTypeAttr(&attr);
+    if (FAILED(hr)) return hr;
+    const UINT functions = attr->cFuncs;
+    info->ReleaseTypeAttr(attr);
+    for (UINT i = 0; i < functions; ++i) {
+        FUNCDESC* desc = nullptr;
+        if (FAILED(info->GetFuncDesc(i, &desc))) continue;
+        if (desc->memid != id) {
+            info->ReleaseFuncDesc(desc);
+            continue;
+        }
+        BSTR name = nullptr;
+        UINT names = 0;
+        info->GetNames(id, &name, 1, &names);
+        event.name = name ? name : L"";
+        ::SysFreeString(name);
+        hr = static_cast<UINT>(desc->cParams) == params->cArgs ? S_OK : DISP_E_BADPARAMCOUNT;
+        for (SHORT p = 0; SUCCEEDED(hr) && p < desc->cParams; ++p) {
+            UniqueVariant converted;
+            // Arguments arrive last to first.
+            VARIANT* given = &params->rgvarg[params->cArgs - 1 - static_cast<UINT>(p)];
+            hr = ::VariantChangeType(converted.get(), given, 0, desc->lprgelemdescParam[p].tdesc.vt);
+            event.args.push_back(std::move(converted));
+        }
+        info->ReleaseFuncDesc(desc);
+        return hr;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+STDMETHODIMP TypedSink::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                               UINT*) noexcept try {
+    if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    if (!params || flags != DISPATCH_METHOD) return E_INVALIDARG;
+    Event event;
+    event.id = id;
+    event.resolved = Resolve(id, params, event);
+    events.push_back(std::move(event));
+    if (during_invoke) during_invoke();
+    return answer;
+} catch (...) {
+    return E_FAIL;
+}
+
+std::span<const InterfaceEntry<RecordingHandler>> RecordingHandler::InterfaceTable() noexcept {
+    static const InterfaceEntry<RecordingHandler> table[] = {
+        Interface<RecordingHandler, IPropertyManagerPage2Handler9>(),
+        Interface<RecordingHandler, IDispatch, IPropertyManagerPage2Handler9>(),
+    };
+    return table;
+}
+
+HRESULT RecordingHandler::Note(const wchar_t* name, std::vector<std::wstring> args) noexcept try {
+    notes.push_back({name, std::move(args)});
+    for (const auto& [which, hr] : answers)
+        if (which == name) return hr;
+    return E_NOTIMPL;
+} catch (...) {
+    return E_FAIL;
+}
+
+STDMETHODIMP RecordingHandler::PageBeforeClose(long reason, VARIANT_BOOL* allow) noexcept {
+    if (allow) *allow = allow_close;
+    return Note(L"PageBeforeClose", {N(reason)});
+}
+
+STDMETHODIMP RecordingHandler::PageHelpRequested(VARIANT_BOOL* handled) noexcept {
+    if (handled) *handled = help_handled;
+    return Note(L"PageHelpRequested", {});
+}
+
+}  // namespace vrp::test

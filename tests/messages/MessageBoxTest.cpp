@@ -1,0 +1,230 @@
+// NVMessageBox on real message boxes, read and answered by the UI robot: icons and buttons per
+// kind, the renaming of Yes, No and Cancel, the owner, and texts loaded by id.
+#include "support/NVMessageBox.h"
+
+#include "addin/ResourceLibraryScope.h"
+#include "tests/support/ScratchAddinFolder.h"
+#include "tests/support/UiRobot.h"
+#include "ui/MainWindow.h"
+#include "ResourceIds.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vrp {
+namespace {
+
+using test::BoxButton;
+using test::BoxIcon;
+using test::UiRobot;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+// The captions Windows (and Wine) give the standard buttons.
+const BoxButton kOk{IDOK, L"OK"};
+const BoxButton kYes{IDYES, L"&Yes"};
+const BoxButton kNo{IDNO, L"&No"};
+const BoxButton kCancel{IDCANCEL, L"Cancel"};
+
+// Run from build/bin, where no add-in module is loaded: the add-in folder is the program's, and
+// the boxes read the English language library there.
+class MessageBoxes : public testing::Test {
+protected:
+    void SetUp() override {
+        title_ = LoadResourceString(IDS_TITLE);
+        ASSERT_FALSE(title_.empty()) << "lang\\english\\VRPRes.dll beside the test program is needed";
+    }
+    void TearDown() override { ui::SetApplicationMainWindow(nullptr); }
+
+    static HWND MakeWindow() {
+        return ::CreateWindowExW(0, L"STATIC", L"main window", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    }
+
+    std::wstring title_;
+    UiRobot robot_;
+};
+
+TEST_F(MessageBoxes, EachKindHasItsIconAndButtonsAndAnswersWithTheButtonPressed) {
+    const struct {
+        MessageBoxKind kind;
+        BoxIcon icon;
+        std::vector<BoxButton> buttons;
+        int press;
+    } cases[] = {
+        {MessageBoxKind::Error, BoxIcon::Error, {kOk}, IDOK},
+        {MessageBoxKind::WarningYesNo, BoxIcon::Warning, {kYes, kNo}, IDNO},
+        {MessageBoxKind::WarningYesNoCancel, BoxIcon::Warning, {kYes, kNo, kCancel}, IDCANCEL},
+        {MessageBoxKind::Information, BoxIcon::Information, {kOk}, IDOK},
+        {MessageBoxKind::InformationYesNo, BoxIcon::Information, {kYes, kNo}, IDYES},
+        {MessageBoxKind::InformationYesNoCancel, BoxIcon::Information, {kYes, kNo, kCancel}, IDNO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        HHOOK hook_meanwhile = reinterpret_cast<HHOOK>(1);
+        robot_.AnswerDialog({UiRobot::Inspect([&](HWND) { hook_meanwhile = MessageBoxRenamingHook(); }),
+                             {UiRobot::Press, c.press}});
+        EXPECT_EQ(NVMessageBox(c.kind).ShowMessageBox(L"Something to say"), c.press);
+
+        ASSERT_FALSE(robot_.Boxes().empty());
+        const auto& box = robot_.Boxes().back();
+        EXPECT_EQ(box.title, title_);
+        EXPECT_EQ(box.text, L"Something to say");
+        EXPECT_EQ(box.icon, c.icon);
+        EXPECT_THAT(box.buttons, ElementsAreArray(c.buttons));
+        EXPECT_EQ(box.owner, nullptr) << "no main window was declared";
+        EXPECT_EQ(hook_meanwhile, nullptr) << "a box without renaming installs no hook";
+    }
+    EXPECT_EQ(robot_.Boxes().size(), std::size(cases));
+}
+
+TEST_F(MessageBoxes, AnUnknownKindShowsNothing) {
+    for (int kind : {-1, 6, 100}) {
+        NVMessageBox box(static_cast<MessageBoxKind>(kind));
+        box.SetButtonTexts(L"A", L"B", L"C");
+        EXPECT_EQ(box.ShowMessageBox(L"never shown"), kUnknownMessageBoxKind) << kind;
+    }
+    EXPECT_THAT(robot_.Boxes(), IsEmpty());
+    EXPECT_EQ(MessageBoxRenamingHook(), nullptr);
+}
+
+// The publish follow-up's question: three new captions, and each button still answers with its id.
+TEST_F(MessageBoxes, RenamedButtonsKeepTheirIds) {
+    for (int press : {IDYES, IDNO, IDCANCEL}) {
+        SCOPED_TRACE(press);
+        HHOOK hook_meanwhile = nullptr;
+        robot_.AnswerDialog({UiRobot::Inspect([&](HWND) { hook_meanwhile = MessageBoxRenamingHook(); }),
+                             {UiRobot::Press, press}});
+        NVMessageBox box(MessageBoxKind::InformationYesNoCancel);
+        box.SetButtonTexts(L"Open in viewer", L"Show in folder", L"Close");
+        EXPECT_EQ(box.ShowMessageBox(L"Published"), press);
+
+        EXPECT_THAT(robot_.Boxes().back().buttons,
+                    ElementsAre(BoxButton{IDYES, L"Open in viewer"}, BoxButton{IDNO, L"Show in folder"},
+                                BoxButton{IDCANCEL, L"Close"}));
+        EXPECT_NE(hook_meanwhile, nullptr) << "the renaming hook is held while the box is up";
+        EXPECT_EQ(MessageBoxRenamingHook(), nullptr) << "and let go of afterwards";
+    }
+
+    robot_.Answer(IDYES);
+    NVMessageBox two(MessageBoxKind::InformationYesNo);
+    two.SetButtonTexts(L"Show in folder", L"Close");
+    EXPECT_EQ(two.ShowMessageBox(L"Published"), IDYES);
+    EXPECT_THAT(robot_.Boxes().back().buttons,
+                ElementsAre(BoxButton{IDYES, L"Show in folder"}, BoxButton{IDNO, L"Close"}));
+}
+
+// Which buttons a box renames follows the last SetButtonTexts of its own object, not its kind
+// and not the captions stored process-wide by earlier boxes.
+TEST_F(MessageBoxes, RenamingCoversOnlyTheButtonsAskedFor) {
+    const struct {
+        const char* what;
+        MessageBoxKind kind;
+        bool two_last;  // the two-caption SetButtonTexts came last
+        std::vector<BoxButton> buttons;
+    } cases[] = {
+        {"two captions on a three-button box", MessageBoxKind::WarningYesNoCancel, true,
+         {{IDYES, L"Keep"}, {IDNO, L"Drop"}, kCancel}},
+        {"three captions on a two-button box", MessageBoxKind::WarningYesNo, false,
+         {{IDYES, L"First"}, {IDNO, L"Second"}}},
+        {"three captions on a three-button box", MessageBoxKind::InformationYesNoCancel, false,
+         {{IDYES, L"First"}, {IDNO, L"Second"}, {IDCANCEL, L"Third"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        robot_.Answer(IDYES);
+        NVMessageBox box(c.kind);
+        if (c.two_last) {
+            box.SetButtonTexts(L"First", L"Second", L"Third");
+            box.SetButtonTexts(L"Keep", L"Drop");
+        } else {
+            box.SetButtonTexts(L"Keep", L"Drop");
+            box.SetButtonTexts(L"First", L"Second", L"Third");
+        }
+        EXPECT_EQ(box.ShowMessageBox(L"Choose"), IDYES);
+        EXPECT_THAT(robot_.Boxes().back().buttons, ElementsAreArray(c.buttons));
+    }
+}
+
+TEST_F(MessageBoxes, TheNextBoxShowsTheStandardCaptionsAgain) {
+    robot_.Answer(IDCANCEL);
+    NVMessageBox renamed(MessageBoxKind::WarningYesNoCancel);
+    renamed.SetButtonTexts(L"Open in viewer", L"Show in folder", L"Close");
+    EXPECT_EQ(renamed.ShowMessageBox(L"first"), IDCANCEL);
+
+    robot_.Answer(IDYES);
+    EXPECT_EQ(NVMessageBox(MessageBoxKind::WarningYesNoCancel).ShowMessageBox(L"second"), IDYES);
+    ASSERT_EQ(robot_.Boxes().size(), 2u);
+    EXPECT_THAT(robot_.Boxes()[1].buttons, ElementsAre(kYes, kNo, kCancel));
+}
+
+TEST_F(MessageBoxes, TheMainWindowOwnsTheBoxAndIsEnabledAfterwards) {
+    HWND main_window = MakeWindow();
+    ASSERT_NE(main_window, nullptr);
+    ui::SetApplicationMainWindow(main_window);
+
+    robot_.Answer(IDOK);
+    EXPECT_EQ(NVMessageBox(MessageBoxKind::Information).ShowMessageBox(L"owned"), IDOK);
+    ASSERT_EQ(robot_.Boxes().size(), 1u);
+    EXPECT_EQ(robot_.Boxes()[0].owner, main_window);
+    EXPECT_FALSE(robot_.Boxes()[0].owner_enabled) << "the box is modal to its owner";
+    EXPECT_TRUE(::IsWindowEnabled(main_window));
+
+    // A parent passed by the caller comes before the main window.
+    HWND parent = MakeWindow();
+    robot_.Answer(IDOK);
+    EXPECT_EQ(NVMessageBox(MessageBoxKind::Error, parent).ShowMessageBox(L"parented"), IDOK);
+    EXPECT_EQ(robot_.Boxes()[1].owner, parent);
+    EXPECT_TRUE(::IsWindowEnabled(parent));
+    ::DestroyWindow(parent);
+    ::DestroyWindow(main_window);
+}
+
+// A main window that a modal dialog has disabled (the box comes from inside that dialog) must not
+// be enabled by the box: the user could then reach it while the dialog is still open.
+TEST_F(MessageBoxes, AMainWindowDisabledBeforeTheBoxStaysDisabled) {
+    HWND main_window = MakeWindow();
+    ASSERT_NE(main_window, nullptr);
+    ui::SetApplicationMainWindow(main_window);
+    ::EnableWindow(main_window, FALSE);
+
+    robot_.Answer(IDYES);
+    EXPECT_EQ(NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBox(L"from a dialog"), IDYES);
+    EXPECT_EQ(robot_.Boxes()[0].owner, main_window);
+    EXPECT_FALSE(::IsWindowEnabled(main_window));
+    ::DestroyWindow(main_window);
+}
+
+TEST_F(MessageBoxes, TextsByIdAreFormattedOrSkipped) {
+    robot_.Answer(IDNO);
+    const std::wstring path = L"C:\\jobs\\flange-Mill 3 axis.txvrpkg";
+    EXPECT_EQ(NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_OVERWRITE, {path}), IDNO);
+    ASSERT_EQ(robot_.Boxes().size(), 1u);
+    EXPECT_THAT(robot_.Boxes()[0].text, HasSubstr(L"\n" + path + L"\n"));
+    EXPECT_THAT(robot_.Boxes()[0].text, testing::Not(HasSubstr(L"%")));
+
+    // A text the library does not have: no box, and the caller hears Yes.
+    EXPECT_EQ(NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(4000), IDYES);
+    EXPECT_EQ(NVMessageBox(MessageBoxKind::InformationYesNo).ShowMessageBoxById(4000, {path}), IDYES);
+    EXPECT_EQ(robot_.Boxes().size(), 1u);
+}
+
+// With no language library to load, the texts come from this program's own string table: its
+// text 900 carries fields nobody passes arguments for, and it has no title text.
+TEST(MessageBoxFormat, StrayFieldsInALoadedTextAreShownAsWritten) {
+    test::ScratchAddinFolder addin;  // without lang\: no library loads
+    test::UiRobot robot;
+    robot.Answer(IDOK);
+    EXPECT_EQ(NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(900, {L"a.txt"}), IDOK);
+    ASSERT_EQ(robot.Boxes().size(), 1u);
+    EXPECT_EQ(robot.Boxes()[0].title, L"") << "a missing title text leaves the title empty";
+    EXPECT_EQ(robot.Boxes()[0].text, L"Copied a.txt to %s (100% done, %d files%n, %ls)");
+}
+
+}  // namespace
+}  // namespace vrp

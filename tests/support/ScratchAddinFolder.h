@@ -1,0 +1,41 @@
+#pragma once
+// A scratch folder that the add-in code takes for its own folder: a module named
+// VerranoPublisherAddin.dll is loaded from it, so GetAddinFolder() answers this folder, and
+// everything below it (lang\<language>\VRPRes.dll, the tutorials, the help file) is what the
+// test puts there. Tests that change those files can so run in parallel without touching the
+// build's output folder.
+//
+// The stand-in module is a copy of the English language library beside the test program
+// (lang\english\VRPRes.dll below build\bin): a DLL without code, so loading it runs nothing.
+#include "tests/support/ScratchFolder.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace vrp::test {
+
+class ScratchAddinFolder {
+public:
+    ScratchAddinFolder();
+    ~ScratchAddinFolder();
+    ScratchAddinFolder(const ScratchAddinFolder&) = delete;
+    ScratchAddinFolder& operator=(const ScratchAddinFolder&) = delete;
+
+    // The folder, with a trailing backslash: what GetAddinFolder() now answers.
+    const std::wstring& Path() const noexcept { return folder_.Path(); }
+    ScratchFolder& Folder() noexcept { return folder_; }
+
+    // Copies the language library lang\<from>\VRPRes.dll beside the test program to
+    // lang\<language>\VRPRes.dll here; from defaults to language.
+    bool InstallLanguageLibrary(const std::wstring& language, const std::wstring& from = {});
+
+    // The folder of the test program (build\bin), where the built language libraries are.
+    static std::wstring ProgramFolder();
+
+private:
+    ScratchFolder folder_;
+    HMODULE module_ = nullptr;
+};
+
+}  // namespace vrp::test

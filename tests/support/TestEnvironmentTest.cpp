@@ -1,0 +1,135 @@
+// Scratch folders and the per-test environment: where they are, that the C runtime and Windows
+// both see the moved folders, and that everything is as before once they are gone.
+#include "support/AddinFolder.h"
+#include "tests/support/ScratchAddinFolder.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace vrp::test {
+namespace {
+
+using testing::StartsWith;
+
+std::optional<std::wstring> RuntimeValue(const wchar_t* name) {
+    const wchar_t* value = ::_wgetenv(name);
+    return value ? std::optional<std::wstring>(value) : std::nullopt;
+}
+
+std::optional<std::wstring> SystemValue(const wchar_t* name) {
+    wchar_t value[1024];
+    const DWORD length = ::GetEnvironmentVariableW(name, value, 1024);
+    return length ? std::optional<std::wstring>(std::wstring(value, length)) : std::nullopt;
+}
+
+std::wstring TempPath() {
+    wchar_t path[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH + 1, path);
+    return path;
+}
+
+bool IsFolder(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The APPDATA the process had before the test: set to something, or not set at all.
+class TestEnvironmentRestores : public testing::TestWithParam<std::optional<std::wstring>> {};
+
+TEST_P(TestEnvironmentRestores, AppDataAndTempPointIntoItsFolderUntilItGoes) {
+    const std::optional<std::wstring> prior_app_data = GetParam();
+    TestEnvironment::SetVariable(L"APPDATA", prior_app_data.value_or(L""));
+    const std::wstring prior_temp = TempPath();
+    const auto prior_tmp_variable = SystemValue(L"TMP");
+
+    std::wstring root;
+    {
+        TestEnvironment environment;
+        root = environment.Folder().Path();
+        EXPECT_THAT(root, StartsWith(prior_temp));
+        EXPECT_EQ(environment.AppData(), root + L"AppData");
+        EXPECT_EQ(environment.Temp(), root + L"Temp\\");
+        EXPECT_TRUE(IsFolder(environment.AppData()));
+        EXPECT_TRUE(IsFolder(environment.Temp()));
+
+        EXPECT_EQ(RuntimeValue(L"APPDATA"), environment.AppData());
+        EXPECT_EQ(SystemValue(L"APPDATA"), environment.AppData());
+        EXPECT_EQ(RuntimeValue(L"TEMP"), root + L"Temp");
+        EXPECT_EQ(TempPath(), environment.Temp()) << "GetTempPathW follows TMP and TEMP";
+    }
+    EXPECT_EQ(RuntimeValue(L"APPDATA"), prior_app_data);
+    EXPECT_EQ(SystemValue(L"APPDATA"), prior_app_data);
+    EXPECT_EQ(TempPath(), prior_temp);
+    EXPECT_EQ(SystemValue(L"TMP"), prior_tmp_variable);
+    EXPECT_FALSE(IsFolder(root)) << "the scratch folder is removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(PriorAppData, TestEnvironmentRestores,
+                         testing::Values(std::optional<std::wstring>(L"C:\\users\\prior\\AppData\\Roaming"),
+                                         std::optional<std::wstring>()),
+                         [](const testing::TestParamInfo<std::optional<std::wstring>>& info) {
+                             return info.param ? "Set" : "Unset";
+                         });
+
+TEST(ScratchFolder, IsFreshPerObjectAndTakesItsContentsWithIt) {
+    std::wstring first_path;
+    {
+        ScratchFolder first;
+        ScratchFolder second;
+        first_path = first.Path();
+        EXPECT_NE(first.Path(), second.Path());
+        EXPECT_THAT(first.Path(), StartsWith(TempPath()));
+        EXPECT_THAT(first.Path(), testing::HasSubstr(L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-"));
+
+        const std::wstring file = first.WriteFile(L"lang\\german\\notes.txt", "bytes");
+        EXPECT_EQ(file, first.Path() + L"lang\\german\\notes.txt");
+        EXPECT_TRUE(first.Exists(L"lang\\german\\notes.txt"));
+        first.Remove(L"lang\\german\\notes.txt");
+        EXPECT_FALSE(first.Exists(L"lang\\german\\notes.txt"));
+        EXPECT_TRUE(first.Exists(L"lang\\german"));
+    }
+    EXPECT_FALSE(IsFolder(first_path));
+}
+
+// The add-in never frees its language library; the folder must go all the same.
+TEST(ScratchFolder, IsRemovedEvenWithALibraryStillLoadedFromIt) {
+    std::wstring path;
+    {
+        ScratchFolder folder;
+        path = folder.Path();
+        const std::wstring library = folder.CopyFileHere(ScratchAddinFolder::ProgramFolder() +
+                                                             L"lang\\english\\VRPRes.dll",
+                                                         L"lang\\english\\VRPRes.dll");
+        ASSERT_FALSE(library.empty());
+        ASSERT_NE(::LoadLibraryExW(library.c_str(), nullptr, 0), nullptr);
+        ASSERT_NE(::LoadLibraryExW(library.c_str(), nullptr, 0), nullptr);
+    }
+    EXPECT_FALSE(IsFolder(path));
+}
+
+TEST(ScratchAddinFolder, IsWhatTheAddinTakesForItsFolder) {
+    const std::wstring program_folder = GetAddinFolder();
+    EXPECT_EQ(program_folder, ScratchAddinFolder::ProgramFolder()) << "no add-in module: the program's folder";
+    std::wstring path;
+    {
+        ScratchAddinFolder addin;
+        path = addin.Path();
+        EXPECT_EQ(GetAddinFolder(), addin.Path());
+        EXPECT_TRUE(addin.InstallLanguageLibrary(L"german"));
+        EXPECT_TRUE(addin.Folder().Exists(L"lang\\german\\VRPRes.dll"));
+        EXPECT_FALSE(addin.InstallLanguageLibrary(L"klingon")) << "no such library was built";
+    }
+    EXPECT_EQ(GetAddinFolder(), program_folder);
+    EXPECT_FALSE(IsFolder(path));
+}
+
+}  // namespace
+}  // namespace vrp::test

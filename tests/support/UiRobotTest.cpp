@@ -1,0 +1,285 @@
+// The UI robot against real message boxes and dialogs: what it reads back, how it answers, and
+// that a box nobody scripted an answer for fails the test instead of hanging it.
+#include "tests/support/UiRobot.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vrp::test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr int kNameEdit = 101;
+constexpr int kTickBox = 102;
+constexpr int kFirstRadio = 103;
+constexpr int kSecondRadio = 104;
+
+// An in-memory dialog template: a DLGTEMPLATE, then each item word-aligned behind it.
+class DialogTemplate {
+public:
+    DialogTemplate(const wchar_t* title, short cx, short cy) {
+        DLGTEMPLATE header = {};
+        header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        header.cx = cx;
+        header.cy = cy;
+        Append(&header, sizeof(header));
+        Word(0);  // no menu
+        Word(0);  // the dialog class
+        Text(title);
+        Word(8);
+        Text(L"MS Shell Dlg");
+    }
+    void Add(const wchar_t* window_class, const wchar_t* text, int id, DWORD style, short x, short y, short cx,
+             short cy) {
+        Align(4);
+        DLGITEMTEMPLATE item = {};
+        item.style = style | WS_CHILD | WS_VISIBLE;
+        item.x = x;
+        item.y = y;
+        item.cx = cx;
+        item.cy = cy;
+        item.id = static_cast<WORD>(id);
+        Append(&item, sizeof(item));
+        Text(window_class);
+        Text(text);
+        Word(0);  // no creation data
+        reinterpret_cast<DLGTEMPLATE*>(bytes_.data())->cdit++;
+    }
+    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data()); }
+
+private:
+    void Append(const void* data, size_t size) {
+        const auto* begin = static_cast<const unsigned char*>(data);
+        bytes_.insert(bytes_.end(), begin, begin + size);
+    }
+    void Word(WORD value) { Append(&value, sizeof(value)); }
+    void Text(const wchar_t* text) { Append(text, (std::wcslen(text) + 1) * sizeof(wchar_t)); }
+    void Align(size_t to) {
+        while (bytes_.size() % to) bytes_.push_back(0);
+    }
+    std::vector<unsigned char> bytes_;
+};
+
+struct NameDialogResult {
+    std::wstring name;
+    bool ticked = false;
+    bool first_radio = false;
+    bool second_radio = false;
+    int refusals = 0;  // OK presses turned down because the name was empty
+};
+
+// A small data-entry dialog: OK with an empty name is refused with a message box, and the dialog
+// stays open; otherwise it reads its controls back and closes.
+INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* result = reinterpret_cast<NameDialogResult*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+    switch (message) {
+        case WM_INITDIALOG:
+            ::SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+            ::CheckDlgButton(dialog, kFirstRadio, BST_CHECKED);
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wparam) == IDOK) {
+                wchar_t name[128] = {};
+                ::GetDlgItemTextW(dialog, kNameEdit, name, 128);
+                if (!*name) {
+                    ++result->refusals;
+                    ::MessageBoxW(dialog, L"Enter a name.", L"Name dialog", MB_OK | MB_ICONERROR);
+                    return TRUE;
+                }
+                result->name = name;
+                result->ticked = ::IsDlgButtonChecked(dialog, kTickBox) == BST_CHECKED;
+                result->first_radio = ::IsDlgButtonChecked(dialog, kFirstRadio) == BST_CHECKED;
+                result->second_radio = ::IsDlgButtonChecked(dialog, kSecondRadio) == BST_CHECKED;
+                ::EndDialog(dialog, IDOK);
+                return TRUE;
+            }
+            if (LOWORD(wparam) == IDCANCEL) {
+                ::EndDialog(dialog, IDCANCEL);
+                return TRUE;
+            }
+            break;
+    }
+    return FALSE;
+}
+
+INT_PTR ShowNameDialog(NameDialogResult& result) {
+    DialogTemplate dialog(L"Name dialog", 200, 100);
+    dialog.Add(L"Edit", L"", kNameEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 7, 186, 14);
+    dialog.Add(L"Button", L"Tick", kTickBox, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 26, 100, 10);
+    dialog.Add(L"Button", L"First", kFirstRadio, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 7, 40, 100, 10);
+    dialog.Add(L"Button", L"Second", kSecondRadio, BS_AUTORADIOBUTTON, 7, 52, 100, 10);
+    dialog.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 89, 79, 50, 14);
+    dialog.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 143, 79, 50, 14);
+    return ::DialogBoxIndirectParamW(nullptr, dialog.get(), nullptr, NameDialogProc,
+                                     reinterpret_cast<LPARAM>(&result));
+}
+
+TEST(UiRobot, ReadsAMessageBoxAndPressesTheScriptedButton) {
+    UiRobot robot;
+    robot.Answer(IDNO);
+    EXPECT_EQ(::MessageBoxW(nullptr, L"Overwrite the file?", L"Robot test", MB_YESNOCANCEL | MB_ICONWARNING), IDNO);
+
+    ASSERT_EQ(robot.Boxes().size(), 1u);
+    const Box& box = robot.Boxes()[0];
+    EXPECT_EQ(box.title, L"Robot test");
+    EXPECT_EQ(box.text, L"Overwrite the file?");
+    EXPECT_TRUE(box.message_box);
+    EXPECT_EQ(box.icon, BoxIcon::Warning);
+    EXPECT_THAT(box.buttons, ElementsAre(BoxButton{IDYES, L"&Yes"}, BoxButton{IDNO, L"&No"}, BoxButton{IDCANCEL, L"Cancel"}));
+    EXPECT_THAT(box.pressed, ElementsAre(IDNO));
+    EXPECT_TRUE(box.answered);
+    EXPECT_EQ(box.owner, nullptr);
+}
+
+TEST(UiRobot, TellsTheMessageBoxIcons) {
+    const struct {
+        UINT style;
+        BoxIcon icon;
+    } cases[] = {
+        {MB_ICONERROR, BoxIcon::Error},
+        {MB_ICONWARNING, BoxIcon::Warning},
+        {MB_ICONINFORMATION, BoxIcon::Information},
+        {MB_ICONQUESTION, BoxIcon::Question},
+        {0, BoxIcon::None},
+    };
+    UiRobot robot;
+    for (const auto& c : cases) {
+        robot.Answer(IDOK);
+        EXPECT_EQ(::MessageBoxW(nullptr, L"text", L"title", MB_OK | c.style), IDOK);
+        ASSERT_FALSE(robot.Boxes().empty());
+        EXPECT_EQ(robot.Boxes().back().icon, c.icon) << "style " << c.style;
+    }
+    EXPECT_EQ(robot.Boxes().size(), std::size(cases));
+}
+
+TEST(UiRobot, FillsADialogBeforePressingItsButton) {
+    UiRobot robot;
+    robot.AnswerDialog({{UiRobot::SetText, kNameEdit, L"C:\\parts\\flange.sldprt"},
+                        {UiRobot::Check, kTickBox},
+                        {UiRobot::Check, kSecondRadio},
+                        {UiRobot::Press, IDOK}});
+    NameDialogResult result;
+    EXPECT_EQ(ShowNameDialog(result), IDOK);
+
+    EXPECT_EQ(result.name, L"C:\\parts\\flange.sldprt");
+    EXPECT_TRUE(result.ticked);
+    EXPECT_FALSE(result.first_radio) << "ticking a radio button takes the check from its group";
+    EXPECT_TRUE(result.second_radio);
+
+    ASSERT_EQ(robot.Boxes().size(), 1u);
+    const Box& box = robot.Boxes()[0];
+    EXPECT_EQ(box.title, L"Name dialog");
+    EXPECT_FALSE(box.message_box);
+    EXPECT_THAT(box.buttons, ElementsAre(BoxButton{IDOK, L"OK"}, BoxButton{IDCANCEL, L"Cancel"}));
+    ASSERT_NE(box.Control(kFirstRadio), nullptr);
+    EXPECT_EQ(box.Control(kFirstRadio)->check, BST_CHECKED) << "as first shown";
+    EXPECT_EQ(box.ControlText(kNameEdit), L"");
+    ASSERT_NE(box.ClosingControl(kNameEdit), nullptr);
+    EXPECT_EQ(box.ClosingControl(kNameEdit)->text, L"C:\\parts\\flange.sldprt") << "as it closed";
+    EXPECT_EQ(box.ClosingControl(kSecondRadio)->check, BST_CHECKED);
+}
+
+// The refusal box comes and goes inside the dialog's OK handler; the dialog then needs a
+// second answer, and gets the next one in the queue.
+TEST(UiRobot, ADialogThatStaysOpenTakesTheNextAnswer) {
+    UiRobot robot;
+    robot.Answer(IDOK);  // the dialog, with no name yet
+    robot.Answer(IDOK);  // the refusal box
+    robot.AnswerDialog({{UiRobot::SetText, kNameEdit, L"flange"}, {UiRobot::Press, IDOK}});
+    NameDialogResult result;
+    EXPECT_EQ(ShowNameDialog(result), IDOK);
+    EXPECT_EQ(result.refusals, 1);
+    EXPECT_EQ(result.name, L"flange");
+
+    ASSERT_EQ(robot.Boxes().size(), 2u);
+    EXPECT_EQ(robot.Boxes()[0].title, L"Name dialog");
+    EXPECT_THAT(robot.Boxes()[0].pressed, ElementsAre(IDOK, IDOK));
+    EXPECT_EQ(robot.Boxes()[1].text, L"Enter a name.");
+    EXPECT_EQ(robot.Boxes()[1].icon, BoxIcon::Error);
+    EXPECT_EQ(robot.Boxes()[1].owner, robot.Boxes()[0].window);
+}
+
+TEST(UiRobot, InspectSeesTheBoxWhileItIsShown) {
+    HWND owner = ::CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    bool owner_enabled_meanwhile = true;
+    bool box_visible_meanwhile = false;
+    UiRobot robot;
+    robot.AnswerDialog({UiRobot::Inspect([&](HWND box) {
+                            owner_enabled_meanwhile = ::IsWindowEnabled(owner);
+                            box_visible_meanwhile = ::IsWindowVisible(box);
+                        }),
+                        {UiRobot::Press, IDOK}});
+    EXPECT_EQ(::MessageBoxW(owner, L"text", L"title", MB_OK), IDOK);
+    EXPECT_TRUE(box_visible_meanwhile);
+    EXPECT_FALSE(owner_enabled_meanwhile) << "a box disables its owner while it is up";
+    ASSERT_EQ(robot.Boxes().size(), 1u);
+    EXPECT_EQ(robot.Boxes()[0].owner, owner);
+    EXPECT_FALSE(robot.Boxes()[0].owner_enabled);
+    EXPECT_TRUE(::IsWindowEnabled(owner));
+    ::DestroyWindow(owner);
+}
+
+// Without an answer the robot takes the most cautious button there is, and the test fails.
+TEST(UiRobot, ABoxWithoutAnAnswerIsClosedCautiouslyAndFailsTheTest) {
+    const struct {
+        UINT style;
+        int expected;
+    } cases[] = {
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_YESNO, IDNO},
+        {MB_OK, IDOK},
+    };
+    for (const auto& c : cases) {
+        int result = 0;
+        EXPECT_NONFATAL_FAILURE(
+            {
+                UiRobot robot;
+                result = ::MessageBoxW(nullptr, L"Unexpected question", L"Nobody asked", c.style);
+            },
+            "no answer was scripted");
+        EXPECT_EQ(result, c.expected) << "style " << c.style;
+    }
+}
+
+TEST(UiRobot, ADialogWithoutAnAnswerIsClosedToo) {
+    INT_PTR result = 0;
+    NameDialogResult ignored;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            UiRobot robot;
+            result = ShowNameDialog(ignored);
+        },
+        "\"Name dialog\"");
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST(UiRobot, AnAnswerNoBoxAskedForFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            UiRobot robot;
+            robot.Answer(IDOK);
+        },
+        "never used");
+}
+
+TEST(UiRobot, AStepOnAMissingControlIsReported) {
+    NameDialogResult result;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            UiRobot robot;
+            robot.AnswerDialog({{UiRobot::SetText, 999, L"lost"}, {UiRobot::Press, IDCANCEL}});
+            ShowNameDialog(result);
+        },
+        "no control 999");
+}
+
+}  // namespace
+}  // namespace vrp::test
