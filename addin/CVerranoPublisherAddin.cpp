@@ -1,6 +1,7 @@
 #include "addin/CVerranoPublisherAddin.h"
 
 #include "addin/ResourceLibraryScope.h"
+#include "bridge/TemplateSettings.h"
 #include "com/SehTranslator.h"
 #include "com/Strings.h"
 #include "com/ThisModule.h"
@@ -70,6 +71,7 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
     host_major_version_ = ParseHostMajorVersion(ToWstring(revision));
 
     RegisterCommandSet();
+    SyncTemplateFolderSetting();
     InstallSehTranslator();
 
     if (connected) *connected = VARIANT_TRUE;
