@@ -14,7 +14,7 @@ bool FindDispatchId(IDispatch* object, const wchar_t* name, DISPID& id) noexcept
     return true;
 }
 
-HRESULT InvokeMethod(IDispatch* object, DISPID id, std::span<VARIANT> arguments, VARIANT* result) noexcept try {
+HRESULT InvokeMethod(IDispatch* object, DISPID id, std::span<VARIANT> arguments, VARIANT* result) {
     if (!object) return E_POINTER;
     std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
     DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
@@ -26,8 +26,6 @@ HRESULT InvokeMethod(IDispatch* object, DISPID id, std::span<VARIANT> arguments,
     ::SysFreeString(exception.bstrDescription);
     ::SysFreeString(exception.bstrHelpFile);
     return hr;
-} catch (...) {
-    return E_OUTOFMEMORY;
 }
 
 }  // namespace vrp

@@ -9,7 +9,9 @@ namespace vrp {
 // One name, the null interface id and the system default locale, as the CAM expects.
 bool FindDispatchId(IDispatch* object, const wchar_t* name, DISPID& id) noexcept;
 
-// Calls a method with its arguments in declaration order (Invoke wants them reversed).
-HRESULT InvokeMethod(IDispatch* object, DISPID id, std::span<VARIANT> arguments, VARIANT* result) noexcept;
+// Calls a method with its arguments in declaration order (Invoke wants them reversed). Not
+// noexcept: a hardware fault inside the callee, translated to SE_Exception, must reach the
+// caller's guard.
+HRESULT InvokeMethod(IDispatch* object, DISPID id, std::span<VARIANT> arguments, VARIANT* result);
 
 }  // namespace vrp

@@ -3,6 +3,7 @@
 #include "bridge/RegistryValues.h"
 #include "bridge/TemplateSettings.h"
 #include "support/DiagnosticLog.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RegistrySandbox.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -25,33 +26,11 @@ constexpr wchar_t k2020[] = L"Software\\SolidWorks\\QUARROW CAM\\2020";
 
 class Registry : public ::testing::Test {
 protected:
-    void SetUp() override { OpenDiagnosticLog(); }
-    void TearDown() override { CloseDiagnosticLog(); }
-
-    // The message lines logged so far, without the leading " Data : ".
-    std::vector<std::string> Logged() {
-        CloseDiagnosticLog();
-        std::vector<std::string> lines;
-        const std::filesystem::path folder = std::filesystem::path(env_.AppData()) / L"VerranoPublisherLog";
-        std::vector<std::filesystem::path> files;
-        for (const auto& file : std::filesystem::directory_iterator(folder)) files.push_back(file.path());
-        for (const auto& file : files) {
-            {
-                std::ifstream in(file, std::ios::binary);
-                std::string line;
-                while (std::getline(in, line)) {
-                    if (!line.empty() && line.back() == '\r') line.pop_back();
-                    if (line.rfind(" Data : ", 0) == 0) lines.push_back(line.substr(8));
-                }
-            }
-            std::filesystem::remove(file);
-        }
-        OpenDiagnosticLog();
-        return lines;
-    }
+    std::vector<std::string> Logged() { return log_.Take(); }
 
     test::TestEnvironment env_;
     test::RegistrySandbox registry_;
+    test::LogCapture log_{env_.AppData()};
 };
 
 TEST_F(Registry, MissingValueOfAnExistingKeyReadsNothingAndLogsFourLines) {
