@@ -59,7 +59,7 @@ STDMETHODIMP HostApplication::HostGetCommandManager(long addin_cookie,
 
 STDMETHODIMP HostApplication::HostSetAddinCallbacks(long module_handle, IDispatch* callbacks, long addin_cookie,
                                                     VARIANT_BOOL* accepted) noexcept try {
-    const HostCall call = Enter(L"HostSetAddinCallbacks", {NumberText(module_handle), Model() ? Model()->ObjectText(callbacks) : L"",
+    const HostCall call = Enter(L"HostSetAddinCallbacks", {NumberText(module_handle), ObjectArg(callbacks),
                                                           NumberText(addin_cookie)});
     if (!accepted) return E_POINTER;
     *accepted = VARIANT_FALSE;
@@ -116,7 +116,10 @@ STDMETHODIMP HostApplication::HostGetActiveDocumentDispatch(IDispatch** active_d
     if (!active_document) return E_POINTER;
     *active_document = nullptr;
     if (!call.proceed()) return call.hr();
-    if (HostDocument* active = Model()->ActiveDocument()) return active->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(active_document));
+    if (HostDocument* active = Model()->ActiveDocument()) {
+        active->AddRef();
+        *active_document = active->AsDispatch();
+    }
     return S_OK;
 } catch (...) {
     return CurrentExceptionResult();
@@ -127,7 +130,10 @@ STDMETHODIMP HostApplication::HostHasActiveDocument(IDispatch** active_document)
     if (!active_document) return E_POINTER;
     *active_document = nullptr;
     if (!call.proceed()) return call.hr();
-    if (HostDocument* active = Model()->ActiveDocument()) return active->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(active_document));
+    if (HostDocument* active = Model()->ActiveDocument()) {
+        active->AddRef();
+        *active_document = active->AsDispatch();
+    }
     return S_OK;
 } catch (...) {
     return CurrentExceptionResult();
@@ -147,7 +153,7 @@ STDMETHODIMP HostApplication::HostCreatePropertyManagerPage(BSTR title, long pag
                                                             long* error_code,
                                                             IHostPropertyManagerPage** page) noexcept try {
     const HostCall call = Enter(L"HostCreatePropertyManagerPage",
-                                {BstrText(title), NumberText(page_options), Model() ? Model()->ObjectText(page_handler) : L"",
+                                {BstrText(title), NumberText(page_options), ObjectArg(page_handler),
                                  error_code ? NumberText(*error_code) : L"(null)"});
     if (!page) return E_POINTER;
     *page = nullptr;

@@ -20,7 +20,8 @@ bool Matches(const std::wstring& box_text, const std::wstring& known) {
     if (box_text == known) return true;
     // A string used as a format: the part before its first placeholder has to lead the text.
     const size_t placeholder = known.find(L'%');
-    return placeholder != std::wstring::npos && placeholder > 0 && box_text.compare(0, placeholder, known, 0, placeholder) == 0;
+    return placeholder != std::wstring::npos && placeholder > 0 &&
+           box_text.compare(0, placeholder, known, 0, placeholder) == 0;
 }
 
 }  // namespace
@@ -67,9 +68,20 @@ LRESULT CALLBACK HostBoxAnswerer::Hook(int code, WPARAM wparam, LPARAM lparam) {
         wchar_t class_name[16] = {};
         HWND window = reinterpret_cast<HWND>(wparam);
         // Dialogs and message boxes are of the dialog class.
-        if (::GetClassNameW(window, class_name, 16) && std::wstring(class_name) == L"#32770") t_answerer->Answer(window);
+        if (::GetClassNameW(window, class_name, 16) && std::wstring(class_name) == L"#32770")
+            t_answerer->Answer(window);
     }
     return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// What a user reads on a dialog: the texts of its controls in tab order, buttons included.
+std::wstring HostBoxAnswerer::DialogTexts(HWND dialog) {
+    std::wstring texts = L"(dialog)";
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const std::wstring text = WindowText(child);
+        if (!text.empty()) texts += L" [" + text + L"]";
+    }
+    return texts;
 }
 
 int HostBoxAnswerer::ChooseButton(HWND box, const std::wstring& text) const {
@@ -85,12 +97,13 @@ void HostBoxAnswerer::Answer(HWND box) {
     if (!seen_.insert(box).second) return;
     const std::wstring title = WindowText(box);
     HWND text_control = ::GetDlgItem(box, kMessageBoxText);
-    const std::wstring text = text_control ? WindowText(text_control) : L"(dialog)";
+    const std::wstring text = text_control ? WindowText(text_control) : DialogTexts(box);
     const int button = ChooseButton(box, text);
     ++answered_;
     if (print_) print_(L"  box \"" + title + L"\": " + text + L" -> " + ButtonName(button));
     // Posted: the box is still being activated; its own message loop presses the button.
-    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, button)));
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(box, button)));
 }
 
 }  // namespace vrp::sim

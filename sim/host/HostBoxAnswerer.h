@@ -34,6 +34,7 @@ public:
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam);
     void Answer(HWND box);
+    static std::wstring DialogTexts(HWND dialog);
     int ChooseButton(HWND box, const std::wstring& text) const;
 
     struct KnownText {

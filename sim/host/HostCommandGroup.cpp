@@ -19,7 +19,7 @@ std::span<const InterfaceEntry<HostCommandGroup>> HostCommandGroup::InterfaceTab
 }
 
 STDMETHODIMP HostCommandGroup::HostSetCommandGroupIconList(VARIANT icon_files, VARIANT_BOOL* accepted) noexcept try {
-    const HostCall call = Enter(L"HostSetCommandGroupIconList", {Model() ? Model()->VariantText(icon_files) : L""});
+    const HostCall call = Enter(L"HostSetCommandGroupIconList", {VariantArg(icon_files)});
     if (!accepted) return E_POINTER;
     *accepted = VARIANT_FALSE;
     if (!call.proceed()) return call.hr();
@@ -35,7 +35,8 @@ STDMETHODIMP HostCommandGroup::HostSetCommandGroupIconList(VARIANT icon_files, V
 
 STDMETHODIMP HostCommandGroup::HostAddCommandItem(BSTR item_name, long position, BSTR hint, BSTR tooltip,
                                                   long image_index, BSTR callback_name, BSTR enable_method_name,
-                                                  long item_user_id, long item_options, long* command_index) noexcept try {
+                                                  long item_user_id, long item_options,
+                                                  long* command_index) noexcept try {
     const HostCall call = Enter(L"HostAddCommandItem",
                                 {BstrText(item_name), NumberText(position), BstrText(hint), BstrText(tooltip),
                                  NumberText(image_index), BstrText(callback_name), BstrText(enable_method_name),

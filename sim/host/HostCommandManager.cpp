@@ -94,7 +94,8 @@ STDMETHODIMP HostCommandManager::HostRemoveCommandGroup(long group_user_id, VARI
     return CurrentExceptionResult();
 }
 
-STDMETHODIMP HostCommandManager::HostGetCommandTab(long document_type, BSTR tab_title, IHostCommandTab** tab) noexcept try {
+STDMETHODIMP HostCommandManager::HostGetCommandTab(long document_type, BSTR tab_title,
+                                                   IHostCommandTab** tab) noexcept try {
     const HostCall call = Enter(L"HostGetCommandTab", {NumberText(document_type), BstrText(tab_title)});
     if (!tab) return E_POINTER;
     *tab = nullptr;
@@ -108,7 +109,8 @@ STDMETHODIMP HostCommandManager::HostGetCommandTab(long document_type, BSTR tab_
     return CurrentExceptionResult();
 }
 
-STDMETHODIMP HostCommandManager::HostAddCommandTab(long document_type, BSTR tab_title, IHostCommandTab** tab) noexcept try {
+STDMETHODIMP HostCommandManager::HostAddCommandTab(long document_type, BSTR tab_title,
+                                                   IHostCommandTab** tab) noexcept try {
     const HostCall call = Enter(L"HostAddCommandTab", {NumberText(document_type), BstrText(tab_title)});
     if (!tab) return E_POINTER;
     *tab = nullptr;
@@ -123,8 +125,9 @@ STDMETHODIMP HostCommandManager::HostAddCommandTab(long document_type, BSTR tab_
     return CurrentExceptionResult();
 }
 
-STDMETHODIMP HostCommandManager::HostRemoveCommandTab(IHostCommandTab* tab_to_remove, VARIANT_BOOL* removed) noexcept try {
-    const HostCall call = Enter(L"HostRemoveCommandTab", {Model() ? Model()->ObjectText(tab_to_remove) : L""});
+STDMETHODIMP HostCommandManager::HostRemoveCommandTab(IHostCommandTab* tab_to_remove,
+                                                      VARIANT_BOOL* removed) noexcept try {
+    const HostCall call = Enter(L"HostRemoveCommandTab", {ObjectArg(tab_to_remove)});
     if (!removed) return E_POINTER;
     *removed = VARIANT_FALSE;
     if (!call.proceed()) return call.hr();

@@ -19,8 +19,8 @@ std::span<const InterfaceEntry<HostCommandTabBox>> HostCommandTabBox::InterfaceT
 STDMETHODIMP HostCommandTabBox::HostAddCommandsToTabBox(long count, VARIANT command_ids, VARIANT text_display_types,
                                                         VARIANT_BOOL* added) noexcept try {
     const HostCall call = Enter(L"HostAddCommandsToTabBox",
-                                {NumberText(count), Model() ? Model()->VariantText(command_ids) : L"",
-                                 Model() ? Model()->VariantText(text_display_types) : L""});
+                                {NumberText(count), VariantArg(command_ids),
+                                 VariantArg(text_display_types)});
     if (!added) return E_POINTER;
     *added = VARIANT_FALSE;
     if (!call.proceed()) return call.hr();

@@ -53,7 +53,7 @@ STDMETHODIMP HostConnectionPoint::GetConnectionPointContainer(IConnectionPointCo
 
 STDMETHODIMP HostConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) noexcept try {
     const HostCall call =
-        owner_.Enter(L"Advise", {EventsName(), owner_.Model() ? owner_.Model()->ObjectText(sink) : L""});
+        owner_.Enter(L"Advise", {EventsName(), owner_.ObjectArg(sink)});
     if (!cookie) return E_POINTER;
     *cookie = 0;
     if (!call.proceed()) return call.hr();

@@ -19,7 +19,7 @@ HRESULT HostEventSourceBase::PointFor(BSTR event_interface, HostConnectionPoint*
 STDMETHODIMP HostEventSourceBase::HostAdviseEvents(BSTR event_interface, IUnknown* sink, long* cookie) noexcept try {
     SimObjectBase& owner = EventOwner();
     const HostCall call = owner.Enter(L"HostAdviseEvents", {BstrText(event_interface),
-                                                             owner.Model() ? owner.Model()->ObjectText(sink) : L""});
+                                                             owner.ObjectArg(sink)});
     if (!cookie) return E_POINTER;
     *cookie = 0;
     if (!call.proceed()) return call.hr();

@@ -226,7 +226,8 @@ std::vector<HRESULT> HostModel::FireApplicationEvent(DISPID id, const std::vecto
     return application_->EventPoint()->Fire(id, args);
 }
 
-std::vector<HRESULT> HostModel::FireDocumentEvent(HostDocument* document, DISPID id, const std::vector<EventArg>& args) {
+std::vector<HRESULT> HostModel::FireDocumentEvent(HostDocument* document, DISPID id,
+                                                  const std::vector<EventArg>& args) {
     HostConnectionPoint* point = document ? document->EventPoint() : nullptr;
     return point ? point->Fire(id, args) : std::vector<HRESULT>{};
 }

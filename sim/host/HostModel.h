@@ -148,7 +148,10 @@ public:
     void ReleaseAddinCallbacks() noexcept { callbacks_ = nullptr; }
 
     // ---- journal
-    // Every call any stand-in object received, in order.
+    // Every call any stand-in object received, in order, named as in the host's IDL; calls on the
+    // connection points themselves show as FindConnectionPoint, Advise and Unadvise with the event
+    // interface's name ("DHostPartDocEvents"). Notifications and events the host sends are not
+    // in it.
     const vrp::JournalEntries& Journal() const noexcept { return journal_; }
     // The name of the object that received entry i of Journal().
     const std::wstring& JournalTarget(size_t i) const { return journal_targets_.at(i); }

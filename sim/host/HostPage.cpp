@@ -28,7 +28,8 @@ std::span<const InterfaceEntry<HostPage>> HostPage::InterfaceTable() noexcept {
 
 STDMETHODIMP HostPage::HostAddPageGroup(long group_id, BSTR caption, long group_options,
                                         IHostPageGroup** page_group) noexcept try {
-    const HostCall call = Enter(L"HostAddPageGroup", {NumberText(group_id), BstrText(caption), NumberText(group_options)});
+    const HostCall call =
+        Enter(L"HostAddPageGroup", {NumberText(group_id), BstrText(caption), NumberText(group_options)});
     if (!page_group) return E_POINTER;
     *page_group = nullptr;
     if (!call.proceed()) return call.hr();

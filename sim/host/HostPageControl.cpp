@@ -55,7 +55,9 @@ HRESULT HostPageControl::Geometry(const wchar_t* op, long value, std::optional<l
     return CurrentExceptionResult();
 }
 
-STDMETHODIMP HostPageControl::HostSetControlLeft(long left) noexcept { return Geometry(L"HostSetControlLeft", left, left_); }
+STDMETHODIMP HostPageControl::HostSetControlLeft(long left) noexcept {
+    return Geometry(L"HostSetControlLeft", left, left_);
+}
 
 STDMETHODIMP HostPageControl::HostSetControlTop(long top) noexcept { return Geometry(L"HostSetControlTop", top, top_); }
 
@@ -112,7 +114,7 @@ STDMETHODIMP HostPageControl::HostSetListboxHeight(long height) noexcept {
 }
 
 STDMETHODIMP HostPageControl::HostListboxAddItems(VARIANT items, VARIANT_BOOL* added) noexcept try {
-    const HostCall call = Enter(L"HostListboxAddItems", {Model() ? Model()->VariantText(items) : L""});
+    const HostCall call = Enter(L"HostListboxAddItems", {VariantArg(items)});
     if (!added) return E_POINTER;
     *added = VARIANT_FALSE;
     if (!call.proceed()) return call.hr();

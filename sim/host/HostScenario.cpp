@@ -84,7 +84,8 @@ std::vector<FeatureSpec> ParseFeatures(std::wstring_view text) {
         } else {
             feature.name = Trim(std::wstring_view(item).substr(0, open));
             const size_t close = item.rfind(L')');
-            const size_t length = close == std::wstring::npos || close < open ? item.size() - open - 1 : close - open - 1;
+            const size_t length =
+                close == std::wstring::npos || close < open ? item.size() - open - 1 : close - open - 1;
             feature.sub_features = ParseFeatures(std::wstring_view(item).substr(open + 1, length));
         }
         features.push_back(std::move(feature));
@@ -92,13 +93,18 @@ std::vector<FeatureSpec> ParseFeatures(std::wstring_view text) {
     return features;
 }
 
+bool StartsWith(const std::vector<char>& bytes, std::initializer_list<unsigned char> mark) {
+    if (bytes.size() < mark.size()) return false;
+    size_t i = 0;
+    for (const unsigned char byte : mark)
+        if (static_cast<unsigned char>(bytes[i++]) != byte) return false;
+    return true;
+}
+
 std::wstring Decode(const std::vector<char>& bytes) {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+    if (StartsWith(bytes, {0xFF, 0xFE}))
         return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-    size_t skip = 0;
-    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF && static_cast<unsigned char>(bytes[1]) == 0xBB &&
-        static_cast<unsigned char>(bytes[2]) == 0xBF)
-        skip = 3;
+    const size_t skip = StartsWith(bytes, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
     const int size = static_cast<int>(bytes.size() - skip);
     if (size == 0) return {};
     std::wstring text(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skip, size, nullptr, 0)),

@@ -113,7 +113,8 @@ void SandboxHost::PrintRegistration() {
             Line(L"    icon list %zu: %ls", i, FileNote(group->IconList()[i]).c_str());
         for (size_t i = 0; i < group->Items().size(); ++i) {
             const CommandItem& item = group->Items()[i];
-            Line(L"    item %zu \"%ls\": hint \"%ls\", tooltip \"%ls\", image %ld, user id %ld, options %ld, command id %ld",
+            Line(L"    item %zu \"%ls\": hint \"%ls\", tooltip \"%ls\", image %ld, user id %ld, options %ld, "
+                 L"command id %ld",
                  i, item.name.c_str(), item.hint.c_str(), item.tooltip.c_str(), item.image_index, item.user_id,
                  item.options, item.command_id);
             Line(L"      calls %ls, enabled by %ls", item.callback.c_str(), item.enable_method.c_str());
@@ -127,7 +128,8 @@ void SandboxHost::PrintRegistration() {
             for (const auto& command : boxes[i]->Commands()) {
                 std::wstring name = L"command " + std::to_wstring(command.command_id);
                 for (HostCommandGroup* group : groups)
-                    if (const CommandItem* item = group->ItemWithCommandId(command.command_id)) name = L"\"" + item->name + L"\"";
+                    if (const CommandItem* item = group->ItemWithCommandId(command.command_id))
+                        name = L"\"" + item->name + L"\"";
                 shown.push_back(name + L" (text display " + std::to_wstring(command.text_display_type) + L")");
             }
             Line(L"    box %zu: %ls", i + 1, shown.empty() ? L"empty" : Joined(shown).c_str());
@@ -142,7 +144,8 @@ void SandboxHost::PrintPage() {
         Line(L"  no page");
         return;
     }
-    Line(L"  page \"%ls\", options %ld, %ls", page->Title().c_str(), page->Options(), page->Shown() ? L"shown" : L"not shown");
+    Line(L"  page \"%ls\", options %ld, %ls", page->Title().c_str(), page->Options(),
+         page->Shown() ? L"shown" : L"not shown");
     for (HostPageGroup* group : page->Groups())
         Line(L"    group %ld \"%ls\", options %ld", group->Id(), group->Caption().c_str(), group->Options());
     for (HostPageControl* control : page->Controls()) {
@@ -244,7 +247,8 @@ int SandboxHost::Run(IClassFactory* factory, const HostScenario& scenario) {
 
     VARIANT_BOOL disconnected = VARIANT_FALSE;
     hr = addin->DisconnectFromHost(&disconnected);
-    Line(L"DisconnectFromHost: 0x%08lX, disconnected %ls", static_cast<unsigned long>(hr), disconnected ? L"yes" : L"no");
+    Line(L"DisconnectFromHost: 0x%08lX, disconnected %ls", static_cast<unsigned long>(hr),
+         disconnected ? L"yes" : L"no");
     model_.ReleaseAddinCallbacks();
     addin = nullptr;
     object = nullptr;

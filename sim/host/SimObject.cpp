@@ -22,4 +22,12 @@ HostCall SimObjectBase::Enter(const wchar_t* op, std::vector<std::wstring> args)
     return model_->Enter(name_, op, std::move(args));
 }
 
+std::wstring SimObjectBase::ObjectArg(IUnknown* object) const {
+    return model_ ? model_->ObjectText(object) : std::wstring(L"object");
+}
+
+std::wstring SimObjectBase::VariantArg(const VARIANT& value) const {
+    return model_ ? model_->VariantText(value) : std::wstring(L"(variant)");
+}
+
 }  // namespace vrp::sim

@@ -5,6 +5,8 @@
 // render it in the journal and read its reference count.
 #include "com/ComObject.h"
 
+#include <oaidl.h>
+
 #include "sim/host/HostCall.h"
 
 #include <atomic>
@@ -45,6 +47,9 @@ public:
 
     // Journals a call made on this object and applies an injected failure (see HostCall).
     HostCall Enter(const wchar_t* op, std::vector<std::wstring> args = {}) const;
+    // Arguments for the journal: HostModel::ObjectText and HostModel::VariantText.
+    std::wstring ObjectArg(IUnknown* object) const;
+    std::wstring VariantArg(const VARIANT& value) const;
 
 protected:
     SimObjectBase(HostModel* model, const std::wstring& wanted_name);

@@ -118,6 +118,39 @@ private:
 
 }  // namespace
 
+// The add-in's diagnostic log of this run: the newest file of %APPDATA%\VerranoPublisherLog.
+void PrintDiagnosticLog() {
+    const wchar_t* app_data = _wgetenv(L"APPDATA");
+    const std::wstring folder = std::wstring(app_data ? app_data : L"") + L"\\VerranoPublisherLog\\";
+    WIN32_FIND_DATAW data;
+    vrp::UniqueFindHandle find(::FindFirstFileW((folder + L"TIMELOG_2026_VRP*").c_str(), &data));
+    if (!find) {
+        Print(L"diagnostic log: none in " + folder);
+        return;
+    }
+    std::wstring newest;
+    FILETIME newest_time{};
+    do {
+        if (::CompareFileTime(&data.ftLastWriteTime, &newest_time) >= 0) {
+            newest = data.cFileName;
+            newest_time = data.ftLastWriteTime;
+        }
+    } while (::FindNextFileW(find.get(), &data));
+    Print(L"diagnostic log: " + folder + newest);
+    FILE* file = _wfopen((folder + newest).c_str(), L"r");
+    if (!file) return;
+    char line[1024];
+    while (std::fgets(line, sizeof line, file)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        std::wstring wide(text.size(), L'\0');
+        wide.resize(::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                          static_cast<int>(wide.size())));
+        Print(L"  | " + wide);
+    }
+    std::fclose(file);
+}
+
 int wmain(int argc, wchar_t** argv) {
     ::_setmode(::_fileno(stdout), _O_U8TEXT);
     bool journal = false;
@@ -194,10 +227,12 @@ int wmain(int argc, wchar_t** argv) {
         sandbox.PrintJournal(journal);
         exit_code = sandbox.Run(factory.get(), scenario);
     }
+    PrintDiagnosticLog();
     factory = nullptr;
 
     const HRESULT unload = can_unload_now ? can_unload_now() : E_NOTIMPL;
-    Print(std::wstring(L"DllCanUnloadNow: ") + (unload == S_OK ? L"S_OK" : unload == S_FALSE ? L"S_FALSE" : Hex(unload).c_str()));
+    const std::wstring unload_text = unload == S_OK ? L"S_OK" : unload == S_FALSE ? L"S_FALSE" : Hex(unload);
+    Print(L"DllCanUnloadNow: " + unload_text);
     // A module that still has live objects stays loaded: unloading it would leave them without code.
     if (unload != S_OK) (void)module.release();
     return exit_code;
