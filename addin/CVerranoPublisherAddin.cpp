@@ -2,6 +2,7 @@
 
 #include "addin/ResourceLibraryScope.h"
 #include "bridge/TemplateSettings.h"
+#include "com/ComErrors.h"
 #include "com/SehTranslator.h"
 #include "com/Strings.h"
 #include "com/ThisModule.h"
@@ -11,21 +12,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 
 namespace vrp {
 namespace {
-
-// Every COM method ends here on an exception: nothing may unwind into the host.
-HRESULT FromException() noexcept {
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
 
 HRESULT AlwaysEnabled(long* status) noexcept {
     if (!status) return E_POINTER;
@@ -77,7 +66,7 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
     if (connected) *connected = VARIANT_TRUE;
     return S_OK;
 } catch (...) {
-    return FromException();
+    return HResultFromCurrentException();
 }
 
 HRESULT CVerranoPublisherAddin::DisconnectFromHost(VARIANT_BOOL* disconnected) noexcept try {
@@ -88,7 +77,7 @@ HRESULT CVerranoPublisherAddin::DisconnectFromHost(VARIANT_BOOL* disconnected) n
     host_application_.reset();
     return S_OK;
 } catch (...) {
-    return FromException();
+    return HResultFromCurrentException();
 }
 
 void CVerranoPublisherAddin::RegisterCommandSet() {
@@ -109,7 +98,7 @@ HRESULT CVerranoPublisherAddin::UI_TB_Tutorial() noexcept try {
     OpenTutorial(CurrentLanguageName());
     return S_OK;
 } catch (...) {
-    return FromException();
+    return HResultFromCurrentException();
 }
 
 HRESULT CVerranoPublisherAddin::UI_TB_TutorialUpdate(long* status) noexcept { return AlwaysEnabled(status); }
@@ -117,7 +106,7 @@ HRESULT CVerranoPublisherAddin::UI_TB_About() noexcept try {
     ShowAboutDialog();  // whatever the dialog answers, the command succeeded
     return S_OK;
 } catch (...) {
-    return FromException();
+    return HResultFromCurrentException();
 }
 
 HRESULT CVerranoPublisherAddin::UI_TB_AboutUpdate(long* status) noexcept { return AlwaysEnabled(status); }

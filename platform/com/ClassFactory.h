@@ -1,6 +1,7 @@
 #pragma once
 // Standard class factory for a creatable class of the module. No aggregation; LockServer
 // counts on the same module counter that live objects use.
+#include "ComErrors.h"
 #include "ComObject.h"
 
 namespace vrp {
@@ -21,10 +22,8 @@ public:
         if (outer) return CLASS_E_NOAGGREGATION;
         ComPtr<T> object = Make<T>();
         return object->QueryInterface(iid, out);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
     } catch (...) {
-        return E_FAIL;
+        return HResultFromCurrentException();
     }
 
     STDMETHODIMP LockServer(BOOL lock) noexcept override {
@@ -42,10 +41,8 @@ struct ClassEntry {
 template <class T>
 HRESULT GetFactory(REFIID iid, void** out) noexcept try {
     return Make<ClassFactory<T>>()->QueryInterface(iid, out);
-} catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
 } catch (...) {
-    return E_FAIL;
+    return HResultFromCurrentException();
 }
 
 inline HRESULT GetClassObjectFromTable(std::span<const ClassEntry> classes, REFCLSID clsid, REFIID iid,

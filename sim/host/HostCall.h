@@ -1,4 +1,5 @@
 #pragma once
+#include "com/ComErrors.h"
 // What the model decided about one incoming call: go ahead, fail with an HRESULT, or succeed with
 // nothing (a null object, a zero, an empty text, "no").
 #include <windows.h>
@@ -24,14 +25,6 @@ private:
 };
 
 // For the catch (...) of a COM method: no exception leaves the stand-in either.
-inline HRESULT CurrentExceptionResult() noexcept {
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
+inline HRESULT CurrentExceptionResult() noexcept { return HResultFromCurrentException(); }
 
 }  // namespace vrp::sim

@@ -5,15 +5,12 @@
 #include "com/Variant.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/RefCount.h"
 
 namespace vrp {
 namespace {
 
-template <class T>
-ULONG RefCount(T* object) {
-    object->AddRef();
-    return object->Release();
-}
+using test::RefCount;
 
 class Probe final : public ComObject<Probe, IDispatch> {
 public:

@@ -8,16 +8,13 @@
 #include "com/Variant.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/RefCount.h"
 #include <ocidl.h>
 
 namespace vrp {
 namespace {
 
-template <class T>
-ULONG RefCount(T* object) {
-    object->AddRef();
-    return object->Release();
-}
+using test::RefCount;
 
 int g_destroyed = 0;
 
