@@ -5,6 +5,7 @@
 #include "addin/ResourceLibraryScope.h"
 #include "com/ThisModule.h"
 #include "com/UniqueAny.h"
+#include "tests/support/ScratchAddinFolder.h"
 #include "ui/ResourceModule.h"
 #include "ResourceIds.h"
 
@@ -18,35 +19,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path BinFolder() { return fs::path(ModulePath(nullptr)).parent_path(); }
-
-// A folder that looks like an installation: a copy of the add-in DLL (loaded, so the add-in
-// folder resolves to it) and the language libraries the case asks for.
+// A folder that looks like an installation: the add-in folder resolves to it, and it holds the
+// language libraries the case asks for.
 class Installation {
 public:
     explicit Installation(std::initializer_list<const wchar_t*> languages) {
-        root_ = fs::temp_directory_path() / (L"vrp-install-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                                             std::to_wstring(counter_++));
-        fs::create_directories(root_);
-        fs::copy_file(BinFolder() / L"VerranoPublisherAddin.dll", root_ / L"VerranoPublisherAddin.dll");
-        for (const wchar_t* language : languages) {
-            fs::create_directories(root_ / L"lang" / language);
-            fs::copy_file(BinFolder() / L"lang" / language / L"VRPRes.dll", root_ / L"lang" / language / L"VRPRes.dll");
-        }
-        addin_.reset(::LoadLibraryW((root_ / L"VerranoPublisherAddin.dll").c_str()));
+        for (const wchar_t* language : languages) folder_.InstallLanguageLibrary(language);
     }
-    ~Installation() {
-        addin_.reset();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);  // loaded language libraries stay; their files may not go
+    bool loaded() const { return !folder_.Path().empty(); }
+    std::wstring Library(const wchar_t* language) const {
+        return folder_.Path() + L"lang\\" + language + L"\\VRPRes.dll";
     }
-    bool loaded() const { return addin_.valid(); }
-    std::wstring Library(const wchar_t* language) const { return (root_ / L"lang" / language / L"VRPRes.dll").wstring(); }
 
 private:
-    static inline int counter_ = 0;
-    fs::path root_;
-    UniqueHmodule addin_;
+    test::ScratchAddinFolder folder_;
 };
 
 std::wstring LoadedModulePath(HMODULE module) { return module ? ModulePath(module) : L""; }

@@ -1,0 +1,66 @@
+#include "sim/cam/CamMachine.h"
+
+#include "sim/cam/CamGroup.h"
+
+#include "com/Strings.h"
+
+namespace vrp::camsim {
+
+CamMachine::CamMachine(std::shared_ptr<CamSimState> state, const CamMachineData* machine) noexcept
+    : CamSimObject(std::move(state), L"CamMachine"), machine_(machine) {}
+
+std::span<const InterfaceEntry<CamMachine>> CamMachine::InterfaceTable() noexcept {
+    static const InterfaceEntry<CamMachine> table[] = {
+        Interface<CamMachine, ITXMachine>(),
+        Interface<CamMachine, IDispatch, ITXMachine>(),
+        Interface<CamMachine, ITXMillMachine>(),
+        Interface<CamMachine, ITXTurnMachine>(),
+        Interface<CamMachine, ITXMillTurnMachine>(),
+    };
+    return table;
+}
+
+bool CamMachine::Answers(REFIID iid) const noexcept {
+    if (iid == __uuidof(ITXMillMachine)) return machine_->type == 1;
+    if (iid == __uuidof(ITXTurnMachine)) return machine_->type == 3;
+    if (iid == __uuidof(ITXMillTurnMachine)) return machine_->type == 4;
+    return true;
+}
+
+HRESULT CamMachine::CamGetMachineType(long* machineType) {
+    if (machineType) *machineType = 0;
+    return Call(L"CamGetMachineType", [&]() -> HRESULT {
+        if (!machineType) return E_POINTER;
+        *machineType = machine_->type;
+        return S_OK;
+    });
+}
+
+HRESULT CamMachine::CamGetMachineGroups(IDispatch** machineGroups) {
+    if (machineGroups) *machineGroups = nullptr;
+    return Call(L"CamGetMachineGroups", [&]() -> HRESULT {
+        if (!machineGroups) return E_POINTER;
+        if (machine_->has_group_list) *machineGroups = MakeGroupList(state(), machine_).detach();
+        return S_OK;
+    });
+}
+
+HRESULT CamMachine::CamGetControllerPath(BSTR* controllerPath) {
+    if (controllerPath) *controllerPath = nullptr;
+    return Call(L"CamGetControllerPath", [&]() -> HRESULT {
+        if (!controllerPath) return E_POINTER;
+        *controllerPath = MakeBstr(machine_->controller_path).release();
+        return *controllerPath ? S_OK : E_OUTOFMEMORY;
+    });
+}
+
+HRESULT CamMachine::CamGetMachineName(BSTR* machineName) {
+    if (machineName) *machineName = nullptr;
+    return Call(L"CamGetMachineName", [&]() -> HRESULT {
+        if (!machineName) return E_POINTER;
+        *machineName = MakeBstr(machine_->name).release();
+        return *machineName ? S_OK : E_OUTOFMEMORY;
+    });
+}
+
+}  // namespace vrp::camsim

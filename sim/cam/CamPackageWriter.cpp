@@ -1,0 +1,146 @@
+#include "sim/cam/CamPackageWriter.h"
+
+#include "sim/cam/ZipWriter.h"
+
+#include "com/UniqueAny.h"
+
+#include <windows.h>
+
+namespace vrp::camsim {
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+std::string Xml(const std::wstring& text) {
+    std::string out;
+    for (char c : Utf8(text)) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Number(long value) { return std::to_string(value); }
+
+std::wstring LastComponent(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& out) {
+    if (path.empty()) return false;
+    UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    LARGE_INTEGER size{};
+    // Stored entries without ZIP64: a package member must stay below 4 GB.
+    if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart >= 0xFFFFFFFFLL) return false;
+    out.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!out.empty() && (!::ReadFile(file.get(), out.data(), static_cast<DWORD>(out.size()), &read, nullptr) ||
+                         read != out.size()))
+        return false;
+    return true;
+}
+
+const CamMachineData* ShownMachine(const CamScenario& scenario) {
+    if (scenario.document_kind != 2) return &scenario.machine;
+    return scenario.machine_list.empty() ? nullptr : &scenario.machine_list.front();
+}
+
+// Adds the file under folder/, or a note saying it was not there.
+void AddFileOrNote(ZipWriter& zip, const std::string& folder, const std::wstring& path, const char* what) {
+    std::string data;
+    if (ReadWholeFile(path, data)) {
+        zip.Add(folder + "/" + Utf8(LastComponent(path)), std::move(data));
+    } else {
+        zip.Add(folder + "/missing.txt", std::string("The ") + what + " file was not found: " + Utf8(path) + "\r\n");
+    }
+}
+
+}  // namespace
+
+std::string CamPackageWriter::Manifest(const CamPackageContent& content) const {
+    const CamScenario& s = scenario_;
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<verranoPackage writer=\"TXCamSim\">\r\n";
+    xml += "  <document kind=\"" + Number(s.document_kind) + "\"/>\r\n";
+    auto machine_line = [&](const CamMachineData& m, bool with_type) {
+        xml += "  <machine";
+        if (with_type) xml += " type=\"" + Number(m.type) + "\"";
+        xml += " name=\"" + Xml(m.name) + "\" controller=\"" + Xml(m.controller_path) + "\"";
+        if (!content.include_cam_data || !m.has_group_list) {
+            xml += "/>\r\n";
+            return;
+        }
+        xml += ">\r\n";
+        for (const CamGroupData& group : m.groups) {
+            xml += "    <group>";
+            for (VARIANT_BOOL flag : group.item_flags) xml += "<item posting=\"" + Number(flag) + "\"/>";
+            xml += "</group>\r\n";
+        }
+        xml += "  </machine>\r\n";
+    };
+    if (s.document_kind == 2) {
+        for (const CamMachineData& entry : s.machine_list) machine_line(entry, false);
+    } else {
+        machine_line(s.machine, true);
+    }
+    xml += "  <template name=\"" + Xml(s.template_name) + "\" path=\"" + Xml(s.template_path) + "\"/>\r\n";
+    xml += "  <options camData=\"" + Number(content.include_cam_data) + "\" controller=\"" +
+           Number(content.include_controller) + "\" template=\"" + Number(content.include_template) + "\"/>\r\n";
+    xml += "  <referenceFiles>\r\n";
+    for (const CamReferenceFile& file : content.reference_files) {
+        xml += "    <referenceFile option=\"" + Number(file.option) + "\" text=\"" + Xml(file.text) + "\" path=\"" +
+               Xml(file.path) + "\" time=\"" + Xml(file.file_time) + "\"/>\r\n";
+    }
+    xml += "  </referenceFiles>\r\n</verranoPackage>\r\n";
+    return xml;
+}
+
+std::string CamPackageWriter::Build(const CamPackageContent& content) const {
+    ZipWriter zip;
+    zip.Add("manifest.xml", Manifest(content));
+    if (content.include_controller) {
+        const CamMachineData* machine = ShownMachine(scenario_);
+        AddFileOrNote(zip, "controller", machine ? machine->controller_path : std::wstring(), "controller");
+    }
+    if (content.include_template) AddFileOrNote(zip, "template", scenario_.template_path, "template");
+    int index = 0;
+    for (const CamReferenceFile& file : content.reference_files) {
+        ++index;
+        std::string data;
+        // Numbered folders: two reference files may share a file name.
+        if (ReadWholeFile(file.path, data))
+            zip.Add("references/" + std::to_string(index) + "/" + Utf8(LastComponent(file.path)), std::move(data));
+    }
+    return zip.Finish();
+}
+
+bool CamPackageWriter::Write(const std::wstring& path, const CamPackageContent& content) const {
+    const std::string bytes = Build(content);
+    bool written = false;
+    {
+        UniqueFileHandle file(
+            ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        DWORD count = 0;
+        written = ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) &&
+                  count == bytes.size();
+    }
+    if (!written) ::DeleteFileW(path.c_str());
+    return written;
+}
+
+}  // namespace vrp::camsim

@@ -1,0 +1,88 @@
+#pragma once
+// Base of every CAM object of the stand-in: listed with the shared state while it lives,
+// refuses the interfaces the scenario takes away, and runs each method through Call(), which
+// journals it and applies the scenario's failures.
+#include "sim/cam/CamSimState.h"
+
+#include "com/ComObject.h"
+#include "com/SehTranslator.h"
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace vrp::camsim {
+
+template <class Derived, class... Interfaces>
+class CamSimObject : public ComObject<Derived, Interfaces...>, public CamLiveObject {
+    using Base = ComObject<Derived, Interfaces...>;
+
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) noexcept override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (state_->Refuses(iid) || !static_cast<Derived*>(this)->Answers(iid)) return E_NOINTERFACE;
+        return Base::QueryInterface(iid, out);
+    }
+
+    ULONG ProbeReferences() noexcept override {
+        this->AddRef();
+        return this->Release();
+    }
+    const wchar_t* Kind() const noexcept override { return kind_; }
+
+    const std::shared_ptr<CamSimState>& state() const noexcept { return state_; }
+
+    // Derived classes hide this to answer some of their table's interfaces only sometimes.
+    bool Answers(REFIID) const noexcept { return true; }
+
+protected:
+    CamSimObject(std::shared_ptr<CamSimState> state, const wchar_t* kind) noexcept
+        : state_(std::move(state)), kind_(kind) {
+        state_->AddLive(this);
+    }
+    ~CamSimObject() override { state_->RemoveLive(this); }
+
+    // Journals op with the arguments make_args() gives, then does what the scenario says: fail,
+    // succeed with empty outputs (the method clears them before the call), fault, or run body.
+    // Methods clear their outputs first, so a failed call leaves them empty. Exceptions end as
+    // HRESULTs, except the translated fault, which reaches the caller the way the fault itself
+    // would from a crashing CAM.
+    template <class Args, class Body>
+    HRESULT Call(const wchar_t* op, Args&& make_args, Body&& body) {
+        try {
+            const CallAction action = state_->Enter(op, make_args());
+            switch (action.what) {
+            case CallAction::Fault: RaiseInjectedFault(); return E_UNEXPECTED;
+            case CallAction::Fail: return action.hr;
+            case CallAction::NoObject: return S_OK;
+            case CallAction::Proceed: break;
+            }
+            const HRESULT hr = body();
+            return SUCCEEDED(hr) && action.hr != S_OK ? action.hr : hr;
+        } catch (const SE_Exception&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (...) {
+            return E_FAIL;
+        }
+    }
+
+    template <class Body>
+    HRESULT Call(const wchar_t* op, Body&& body) {
+        return Call(op, [] { return std::vector<std::wstring>(); }, std::forward<Body>(body));
+    }
+
+private:
+    ModuleLockExemption not_the_modules_;
+    std::shared_ptr<CamSimState> state_;
+    const wchar_t* kind_;
+};
+
+inline std::wstring BoolArg(VARIANT_BOOL value) { return std::to_wstring(static_cast<int>(value)); }
+
+inline std::wstring BstrArg(BSTR value) { return value ? std::wstring(value, ::SysStringLen(value)) : std::wstring(); }
+
+}  // namespace vrp::camsim

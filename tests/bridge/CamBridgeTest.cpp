@@ -1,0 +1,411 @@
+// The bridge against the CAM stand-in registered in this process: connection to either edition,
+// version, publishability, names and template resolution, with the boxes the user would see and
+// the log lines support reads. Every CAM object is released after each case.
+#include "addin/ResourceLibraryScope.h"
+#include "bridge/CamConnection.h"
+#include "bridge/CamDocument.h"
+#include "bridge/Publishability.h"
+#include "bridge/TemplateResolution.h"
+#include "com/SehTranslator.h"
+#include "sim/cam/CamSimRegistration.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RegistrySandbox.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/UiRobot.h"
+#include "ResourceIds.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace vrp {
+namespace {
+
+using camsim::CamFailure;
+using camsim::CamFailureKind;
+using camsim::CamScenario;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Lines = std::vector<std::string>;
+
+std::string Narrow(const std::wstring& text) { return std::filesystem::path(text).string(); }
+
+class CamBridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+        SetCurrentLanguageName(L"english");
+        InstallSehTranslator();
+    }
+    void TearDown() override {
+        RemoveSehTranslatorForThread();
+        ::CoUninitialize();
+    }
+
+    // Runs body against a stand-in made from the scenario and checks that nothing of it stays alive.
+    template <class Body>
+    void WithCam(const CamScenario& scenario, Body body) {
+        {
+            camsim::CamSimRegistration cam(scenario);
+            ASSERT_EQ(cam.status(), S_OK);
+            body(cam);
+            EXPECT_EQ(cam.LiveObjectCount(), 0u) << "every CAM object must be released";
+        }
+    }
+
+    // The application of the default edition, for cases that do not test the connection.
+    template <class Body>
+    void WithApplication(const CamScenario& scenario, Body body) {
+        WithCam(scenario, [&](camsim::CamSimRegistration&) {
+            int branded = -1;
+            ComPtr<ITXApp> application = ConnectToCamApplication(branded);
+            ASSERT_TRUE(application);
+            log_.Take();
+            body(application.get());
+        });
+    }
+
+    test::TestEnvironment env_;
+    test::RegistrySandbox registry_;
+    test::LogCapture log_{env_.AppData()};
+};
+
+CamScenario Scenario() { return camsim::DefaultCamScenario(); }
+
+TEST_F(CamBridge, ConnectsToEitherEditionAskingBeforeTheStandaloneOne) {
+    struct Case {
+        const char* name;
+        std::vector<CLSID> classes;
+        std::vector<camsim::CamProgId> prog_ids;
+        std::optional<int> answer;   // the button pressed on the one box shown
+        UINT box_text;               // 0: no box
+        bool connected;
+        int flag;
+        Lines log;
+    } cases[] = {
+        {"both editions", {CLSID_QrcamApplication, CLSID_TornixApplication},
+         {{L"QRCAM.TXApp", CLSID_QrcamApplication}, {L"TORNIX.TXApp", CLSID_TornixApplication}}, std::nullopt, 0, true, 1,
+         {"Creating QRCAM.TXApp", "SuccessFully created instance  of QRCAM.TXApp"}},
+        {"only standalone, Yes", {CLSID_TornixApplication}, {{L"TORNIX.TXApp", CLSID_TornixApplication}}, IDYES,
+         IDS_ASK_USE_STANDALONE_CAM, true, 0,
+         {"Creating QRCAM.TXApp", "Unable to get clsid for QRCAM.TXApp, using hardcoded clsid",
+          "Unable to create instance with hardcoded clsid of QRCAM.TXApp", "Creating TORNIX.TXApp Object",
+          "SuccessFully created instance  of TORNIX.TXApp"}},
+        {"only standalone, No", {CLSID_TornixApplication}, {{L"TORNIX.TXApp", CLSID_TornixApplication}}, IDNO,
+         IDS_ASK_USE_STANDALONE_CAM, false, -1,
+         {"Creating QRCAM.TXApp", "Unable to get clsid for QRCAM.TXApp, using hardcoded clsid",
+          "Unable to create instance with hardcoded clsid of QRCAM.TXApp", "Creating TORNIX.TXApp Object",
+          "SuccessFully created instance  of TORNIX.TXApp"}},
+        {"neither", {}, {}, IDOK, IDS_ERR_NO_CAM, false, -1,
+         {"Creating QRCAM.TXApp", "Unable to get clsid for QRCAM.TXApp, using hardcoded clsid",
+          "Unable to create instance with hardcoded clsid of QRCAM.TXApp", "Creating TORNIX.TXApp Object",
+          "Unable to get CLSID for TORNIX.TXApp, trying hardcoded CLSID",
+          "Unable to create instance of TORNIX.TXApp using hardcoded CLSID"}},
+        {"ProgID missing, fallback class creatable", {CLSID_QrcamApplication}, {}, std::nullopt, 0, true, 1,
+         {"Creating QRCAM.TXApp", "Unable to get clsid for QRCAM.TXApp, using hardcoded clsid",
+          "SuccessFully created instance  of QRCAM.TXApp"}},
+        {"ProgID names a class that cannot be created", {CLSID_QrcamApplication},
+         {{L"QRCAM.TXApp", CLSID_TXCamApplication}}, std::nullopt, 0, true, 1,
+         {"Creating QRCAM.TXApp", "Unable to create instance with clsid for QRCAM.TXApp, using hardcoded clsid",
+          "SuccessFully created instance  of QRCAM.TXApp"}},
+        {"standalone ProgID missing, its fallback creatable", {CLSID_TornixApplication}, {}, IDYES,
+         IDS_ASK_USE_STANDALONE_CAM, true, 0,
+         {"Creating QRCAM.TXApp", "Unable to get clsid for QRCAM.TXApp, using hardcoded clsid",
+          "Unable to create instance with hardcoded clsid of QRCAM.TXApp", "Creating TORNIX.TXApp Object",
+          "Unable to get CLSID for TORNIX.TXApp, trying hardcoded CLSID",
+          "SuccessFully created instance  of TORNIX.TXApp using hardcoded CLSID"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CamScenario scenario = Scenario();
+        scenario.classes = c.classes;
+        scenario.prog_ids = c.prog_ids;
+        WithCam(scenario, [&](camsim::CamSimRegistration&) {
+            test::UiRobot robot;
+            if (c.answer) robot.Answer(*c.answer);
+            log_.Take();
+            int flag = -1;
+            ComPtr<ITXApp> application = ConnectToCamApplication(flag);
+            EXPECT_EQ(bool(application), c.connected);
+            EXPECT_EQ(flag, c.flag);
+            EXPECT_THAT(log_.Take(), ElementsAreArray(c.log));
+            ASSERT_EQ(robot.Boxes().size(), c.box_text ? 1u : 0u);
+            if (c.box_text) {
+                const test::Box& box = robot.Boxes()[0];
+                EXPECT_EQ(box.text, LoadResourceString(c.box_text));
+                EXPECT_EQ(box.title, LoadResourceString(IDS_TITLE));
+                EXPECT_EQ(box.icon, c.box_text == IDS_ERR_NO_CAM ? test::BoxIcon::Error : test::BoxIcon::Information);
+            }
+        });
+    }
+}
+
+TEST_F(CamBridge, VersionIsTheYearAtTheEndOfTheVersionText) {
+    struct Row {
+        const wchar_t* text;
+        bool fails;
+        int version;
+    } rows[] = {{L"Tornix 2026", false, 2026}, {L" 2026", false, 2026}, {L"202", false, 202}, {L"", false, 0},
+                {L"Tornix 2025.5 SP1", false, 5}, {L"x", true, -1}};
+    for (const Row& row : rows) {
+        CamScenario scenario = Scenario();
+        scenario.version_text = row.text;
+        if (row.fails) scenario.failures.push_back({L"CamGetVersionText", 0, CamFailureKind::Hresult, E_FAIL});
+        WithApplication(scenario, [&](ITXApp* application) {
+            EXPECT_EQ(GetCamVersion(application), row.version) << Narrow(row.text);
+            const Lines expected = row.fails ? Lines{"Getting TX version", "Failed to get TX version"}
+                                             : Lines{"Getting TX version"};
+            EXPECT_EQ(log_.Take(), expected);
+        });
+    }
+}
+
+TEST_F(CamBridge, PublishabilityByTheCamsAnswerOrByWalkingTheMachine) {
+    const Lines available{"Getting TXDoc", "IsPostingAllowed API available"};
+    const Lines succeeded{"Getting TXDoc", "IsPostingAllowed API available", "IsPostingAllowed API SUCCEEDED"};
+    const Lines not_available{"Getting TXDoc", "IsPostingAllowed API NOT available"};
+    const Lines crashed{"Getting TXDoc", "IsPostingAllowed API available", "IsPostingAllowed API crashed"};
+    using Groups = std::vector<camsim::CamGroupData>;
+    struct Case {
+        const char* name;
+        void (*arrange)(CamScenario&);
+        bool publishable;
+        UINT message;  // 0: none
+        Lines log;
+    } cases[] = {
+        {"API says yes", [](CamScenario&) {}, true, 0, succeeded},
+        {"API says no", [](CamScenario& s) { s.posting_allowed = VARIANT_FALSE; }, false, IDS_ERR_NOTHING_TO_POST, available},
+        {"API call fails",
+         [](CamScenario& s) { s.failures.push_back({L"IsPostingAllowed", 0, CamFailureKind::Hresult, E_FAIL}); }, false,
+         IDS_ERR_NOTHING_TO_POST, available},
+        {"API answers 1, not -1", [](CamScenario& s) { s.posting_allowed = 1; }, false, IDS_ERR_NOTHING_TO_POST, available},
+        {"API faults: the walk decides",
+         [](CamScenario& s) { s.failures.push_back({L"IsPostingAllowed", 0, CamFailureKind::Fault, S_OK}); }, true, 0,
+         crashed},
+        {"API missing: the walk decides", [](CamScenario& s) { s.has_is_posting_allowed = false; }, true, 0, not_available},
+        {"walk: flag in the second group",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.machine.groups = Groups{{{VARIANT_FALSE}}, {{VARIANT_FALSE, VARIANT_TRUE}}};
+         },
+         true, 0, not_available},
+        {"walk: groups without items",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.machine.groups = Groups{{}, {}};
+         },
+         false, IDS_ERR_NOTHING_TO_POST, not_available},
+        {"walk: flag of 1 does not count",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.machine.groups = Groups{{{1}}};
+         },
+         false, IDS_ERR_NOTHING_TO_POST, not_available},
+        {"walk: machine without a group list",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.machine.has_group_list = false;
+         },
+         true, 0, not_available},
+        {"walk: empty machine list",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.document_kind = 2;
+         },
+         false, IDS_ERR_NOTHING_TO_POST, not_available},
+        {"walk: first list entry cannot be fetched",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.document_kind = 2;
+             camsim::CamMachineData entry;
+             entry.groups = Groups{{{VARIANT_TRUE}}};
+             s.machine_list = {entry, entry};
+             s.failures.push_back({L"CamListGetItem", 1, CamFailureKind::Hresult, E_FAIL});
+         },
+         false, IDS_ERR_NOTHING_TO_POST, not_available},
+        {"walk: second list entry has the flag",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.document_kind = 2;
+             camsim::CamMachineData first, second;
+             first.groups = Groups{{{VARIANT_FALSE}}};
+             second.groups = Groups{{{VARIANT_TRUE}}};
+             s.machine_list = {first, second};
+         },
+         true, 0, not_available},
+        {"no CAM document", [](CamScenario& s) { s.has_active_document = false; }, false, IDS_ERR_NO_CAM_DOCUMENT,
+         {"Getting TXDoc", "Failed to get TXDoc dispatch"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CamScenario scenario = Scenario();
+        c.arrange(scenario);
+        WithApplication(scenario, [&](ITXApp* application) {
+            test::UiRobot robot;
+            if (c.message) robot.Answer(IDOK);
+            EXPECT_EQ(CheckDocumentPublishable(application), c.publishable);
+            EXPECT_THAT(log_.Take(), ElementsAreArray(c.log));
+            ASSERT_EQ(robot.Boxes().size(), c.message ? 1u : 0u);
+            if (c.message) {
+                EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(c.message));
+                EXPECT_EQ(robot.Boxes()[0].icon, test::BoxIcon::Error);
+            }
+        });
+    }
+}
+
+TEST_F(CamBridge, ControllerAndMachineNames) {
+    struct Case {
+        const char* name;
+        long kind;
+        long type;
+        const wchar_t* controller_path;
+        HRESULT name_result;
+        const wchar_t* controller;
+        std::optional<std::wstring> machine;
+    } cases[] = {
+        {"mill, path with folders", 1, 1, L"C:\\Controllers\\Mill\\Fanuc 0i.ctl", S_OK, L"Fanuc 0i.ctl", L"M1"},
+        {"turn, no backslash", 1, 3, L"Lathe.ctl", S_OK, L"Lathe.ctl", L"M1"},
+        {"mill-turn, trailing backslash", 1, 4, L"C:\\Controllers\\", S_OK, L"", L"M1"},
+        {"type 2", 1, 2, L"C:\\x.ctl", S_OK, L"", std::nullopt},
+        {"machine list: first entry", 2, 0, L"C:\\List\\first.ctl", S_OK, L"first.ctl", L"M1"},
+        {"machine list: name with S_FALSE", 2, 0, L"first.ctl", S_FALSE, L"first.ctl", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CamScenario scenario = Scenario();
+        scenario.document_kind = c.kind;
+        camsim::CamMachineData machine;
+        machine.type = c.type;
+        machine.controller_path = c.controller_path;
+        machine.name = L"M1";
+        camsim::CamMachineData second = machine;
+        second.controller_path = L"C:\\second.ctl";
+        second.name = L"M2";
+        if (c.kind == 2)
+            scenario.machine_list = {machine, second};
+        else
+            scenario.machine = machine;
+        if (c.name_result != S_OK)
+            scenario.failures.push_back({L"CamGetMachineName", 0, CamFailureKind::Hresult, c.name_result});
+        WithApplication(scenario, [&](ITXApp* application) {
+            ComPtr<TXDoc> document = GetCamDocument(application);
+            ASSERT_TRUE(document);
+            EXPECT_EQ(GetControllerName(document.get()), c.controller);
+            std::wstring name = L"untouched";
+            EXPECT_EQ(GetMachineName(document.get(), name), c.machine.has_value());
+            EXPECT_EQ(name, c.machine.value_or(L"untouched"));
+        });
+    }
+}
+
+TEST_F(CamBridge, TemplateFromTheCamApplication) {
+    WithApplication(Scenario(), [&](ITXApp* application) {
+        std::wstring path, name;
+        EXPECT_TRUE(GetCurrentTemplateUsingApi(application, path, name));
+        EXPECT_EQ(name, L"Standard");
+        EXPECT_EQ(path, L"C:\\Templates\\Mill\\Standard.xsl");
+        EXPECT_EQ(log_.Take(), (Lines{"Got GetStyleSheetNameAndPath API", "Successfully called GetStyleSheetNameAndPath API"}));
+    });
+    for (bool app4 : {false, true}) {
+        CamScenario older = Scenario();
+        older.has_app4 = app4;
+        older.has_style_sheet_method = false;
+        WithApplication(older, [&](ITXApp* application) {
+            std::wstring path = L"p", name = L"n";
+            EXPECT_FALSE(GetCurrentTemplateUsingApi(application, path, name));
+            EXPECT_EQ(path + name, L"pn");
+        });
+    }
+}
+
+TEST_F(CamBridge, TemplateFromTheRegistryAndTheTemplateFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(env_.Temp()) / L"Sheets";
+    fs::create_directories(root / L"Mill");
+    fs::create_directories(root / L"Turn");
+    std::ofstream(root / L"Mill" / L"Fine.xslt") << "x";
+    std::ofstream(root / L"Mill" / L"Coarse.xsl") << "x";
+    std::ofstream(root / L"Mill" / L"(xslt)Odd.xsl") << "x";
+    const std::wstring folder = root.wstring() + L"\\";
+    registry_.SetString(HKEY_CURRENT_USER, L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet", L"SaveStyleSheetTo", folder);
+
+    struct Case {
+        const char* name;
+        long type;
+        const wchar_t* stored;  // null: no value
+        const wchar_t* expected_name;
+        std::wstring expected_path;
+        bool defaulted;
+    } cases[] = {
+        {"marker at the end", 1, L"Fine(xslt)", L"Fine.xslt", folder + L"Mill\\Fine.xslt", false},
+        {"text after the marker", 1, L"Fine(xslt)old", L"Fine.xslt", folder + L"Mill\\Fine.xslt", false},
+        {"marker at the start", 1, L"(xslt)Odd", L"(xslt)Odd.xsl", folder + L"Mill\\(xslt)Odd.xsl", false},
+        {"no marker", 1, L"Coarse", L"Coarse.xsl", folder + L"Mill\\Coarse.xsl", false},
+        {"missing file: first *.xsl", 1, L"Gone", nullptr, {}, true},
+        {"empty folder listing", 3, L"Gone", L"Gone.xsl", folder + L"Turn\\Gone.xsl", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wchar_t* value = c.type == 1 ? L"MillTemplateBeingUsed" : L"TurnTemplateBeingUsed";
+        registry_.SetString(HKEY_CURRENT_USER, L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet", value, c.stored);
+        CamScenario scenario = Scenario();
+        scenario.machine.type = c.type;
+        WithApplication(scenario, [&](ITXApp* application) {
+            std::wstring path, name;
+            EXPECT_TRUE(GetCurrentTemplateUsingRegsitry(application, 1, 2026, path, name));
+            if (c.expected_name) {
+                EXPECT_EQ(name, c.expected_name);
+                EXPECT_EQ(path, c.expected_path);
+            } else {
+                EXPECT_TRUE(name == L"Coarse.xsl" || name == L"(xslt)Odd.xsl") << Narrow(name);
+                EXPECT_EQ(path, folder + L"Mill\\" + name);
+            }
+            const Lines log = log_.Take();
+            EXPECT_NE(std::find(log.begin(), log.end(), "Template Name:" + Narrow(c.stored)), log.end());
+            EXPECT_NE(std::find(log.begin(), log.end(), "Template Path:" + Narrow(folder) + (c.type == 1 ? "Mill\\" : "Turn\\")),
+                      log.end());
+            EXPECT_EQ(std::find(log.begin(), log.end(), "Selecting default template") != log.end(), c.defaulted);
+        });
+    }
+}
+
+TEST_F(CamBridge, TemplateForOtherMachineTypesAndEditions) {
+    registry_.SetString(HKEY_CURRENT_USER, L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet", L"SaveStyleSheetTo", L"Q:\\S");
+    registry_.SetString(HKEY_CURRENT_USER, L"Software\\Halvern\\Tornix\\SetupSheet", L"MillTemplateBeingUsed", L"Tx");
+    registry_.SetString(HKEY_CURRENT_USER, L"Software\\Halvern\\Tornix\\Tornix 2025x64", L"SSTemplatePath", L"T:\\25\\");
+    struct Case {
+        long type;
+        int branded, version;
+        const wchar_t* path;
+        const wchar_t* name;
+    } cases[] = {
+        {2, 1, 2026, L"Q:\\S\\", L""},            // no template value for type 2
+        {5, 1, 2026, L"Q:\\S\\", L""},
+        {1, 0, 2025, L"T:\\25\\Mill\\Tx.xsl", L"Tx.xsl"},
+        {1, 0, 2024, L"Mill\\Tx.xsl", L"Tx.xsl"},  // no key for that release: a relative folder
+    };
+    for (const Case& c : cases) {
+        CamScenario scenario = Scenario();
+        scenario.machine.type = c.type;
+        WithApplication(scenario, [&](ITXApp* application) {
+            std::wstring path, name;
+            EXPECT_TRUE(GetCurrentTemplateUsingRegsitry(application, c.branded, c.version, path, name));
+            EXPECT_EQ(path, c.path) << c.type << " " << c.branded << " " << c.version;
+            EXPECT_EQ(name, c.name);
+        });
+    }
+    CamScenario no_document = Scenario();
+    no_document.has_active_document = false;
+    WithApplication(no_document, [&](ITXApp* application) {
+        std::wstring path = L"p", name = L"n";
+        EXPECT_FALSE(GetCurrentTemplateUsingRegsitry(application, 1, 2026, path, name));
+        EXPECT_EQ(path + name, L"pn");
+    });
+}
+
+}  // namespace
+}  // namespace vrp

@@ -1,0 +1,236 @@
+// The two publish calls of the document: the package they write (a ZIP that an independent
+// reader takes apart), the results the scenario sets, and the reference-file entries as they come
+// back inside the array.
+#include "CamObjectsFixture.h"
+#include "CamTestSupport.h"
+
+#include "tests/support/JournalMatchers.h"
+#include "tests/support/RefCount.h"
+#include "tests/support/ScratchFolder.h"
+
+#include "com/Strings.h"
+#include "com/Variant.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace vrp::camtest {
+namespace {
+
+using camsim::CamScenario;
+using test::JournalIs;
+
+std::vector<std::string> Names(const std::vector<ZipMember>& members) {
+    std::vector<std::string> names;
+    for (const ZipMember& member : members) names.push_back(member.name);
+    return names;
+}
+
+const ZipMember* Member(const std::vector<ZipMember>& members, const std::string& name) {
+    for (const ZipMember& member : members) {
+        if (member.name == name) return &member;
+    }
+    return nullptr;
+}
+
+class CamPublish : public CamObjects {
+protected:
+    ComPtr<IDispatch> NewEntry(const ComPtr<TXDoc>& document, VARIANT_BOOL option, const wchar_t* text,
+                               const std::wstring& path, const wchar_t* time) {
+        ComPtr<IDispatch> dispatch;
+        EXPECT_EQ(document->CamCreateReferenceFileEntry(dispatch.put()), S_OK);
+        ComPtr<ITXVRRefFileParams> entry = dispatch.try_query<ITXVRRefFileParams>();
+        EXPECT_TRUE(entry);
+        if (!entry) return {};
+        EXPECT_EQ(entry->CamRefFileSetOption(option), S_OK);
+        EXPECT_EQ(entry->CamRefFileSetText(MakeBstr(text).get()), S_OK);
+        EXPECT_EQ(entry->CamRefFileSetPath(MakeBstr(path).get()), S_OK);
+        EXPECT_EQ(entry->CamRefFileSetFileTime(MakeBstr(time).get()), S_OK);
+        return dispatch;
+    }
+
+    // VT_ARRAY | VT_DISPATCH holding new references to the entries, null ones included.
+    static void PutArray(UniqueVariant& out, const std::vector<IDispatch*>& entries) {
+        SAFEARRAY* array = ::SafeArrayCreateVector(VT_DISPATCH, 0, static_cast<ULONG>(entries.size()));
+        for (LONG i = 0; i < static_cast<LONG>(entries.size()); ++i) ::SafeArrayPutElement(array, &i, entries[i]);
+        V_VT(out.put()) = VT_ARRAY | VT_DISPATCH;
+        V_ARRAY(out.get()) = array;
+    }
+
+    // PublishVerranoFileRef the way the add-in calls it: by dispatch id 151.
+    // A failing call comes back as DISP_E_EXCEPTION; scode then holds the method's result.
+    static HRESULT PublishRef(const ComPtr<TXDoc>& document, const std::wstring& path, VARIANT_BOOL cam,
+                              VARIANT_BOOL controller, VARIANT_BOOL templ, const VARIANT& files, long& error_code,
+                              VARIANT_BOOL& succeeded, SCODE* scode = nullptr) {
+        UniqueVariant path_arg;
+        *path_arg.put() = BstrArg(path.c_str());
+        return InvokeMethod(document.get(), 151,
+                            {*path_arg.get(), BoolArg(cam), BoolArg(controller), BoolArg(templ), files,
+                             ByRef(VT_I4, &error_code), ByRef(VT_BOOL, &succeeded)},
+                            nullptr, scode);
+    }
+
+    test::ScratchFolder folder_{L"vrp-campub"};
+};
+
+TEST_F(CamPublish, PublishVerranoFileRefWritesManifestControllerTemplateAndTheReferenceFilesThatExist) {
+    CamScenario scenario;
+    scenario.machine = {1, folder_.WriteFile(L"Controllers\\Haas VF2.ctl", "controller bytes"), L"VF2 & <Co>", true,
+                        {{{-1, 0}}}};
+    scenario.template_name = L"Standard";
+    scenario.template_path = folder_.WriteFile(L"Templates\\Mill\\Standard.xsl", "<xsl/>");
+    ComPtr<ITXApp> app = App(scenario);
+    ComPtr<TXDoc> document = Document(app);
+
+    const std::wstring first = folder_.WriteFile(L"a\\notes.txt", "first notes");
+    const std::wstring missing = folder_.PathOf(L"gone.pdf");
+    const std::wstring third = folder_.WriteFile(L"b\\notes.txt", "third notes");
+    ComPtr<IDispatch> ref1 = NewEntry(document, VARIANT_TRUE, L"Setup", first, L"2025-01-02 03:04:05");
+    ComPtr<IDispatch> ref2 = NewEntry(document, VARIANT_FALSE, L"Drawing", missing, L"-");
+    ComPtr<IDispatch> ref3 = NewEntry(document, VARIANT_TRUE, L"More", third, L"2025-06-07 08:09:10");
+    UniqueVariant files;
+    PutArray(files, {ref1.get(), nullptr, ref2.get(), ref3.get()});
+    state_->journal().Clear();
+
+    const std::wstring package = folder_.PathOf(L"part-VF2.txvrpkg");
+    long error_code = -7;
+    VARIANT_BOOL succeeded = 0x1234;
+    ASSERT_EQ(PublishRef(document, package, VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE, *files.get(), error_code,
+                         succeeded),
+              S_OK);
+    EXPECT_EQ(error_code, 0);
+    EXPECT_EQ(succeeded, VARIANT_TRUE);
+    EXPECT_THAT(Journal(), JournalIs({{L"PublishVerranoFileRef",
+                                       {package, L"-1", L"-1", L"-1", L"[ref1, null, ref2, ref3]"}}}));
+
+    std::string error;
+    const std::vector<ZipMember> members = ReadZip(ReadFileBytes(package), error);
+    ASSERT_EQ(error, "");
+    // Reference files are numbered by their place among the entries; a missing one is only listed.
+    EXPECT_EQ(Names(members), (std::vector<std::string>{"manifest.xml", "controller/Haas VF2.ctl", "template/Standard.xsl",
+                                                        "references/1/notes.txt", "references/3/notes.txt"}));
+    EXPECT_EQ(Member(members, "controller/Haas VF2.ctl")->data, "controller bytes");
+    EXPECT_EQ(Member(members, "template/Standard.xsl")->data, "<xsl/>");
+    EXPECT_EQ(Member(members, "references/1/notes.txt")->data, "first notes");
+    EXPECT_EQ(Member(members, "references/3/notes.txt")->data, "third notes");
+
+    const std::string manifest = Member(members, "manifest.xml")->data;
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<verranoPackage writer=\"TXCamSim\">\r\n"
+        "  <document kind=\"1\"/>\r\n"
+        "  <machine type=\"1\" name=\"VF2 &amp; &lt;Co&gt;\" controller=\"" + Narrow(scenario.machine.controller_path) + "\">\r\n"
+        "    <group><item posting=\"-1\"/><item posting=\"0\"/></group>\r\n"
+        "  </machine>\r\n"
+        "  <template name=\"Standard\" path=\"" + Narrow(scenario.template_path) + "\"/>\r\n"
+        "  <options camData=\"-1\" controller=\"-1\" template=\"-1\"/>\r\n"
+        "  <referenceFiles>\r\n"
+        "    <referenceFile option=\"-1\" text=\"Setup\" path=\"" + Narrow(first) + "\" time=\"2025-01-02 03:04:05\"/>\r\n"
+        "    <referenceFile option=\"0\" text=\"Drawing\" path=\"" + Narrow(missing) + "\" time=\"-\"/>\r\n"
+        "    <referenceFile option=\"-1\" text=\"More\" path=\"" + Narrow(third) + "\" time=\"2025-06-07 08:09:10\"/>\r\n"
+        "  </referenceFiles>\r\n"
+        "</verranoPackage>\r\n";
+    EXPECT_EQ(manifest, expected);
+
+    // The call kept no reference to the entries.
+    files.reset();
+    test::ExpectRef(ref1, 1);
+    test::ExpectRef(ref2, 1);
+    test::ExpectRef(ref3, 1);
+}
+
+TEST_F(CamPublish, TheOlderCallAndAnEmptyVariantCarryNoReferenceFiles) {
+    CamScenario scenario;
+    scenario.document_kind = 2;
+    scenario.machine_list = {{0, L"C:\\nowhere\\Siemens.ctl", L"Cell A", true, {}}, {0, L"B.ctl", L"Cell B", true, {}}};
+    scenario.template_path = L"C:\\nowhere\\Standard.xsl";
+    ComPtr<ITXApp> app = App(scenario);
+    ComPtr<TXDoc> document = Document(app);
+
+    const std::wstring older = folder_.PathOf(L"older.txvrpkg");
+    long error_code = -7;
+    VARIANT_BOOL succeeded = 0;
+    ASSERT_EQ(document->CamPublishVerranoFile(MakeBstr(older).get(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_FALSE,
+                                              &error_code, &succeeded),
+              S_OK);
+    EXPECT_EQ(succeeded, VARIANT_TRUE);
+    std::string error;
+    std::vector<ZipMember> members = ReadZip(ReadFileBytes(older), error);
+    ASSERT_EQ(error, "");
+    // The first machine's controller is not on disk: a note takes its place; no template asked for.
+    EXPECT_EQ(Names(members), (std::vector<std::string>{"manifest.xml", "controller/missing.txt"}));
+    EXPECT_THAT(Member(members, "controller/missing.txt")->data, testing::HasSubstr("C:\\nowhere\\Siemens.ctl"));
+    EXPECT_THAT(Member(members, "manifest.xml")->data,
+                testing::AllOf(testing::HasSubstr("<document kind=\"2\"/>"),
+                               testing::HasSubstr("<machine name=\"Cell A\" controller=\"C:\\nowhere\\Siemens.ctl\">"),
+                               testing::HasSubstr("<machine name=\"Cell B\" controller=\"B.ctl\">"),
+                               testing::HasSubstr("<options camData=\"-1\" controller=\"-1\" template=\"0\"/>"),
+                               testing::HasSubstr("<referenceFiles>\r\n  </referenceFiles>")));
+
+    // VT_EMPTY, and an element that is not one of the stand-in's entries.
+    const std::wstring empty = folder_.PathOf(L"empty.txvrpkg");
+    UniqueVariant nothing;
+    ASSERT_EQ(PublishRef(document, empty, 0, 0, 0, *nothing.get(), error_code, succeeded), S_OK);
+    UniqueVariant foreign;
+    PutArray(foreign, {document.get()});
+    const std::wstring with_foreign = folder_.PathOf(L"foreign.txvrpkg");
+    ASSERT_EQ(PublishRef(document, with_foreign, 0, 0, 0, *foreign.get(), error_code, succeeded), S_OK);
+    for (const std::wstring& path : {empty, with_foreign}) {
+        members = ReadZip(ReadFileBytes(path), error);
+        ASSERT_EQ(error, "") << Narrow(path);
+        EXPECT_EQ(Names(members), (std::vector<std::string>{"manifest.xml"})) << Narrow(path);
+    }
+    EXPECT_THAT(Journal(), JournalIs({{L"CamGetActiveDocument", {}},
+                                      {L"CamPublishVerranoFile", {older, L"-1", L"-1", L"0"}},
+                                      {L"PublishVerranoFileRef", {empty, L"0", L"0", L"0", L"VT_EMPTY"}},
+                                      {L"PublishVerranoFileRef", {with_foreign, L"0", L"0", L"0", L"[foreign]"}}}));
+}
+
+TEST_F(CamPublish, TheResultIsTheScenariosAndOnlyASuccessLeavesAFile) {
+    struct Row {
+        const char* what;
+        camsim::CamPublishResult result;
+        bool folder_exists;
+        HRESULT hr;
+        long error_code;
+        VARIANT_BOOL succeeded;
+        bool written;
+    } rows[] = {
+        {"success", {}, true, S_OK, 0, VARIANT_TRUE, true},
+        {"error code with no success", {5, VARIANT_FALSE, S_OK, false}, true, S_OK, 5, VARIANT_FALSE, false},
+        {"failed call", {17, VARIANT_TRUE, E_FAIL, false}, true, E_FAIL, 17, VARIANT_TRUE, false},
+        {"a code beside success is passed on", {3, VARIANT_TRUE, S_OK, false}, true, S_OK, 3, VARIANT_TRUE, true},
+        {"unwritable", {0, VARIANT_TRUE, S_OK, true}, true, S_OK, 1, VARIANT_FALSE, false},
+        {"unwritable with a code", {9, VARIANT_TRUE, S_OK, true}, true, S_OK, 9, VARIANT_FALSE, false},
+        {"folder missing", {}, false, S_OK, 1, VARIANT_FALSE, false},
+    };
+    for (const Row& row : rows) {
+        CamScenario scenario;
+        scenario.publish = row.result;
+        ComPtr<ITXApp> app = App(scenario);
+        ComPtr<TXDoc> document = Document(app);
+        const std::wstring path = row.folder_exists ? folder_.PathOf(L"out.txvrpkg") : folder_.PathOf(L"no\\out.txvrpkg");
+        for (bool with_files : {false, true}) {
+            folder_.Remove(L"out.txvrpkg");
+            long error_code = -7;
+            VARIANT_BOOL succeeded = 0x1234;
+            UniqueVariant nothing;
+            SCODE scode = S_OK;
+            HRESULT hr =
+                with_files ? PublishRef(document, path, -1, -1, -1, *nothing.get(), error_code, succeeded, &scode)
+                           : document->CamPublishVerranoFile(MakeBstr(path).get(), -1, -1, -1, &error_code, &succeeded);
+            const char* call = with_files ? "PublishVerranoFileRef" : "CamPublishVerranoFile";
+            if (with_files && FAILED(row.hr)) {
+                EXPECT_EQ(hr, DISP_E_EXCEPTION) << row.what << ", " << call;
+                hr = scode;
+            }
+            EXPECT_EQ(hr, row.hr) << row.what << ", " << call;
+            EXPECT_EQ(error_code, row.error_code) << row.what << ", " << call;
+            EXPECT_EQ(succeeded, row.succeeded) << row.what << ", " << call;
+            EXPECT_EQ(::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, row.written) << row.what << ", " << call;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vrp::camtest

@@ -1,0 +1,168 @@
+// The stand-in registered inside the test process, as the add-in's unit tests use it: the
+// ProgIDs resolve through HKEY_CLASSES_ROOT, CoCreateInstance(CLSCTX_LOCAL_SERVER) reaches the
+// in-process objects, the scenario decides what exists, and everything is put back afterwards.
+#include "sim/cam/CamClassIds.h"
+#include "sim/cam/CamSimRegistration.h"
+#include "tests/support/JournalMatchers.h"
+#include "tests/support/RefCount.h"
+#include "tests/support/RegistrySandbox.h"
+
+#include "CamApi.h"
+#include "com/ComPtr.h"
+#include "com/Strings.h"
+#include "com/UniqueAny.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+namespace vrp::camtest {
+namespace {
+
+using camsim::CamScenario;
+using camsim::CamSimRegistration;
+using camsim::GuidText;
+using camsim::kQrcamProgId;
+using camsim::kTornixProgId;
+using test::JournalIs;
+
+class CamSimRegistrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        ASSERT_EQ(::CoCreateGuid(&uncreatable_), S_OK);
+    }
+    void TearDown() override { ::CoUninitialize(); }
+
+    static HRESULT Create(REFCLSID clsid, ComPtr<ITXApp>& app) {
+        return ::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(ITXApp), app.put_void());
+    }
+
+    CLSID uncreatable_{};
+};
+
+TEST_F(CamSimRegistrationTest, ProgIdsResolveAndCreationReachesTheObjectsInThisProcess) {
+    CamScenario scenario = camsim::DefaultCamScenario();
+    scenario.version_text = L"QUARROW CAM 2026";
+    CamSimRegistration registration(scenario);
+    ASSERT_EQ(registration.status(), S_OK);
+    test::ExpectNoModuleLocks();  // its class objects belong to "another program"
+
+    struct Row {
+        const wchar_t* prog_id;
+        const CLSID* clsid;
+        const wchar_t* journal_name;
+    } rows[] = {{kQrcamProgId, &CLSID_QrcamApplication, L"QrcamApplication"},
+                {kTornixProgId, &CLSID_TornixApplication, L"TornixApplication"}};
+    for (const Row& row : rows) {
+        CLSID clsid{};
+        ASSERT_EQ(::CLSIDFromProgID(row.prog_id, &clsid), S_OK);
+        EXPECT_EQ(clsid, *row.clsid);
+        ComPtr<ITXApp> app;
+        ASSERT_EQ(Create(clsid, app), S_OK);
+        EXPECT_FALSE(app.try_query<IClientSecurity>()) << "the object itself, not a proxy";
+        EXPECT_EQ(registration.LiveObjectCount(), 1u);
+        UniqueBstr version;
+        ASSERT_EQ(app->CamGetVersionText(version.put()), S_OK);
+        EXPECT_EQ(ToWstring(version.get()), L"QUARROW CAM 2026");
+    }
+    EXPECT_EQ(registration.LiveObjectCount(), 0u);
+    EXPECT_THAT(registration.Journal(), JournalIs({{L"CreateInstance", {L"QrcamApplication"}},
+                                                   {L"CamGetVersionText", {}},
+                                                   {L"CreateInstance", {L"TornixApplication"}},
+                                                   {L"CamGetVersionText", {}}}));
+}
+
+TEST_F(CamSimRegistrationTest, TheScenarioDecidesWhichProgIdsResolveAndWhichClassesCreate) {
+    CamScenario scenario;
+    scenario.classes = {CLSID_TornixApplication};
+    // QRCAM.TXApp resolves to a class nobody can create; TORNIX.TXApp does not resolve at all,
+    // while its built-in class can be created.
+    scenario.prog_ids = {{kQrcamProgId, uncreatable_}};
+    CamSimRegistration registration(scenario);
+    ASSERT_EQ(registration.status(), S_OK);
+
+    CLSID clsid{};
+    ASSERT_EQ(::CLSIDFromProgID(kQrcamProgId, &clsid), S_OK);
+    EXPECT_EQ(clsid, uncreatable_);
+    ComPtr<ITXApp> app;
+    EXPECT_EQ(Create(clsid, app), REGDB_E_CLASSNOTREG);
+    EXPECT_FALSE(app);
+    EXPECT_TRUE(FAILED(::CLSIDFromProgID(kTornixProgId, &clsid)));
+
+    struct Row {
+        const CLSID* clsid;
+        HRESULT expected;
+    } rows[] = {{&CLSID_TornixApplication, S_OK},
+                {&CLSID_QrcamApplication, REGDB_E_CLASSNOTREG},
+                {&CLSID_TXCamApplication, REGDB_E_CLASSNOTREG}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(Create(*row.clsid, app), row.expected) << testing::PrintToString(camsim::CamClassDisplayName(*row.clsid));
+        app = nullptr;
+    }
+    EXPECT_THAT(registration.Journal(), JournalIs({{L"CreateInstance", {L"TornixApplication"}},
+                                                   {L"CreateInstance", {L"QrcamApplication"}},
+                                                   {L"CreateInstance", {L"TXCamApplication"}}}));
+}
+
+TEST_F(CamSimRegistrationTest, CreationFailsOrSucceedsWithoutObjectAsTheScenarioSays) {
+    CamScenario scenario;
+    scenario.classes = {CLSID_QrcamApplication};
+    scenario.failures = {{L"CreateInstance", 1, camsim::CamFailureKind::Hresult, CO_E_SERVER_EXEC_FAILURE},
+                         {L"CreateInstance", 2, camsim::CamFailureKind::NoObject}};
+    CamSimRegistration registration(scenario);
+    ASSERT_EQ(registration.status(), S_OK);
+    ComPtr<ITXApp> app;
+    EXPECT_EQ(Create(CLSID_QrcamApplication, app), CO_E_SERVER_EXEC_FAILURE);
+    EXPECT_FALSE(app);
+    EXPECT_EQ(Create(CLSID_QrcamApplication, app), S_OK);
+    EXPECT_FALSE(app) << "a success without an object";
+    EXPECT_EQ(Create(CLSID_QrcamApplication, app), S_OK);
+    EXPECT_TRUE(app);
+}
+
+TEST_F(CamSimRegistrationTest, WhatWasThereBeforeIsPutBack) {
+    // A previous registration (a demo run, say) left QRCAM.TXApp pointing somewhere.
+    const std::wstring earlier = GuidText(uncreatable_);
+    ASSERT_EQ(camsim::SetProgIdClass(kQrcamProgId, earlier), S_OK);
+    ASSERT_EQ(camsim::SetProgIdClass(kTornixProgId, std::nullopt), S_OK);
+    {
+        CamScenario scenario;
+        scenario.prog_ids = {{kTornixProgId, CLSID_TornixApplication}};
+        CamSimRegistration registration(scenario);
+        ASSERT_EQ(registration.status(), S_OK);
+        EXPECT_EQ(camsim::ReadProgIdClass(kQrcamProgId), std::nullopt) << "absent while the scenario says so";
+        EXPECT_EQ(camsim::ReadProgIdClass(kTornixProgId), GuidText(CLSID_TornixApplication));
+    }
+    EXPECT_EQ(camsim::ReadProgIdClass(kQrcamProgId), earlier);
+    EXPECT_EQ(camsim::ReadProgIdClass(kTornixProgId), std::nullopt);
+    ASSERT_EQ(camsim::SetProgIdClass(kQrcamProgId, std::nullopt), S_OK);
+
+    // The class objects are revoked.
+    ComPtr<ITXApp> app;
+    EXPECT_TRUE(FAILED(Create(CLSID_TornixApplication, app)));
+}
+
+// The add-in's tests run inside a registry sandbox that redirects HKCU and HKLM. COM reads
+// HKEY_CLASSES_ROOT from the prefix's own class store regardless, so the stand-in's ProgIDs
+// resolve under the sandbox, and land outside it.
+TEST_F(CamSimRegistrationTest, ProgIdsAreSeenByComThroughARegistrySandbox) {
+    test::RegistrySandbox sandbox;
+    CamScenario scenario;
+    scenario.classes = {CLSID_QrcamApplication};
+    scenario.prog_ids = {{kQrcamProgId, CLSID_QrcamApplication}};
+    CamSimRegistration registration(scenario);
+    ASSERT_EQ(registration.status(), S_OK);
+
+    CLSID clsid{};
+    ASSERT_EQ(::CLSIDFromProgID(kQrcamProgId, &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_QrcamApplication);
+    ComPtr<ITXApp> app;
+    EXPECT_EQ(Create(clsid, app), S_OK);
+    EXPECT_FALSE(sandbox.KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Classes\\QRCAM.TXApp"));
+    EXPECT_FALSE(sandbox.KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\QRCAM.TXApp"));
+}
+
+}  // namespace
+}  // namespace vrp::camtest

@@ -1,0 +1,297 @@
+// TXCamSim.exe as a real local server: activation through the registry, calls carried across
+// processes by the type-library marshaler, optional methods looked up in the server, and a fault
+// in the server that comes back as a dead server instead of a hang.
+//
+// Each run points QRCAM.TXApp at a class id made for it: Wine 8's rpcss keeps the class objects
+// of a process that died and would hand a fixed class id's stale entry to the next run.
+#include "CamTestSupport.h"
+
+#include "sim/cam/CamClassIds.h"
+#include "sim/cam/CamJournal.h"
+#include "sim/cam/CamScenario.h"
+#include "sim/cam/CamSimServerRegistration.h"
+#include "tests/support/JournalMatchers.h"
+#include "tests/support/ScratchFolder.h"
+
+#include "CamApi.h"
+#include "com/ComPtr.h"
+#include "com/Strings.h"
+#include "com/ThisModule.h"
+#include "com/UniqueAny.h"
+#include "com/Variant.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <memory>
+
+namespace vrp::camtest {
+namespace {
+
+using camsim::GuidText;
+using camsim::ReadCamJournalFile;
+using test::JournalIs;
+
+std::wstring BinFolder() {
+    std::wstring path = ModulePath(nullptr);
+    path.resize(path.find_last_of(L'\\') + 1);
+    return path;
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += static_cast<char>(c);  // the texts here are ASCII
+    return out;
+}
+
+std::wstring ReadDefault(const std::wstring& key_path) {
+    wchar_t text[1024] = {};
+    LONG size = sizeof text - sizeof(wchar_t);
+    if (::RegQueryValueW(HKEY_CLASSES_ROOT, key_path.c_str(), text, &size) != ERROR_SUCCESS) return L"<missing>";
+    return text;
+}
+
+class CamSimServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        ASSERT_EQ(::CoCreateGuid(&clsid_), S_OK);
+        journal_ = folder_.PathOf(L"journal.txt");
+    }
+    void TearDown() override {
+        registration_.reset();
+        ::CoUninitialize();
+    }
+
+    // Registers TXCamSim.exe with the scenario text, this run's class behind QRCAM.TXApp and the
+    // journal file.
+    void Register(const std::string& scenario_text) {
+        const std::string clsid = Narrow(GuidText(clsid_));
+        scenario_file_ = folder_.WriteFile(L"scenario.txt", "class = " + clsid + "\nprogid QRCAM.TXApp = " + clsid +
+                                                               "\n" + scenario_text + "journal = " + Narrow(journal_) +
+                                                               "\n");
+        camsim::CamScenario scenario;
+        std::wstring error;
+        ASSERT_TRUE(camsim::LoadCamScenarioFile(scenario_file_, scenario, error)) << Narrow(error);
+        registration_ = std::make_unique<camsim::CamSimServerRegistration>(
+            scenario, BinFolder() + L"TXCamSim.exe", scenario_file_, BinFolder() + L"CamApi.tlb");
+        ASSERT_EQ(registration_->status(), S_OK);
+    }
+
+    // As the add-in connects: ProgID, then a local server only.
+    ComPtr<ITXApp> Connect() {
+        CLSID clsid{};
+        EXPECT_EQ(::CLSIDFromProgID(camsim::kQrcamProgId, &clsid), S_OK);
+        EXPECT_EQ(clsid, clsid_);
+        ComPtr<ITXApp> app;
+        EXPECT_EQ(::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(ITXApp), app.put_void()), S_OK);
+        return app;
+    }
+
+    static ComPtr<TXDoc> Document(const ComPtr<ITXApp>& app) {
+        ComPtr<IDispatch> dispatch;
+        EXPECT_EQ(app->CamGetActiveDocument(dispatch.put()), S_OK);
+        return dispatch.try_query<TXDoc>();
+    }
+
+    bool WaitForServerExit(int milliseconds) {
+        for (int waited = 0; waited < milliseconds; waited += 50) {
+            const JournalEntries entries = ReadCamJournalFile(journal_);
+            if (!entries.empty() && entries.back().op == L"ServerExit") return true;
+            ::Sleep(50);
+        }
+        return false;
+    }
+
+    test::ScratchFolder folder_{L"vrp-camsrv"};
+    CLSID clsid_{};
+    std::wstring journal_;
+    std::wstring scenario_file_;
+    std::unique_ptr<camsim::CamSimServerRegistration> registration_;
+};
+
+TEST_F(CamSimServer, RegistrationWritesActivationAndMarshalingKeysAndRemovesItsOwn) {
+    Register("");
+    const std::wstring clsid_key = L"CLSID\\" + GuidText(clsid_);
+    EXPECT_EQ(ReadDefault(clsid_key + L"\\LocalServer32"),
+              L"\"" + BinFolder() + L"TXCamSim.exe\" /scenario \"" + scenario_file_ + L"\"");
+    EXPECT_EQ(ReadDefault(L"QRCAM.TXApp\\CLSID"), GuidText(clsid_));
+    EXPECT_EQ(ReadDefault(L"TORNIX.TXApp\\CLSID"), L"<missing>") << "left out by the scenario";
+
+    // Every interface of the library is carried by the type-library marshaler.
+    ComPtr<ITypeLib> library;
+    ASSERT_EQ(::LoadTypeLibEx((BinFolder() + L"CamApi.tlb").c_str(), REGKIND_NONE, library.put()), S_OK);
+    int interfaces = 0;
+    for (UINT i = 0; i < library->GetTypeInfoCount(); ++i) {
+        TYPEKIND kind;
+        ASSERT_EQ(library->GetTypeInfoType(i, &kind), S_OK);
+        if (kind != TKIND_DISPATCH && kind != TKIND_INTERFACE) continue;
+        ComPtr<ITypeInfo> info;
+        ASSERT_EQ(library->GetTypeInfo(i, info.put()), S_OK);
+        TYPEATTR* attr = nullptr;
+        ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+        const std::wstring key = L"Interface\\" + GuidText(attr->guid);
+        info->ReleaseTypeAttr(attr);
+        ++interfaces;
+        EXPECT_EQ(ReadDefault(key + L"\\ProxyStubClsid32"), L"{00020424-0000-0000-C000-000000000046}") << Narrow(key);
+        EXPECT_EQ(ReadDefault(key + L"\\TypeLib"), GuidText(LIBID_TXCamApi)) << Narrow(key);
+    }
+    EXPECT_EQ(interfaces, 16);
+
+    registration_.reset();
+    EXPECT_EQ(ReadDefault(clsid_key + L"\\LocalServer32"), L"<missing>");
+    EXPECT_EQ(ReadDefault(L"QRCAM.TXApp\\CLSID"), L"<missing>");
+}
+
+TEST_F(CamSimServer, CallsCrossProcessesAndTheServerEndsWithItsLastObject) {
+    Register("version = \"Tornix 2025\"\n"
+             "GetStyleSheetNameAndPath = no\n"
+             "machine = 3\n"
+             "controller = C:\\Controllers\\Turn\\Okuma LB3000.ctl\n"
+             "name = Lathe 2\n"
+             "group = 0 -1\n");
+    ComPtr<ITXApp> app = Connect();
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(app.try_query<IClientSecurity>()) << "expected a proxy to another process";
+
+    UniqueBstr version;
+    ASSERT_EQ(app->CamGetVersionText(version.put()), S_OK);
+    EXPECT_EQ(ToWstring(version.get()), L"Tornix 2025");
+
+    // The server, not the proxy, decides which names exist.
+    ComPtr<ITXApp4> app4;
+    ASSERT_EQ(app.query(app4), S_OK);
+    DISPID id = 0;
+    EXPECT_EQ(LookUp(app4.get(), L"GetStyleSheetNameAndPath", id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(id, DISPID_UNKNOWN);
+
+    ComPtr<TXDoc> document = Document(app);
+    ASSERT_TRUE(document);
+    ComPtr<ITXDocMachine> single = document.try_query<ITXDocMachine>();
+    ASSERT_TRUE(single);
+    ComPtr<IDispatch> machine;
+    ASSERT_EQ(single->CamGetDocumentMachine(machine.put()), S_OK);
+    ComPtr<ITXTurnMachine> turn = machine.try_query<ITXTurnMachine>();
+    ASSERT_TRUE(turn);
+    EXPECT_FALSE(machine.try_query<ITXMillMachine>());
+    UniqueBstr name;
+    ASSERT_EQ(turn->CamGetMachineName(name.put()), S_OK);
+    EXPECT_EQ(ToWstring(name.get()), L"Lathe 2");
+
+    // IsPostingAllowed by name and id, as the add-in calls it.
+    DISPID posting = 0;
+    ASSERT_EQ(LookUp(document.get(), L"IsPostingAllowed", posting), S_OK);
+    EXPECT_EQ(posting, 150);
+    UniqueVariant answer;
+    ASSERT_EQ(InvokeMethod(document.get(), posting, {}, answer.put()), S_OK);
+    EXPECT_EQ(answer.type(), VT_BOOL);
+    EXPECT_EQ(V_BOOL(answer.get()), VARIANT_TRUE);
+
+    // PublishVerranoFileRef with an entry that travels to the client and back into the server.
+    ComPtr<IDispatch> entry_dispatch;
+    ASSERT_EQ(document->CamCreateReferenceFileEntry(entry_dispatch.put()), S_OK);
+    ComPtr<ITXVRRefFileParams> entry = entry_dispatch.try_query<ITXVRRefFileParams>();
+    ASSERT_TRUE(entry);
+    const std::wstring reference = folder_.WriteFile(L"notes.txt", "setup notes");
+    EXPECT_EQ(entry->CamRefFileSetOption(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(entry->CamRefFileSetText(MakeBstr(L"Notes").get()), S_OK);
+    EXPECT_EQ(entry->CamRefFileSetPath(MakeBstr(reference).get()), S_OK);
+    EXPECT_EQ(entry->CamRefFileSetFileTime(MakeBstr(L"2025-03-01 10:00:00").get()), S_OK);
+
+    DISPID publish = 0;
+    ASSERT_EQ(LookUp(document.get(), L"PublishVerranoFileRef", publish), S_OK);
+    UniqueVariant files;
+    V_VT(files.get()) = VT_ARRAY | VT_DISPATCH;
+    V_ARRAY(files.get()) = ::SafeArrayCreateVector(VT_DISPATCH, 0, 1);
+    LONG index = 0;
+    ASSERT_EQ(::SafeArrayPutElement(V_ARRAY(files.get()), &index, entry_dispatch.get()), S_OK);
+    const std::wstring package = folder_.PathOf(L"part-Lathe 2.txvrpkg");
+    UniqueVariant path;
+    *path.put() = BstrArg(package.c_str());
+    long error_code = -7;
+    VARIANT_BOOL succeeded = 0x1234;
+    ASSERT_EQ(InvokeMethod(document.get(), publish,
+                           {*path.get(), BoolArg(VARIANT_TRUE), BoolArg(VARIANT_TRUE), BoolArg(VARIANT_FALSE),
+                            *files.get(), ByRef(VT_I4, &error_code), ByRef(VT_BOOL, &succeeded)}),
+              S_OK);
+    EXPECT_EQ(error_code, 0);
+    EXPECT_EQ(succeeded, VARIANT_TRUE);
+    std::string zip_error;
+    const std::vector<ZipMember> members = ReadZip(ReadFileBytes(package), zip_error);
+    EXPECT_EQ(zip_error, "");
+    std::vector<std::string> names;
+    for (const ZipMember& member : members) names.push_back(member.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"manifest.xml", "controller/missing.txt", "references/1/notes.txt"}));
+
+    entry = nullptr;
+    entry_dispatch = nullptr;
+    files.reset();
+    turn = nullptr;
+    machine = nullptr;
+    single = nullptr;
+    document = nullptr;
+    app4 = nullptr;
+    app = nullptr;
+    EXPECT_TRUE(WaitForServerExit(10000)) << "the server should end once its objects are released";
+    EXPECT_THAT(ReadCamJournalFile(journal_),
+                JournalIs({
+                    {L"CreateInstance", {GuidText(clsid_)}},
+                    {L"CamGetVersionText", {}},
+                    {L"CamGetActiveDocument", {}},
+                    {L"CamGetDocumentMachine", {}},
+                    {L"CamGetMachineName", {}},
+                    {L"IsPostingAllowed", {}},
+                    {L"CamCreateReferenceFileEntry", {}},
+                    {L"CamRefFileSetOption", {L"-1"}},
+                    {L"CamRefFileSetText", {L"Notes"}},
+                    {L"CamRefFileSetPath", {reference}},
+                    {L"CamRefFileSetFileTime", {L"2025-03-01 10:00:00"}},
+                    {L"PublishVerranoFileRef", {package, L"-1", L"-1", L"0", L"[ref1]"}},
+                    {L"ServerExit", {L"0"}},
+                }));
+}
+
+TEST_F(CamSimServer, AFaultInTheServerComesBackAsADeadServerAndTheNextConnectionStartsAfresh) {
+    Register("fail CamGetMachineType = fault\n");
+    ComPtr<ITXApp> app = Connect();
+    ASSERT_TRUE(app);
+    ComPtr<TXDoc> document = Document(app);
+    ASSERT_TRUE(document);
+    ComPtr<ITXDocMachine> single = document.try_query<ITXDocMachine>();
+    ASSERT_TRUE(single);
+    ComPtr<IDispatch> machine_dispatch;
+    ASSERT_EQ(single->CamGetDocumentMachine(machine_dispatch.put()), S_OK);
+    ComPtr<ITXMachine> machine = machine_dispatch.try_query<ITXMachine>();
+    ASSERT_TRUE(machine);
+
+    long type = 99;
+    const DWORD start = ::GetTickCount();
+    const HRESULT crashed = machine->CamGetMachineType(&type);
+    EXPECT_LT(::GetTickCount() - start, 20000u) << "a dead server must not look like a slow one";
+    EXPECT_TRUE(crashed == RPC_E_DISCONNECTED || crashed == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
+                crashed == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED))
+        << std::hex << crashed;
+    long kind = 0;
+    EXPECT_EQ(document->CamGetDocumentKind(&kind), HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE))
+        << "the server process is gone";
+    const JournalEntries journal = ReadCamJournalFile(journal_);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back().op, L"CamGetMachineType") << "the crash leaves no ServerExit line";
+
+    // Releasing proxies of a dead server returns, and the class can be activated again.
+    machine = nullptr;
+    machine_dispatch = nullptr;
+    single = nullptr;
+    document = nullptr;
+    app = nullptr;
+    ComPtr<ITXApp> again = Connect();
+    ASSERT_TRUE(again);
+    UniqueBstr version;
+    EXPECT_EQ(again->CamGetVersionText(version.put()), S_OK);
+    EXPECT_EQ(ToWstring(version.get()), L"Tornix 2026");
+}
+
+}  // namespace
+}  // namespace vrp::camtest
