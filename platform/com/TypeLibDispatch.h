@@ -13,8 +13,10 @@ using TypeLibLoader = HRESULT (*)(ITypeLib** out) noexcept;
 // The type library embedded as resource 1 of the module this code is linked into.
 HRESULT LoadModuleTypeLib(ITypeLib** out) noexcept;
 
-template <class I, TypeLibLoader Load = LoadModuleTypeLib>
-class TypeLibDispatch : public I {
+// The type-information half of IDispatch for dual interface I, with the ITypeInfo loaded once
+// per object. Dispatch implementations that differ in how they resolve and invoke build on it.
+template <class I, TypeLibLoader Load>
+class TypeInfoDispatchBase : public I {
 public:
     STDMETHODIMP GetTypeInfoCount(UINT* count) noexcept override {
         if (!count) return E_POINTER;
@@ -31,28 +33,10 @@ public:
         return type_info_.copy_to(out);
     }
 
-    STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
-                               DISPID* ids) noexcept override {
-        if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-        const HRESULT hr = EnsureTypeInfo();
-        if (FAILED(hr)) return hr;
-        return ::DispGetIDsOfNames(type_info_.get(), names, count, ids);
-    }
-
-    STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                        EXCEPINFO* exception, UINT* arg_error) noexcept override {
-        if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-        const HRESULT hr = EnsureTypeInfo();
-        if (FAILED(hr)) return hr;
-        return ::DispInvoke(static_cast<I*>(this), type_info_.get(), id, flags, params, result, exception,
-                            arg_error);
-    }
-
 protected:
-    TypeLibDispatch() noexcept = default;
-    ~TypeLibDispatch() = default;
+    TypeInfoDispatchBase() noexcept = default;
+    ~TypeInfoDispatchBase() = default;
 
-private:
     HRESULT EnsureTypeInfo() noexcept {
         if (type_info_) return S_OK;
         ComPtr<ITypeLib> library;
@@ -60,8 +44,35 @@ private:
         if (FAILED(hr)) return hr;
         return library->GetTypeInfoOfGuid(__uuidof(I), type_info_.put());
     }
+    ITypeInfo* type_info() const noexcept { return type_info_.get(); }
 
+private:
     ComPtr<ITypeInfo> type_info_;
+};
+
+template <class I, TypeLibLoader Load = LoadModuleTypeLib>
+class TypeLibDispatch : public TypeInfoDispatchBase<I, Load> {
+public:
+    STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
+                               DISPID* ids) noexcept override {
+        if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+        const HRESULT hr = this->EnsureTypeInfo();
+        if (FAILED(hr)) return hr;
+        return ::DispGetIDsOfNames(this->type_info(), names, count, ids);
+    }
+
+    STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* exception, UINT* arg_error) noexcept override {
+        if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+        const HRESULT hr = this->EnsureTypeInfo();
+        if (FAILED(hr)) return hr;
+        return ::DispInvoke(static_cast<I*>(this), this->type_info(), id, flags, params, result, exception,
+                            arg_error);
+    }
+
+protected:
+    TypeLibDispatch() noexcept = default;
+    ~TypeLibDispatch() = default;
 };
 
 }  // namespace vrp

@@ -3,6 +3,7 @@
 // release answers it: the optional methods the scenario leaves out are unknown to
 // GetIDsOfNames and to Invoke, exactly as with an older CAM that never had them.
 #include "com/ComPtr.h"
+#include "com/TypeLibDispatch.h"
 
 #include <oaidl.h>
 #include <oleauto.h>
@@ -13,28 +14,13 @@ namespace vrp::camsim {
 HRESULT LoadCamTypeLib(ITypeLib** out) noexcept;
 
 template <class Derived, class I>
-class CamDispatch : public I {
+class CamDispatch : public TypeInfoDispatchBase<I, LoadCamTypeLib> {
 public:
-    STDMETHODIMP GetTypeInfoCount(UINT* count) noexcept override {
-        if (!count) return E_POINTER;
-        *count = 1;
-        return S_OK;
-    }
-
-    STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** out) noexcept override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (index != 0) return DISP_E_BADINDEX;
-        const HRESULT hr = EnsureTypeInfo();
-        if (FAILED(hr)) return hr;
-        return type_info_.copy_to(out);
-    }
-
     STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) noexcept override {
         if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-        const HRESULT hr = EnsureTypeInfo();
+        const HRESULT hr = this->EnsureTypeInfo();
         if (FAILED(hr)) return hr;
-        const HRESULT found = ::DispGetIDsOfNames(type_info_.get(), names, count, ids);
+        const HRESULT found = ::DispGetIDsOfNames(this->type_info(), names, count, ids);
         if (SUCCEEDED(found) && count > 0 && Hidden(ids[0])) {
             for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
             return DISP_E_UNKNOWNNAME;
@@ -47,9 +33,9 @@ public:
                         EXCEPINFO* exception, UINT* arg_error) override {
         if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
         if (Hidden(id)) return DISP_E_MEMBERNOTFOUND;
-        const HRESULT hr = EnsureTypeInfo();
+        const HRESULT hr = this->EnsureTypeInfo();
         if (FAILED(hr)) return hr;
-        return ::DispInvoke(static_cast<I*>(this), type_info_.get(), id, flags, params, result, exception,
+        return ::DispInvoke(static_cast<I*>(this), this->type_info(), id, flags, params, result, exception,
                             arg_error);
     }
 
@@ -59,16 +45,6 @@ protected:
 
 private:
     bool Hidden(DISPID id) const noexcept { return static_cast<const Derived*>(this)->state()->MemberHidden(id); }
-
-    HRESULT EnsureTypeInfo() noexcept {
-        if (type_info_) return S_OK;
-        ComPtr<ITypeLib> library;
-        const HRESULT hr = LoadCamTypeLib(library.put());
-        if (FAILED(hr)) return hr;
-        return library->GetTypeInfoOfGuid(__uuidof(I), type_info_.put());
-    }
-
-    ComPtr<ITypeInfo> type_info_;
 };
 
 }  // namespace vrp::camsim
