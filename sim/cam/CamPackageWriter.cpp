@@ -1,4 +1,5 @@
 #include "sim/cam/CamPackageWriter.h"
+#include "com/Strings.h"
 
 #include "sim/cam/ZipWriter.h"
 
@@ -9,18 +10,9 @@
 namespace vrp::camsim {
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int length =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
-    return out;
-}
-
 std::string Xml(const std::wstring& text) {
     std::string out;
-    for (char c : Utf8(text)) {
+    for (char c : ToUtf8(text)) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -64,9 +56,9 @@ const CamMachineData* ShownMachine(const CamScenario& scenario) {
 void AddFileOrNote(ZipWriter& zip, const std::string& folder, const std::wstring& path, const char* what) {
     std::string data;
     if (ReadWholeFile(path, data)) {
-        zip.Add(folder + "/" + Utf8(LastComponent(path)), std::move(data));
+        zip.Add(folder + "/" + ToUtf8(LastComponent(path)), std::move(data));
     } else {
-        zip.Add(folder + "/missing.txt", std::string("The ") + what + " file was not found: " + Utf8(path) + "\r\n");
+        zip.Add(folder + "/missing.txt", std::string("The ") + what + " file was not found: " + ToUtf8(path) + "\r\n");
     }
 }
 
@@ -123,7 +115,7 @@ std::string CamPackageWriter::Build(const CamPackageContent& content) const {
         std::string data;
         // Numbered folders: two reference files may share a file name.
         if (ReadWholeFile(file.path, data))
-            zip.Add("references/" + std::to_string(index) + "/" + Utf8(LastComponent(file.path)), std::move(data));
+            zip.Add("references/" + std::to_string(index) + "/" + ToUtf8(LastComponent(file.path)), std::move(data));
     }
     return zip.Finish();
 }

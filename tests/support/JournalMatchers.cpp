@@ -1,4 +1,5 @@
 #include "tests/support/JournalMatchers.h"
+#include "com/Strings.h"
 
 #include <windows.h>
 
@@ -7,14 +8,6 @@
 namespace vrp {
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
 
 }  // namespace
 
@@ -23,8 +16,8 @@ void PrintTo(const JournalEntry& entry, std::ostream* out) { *out << test::Forma
 namespace test {
 
 std::string FormatJournalEntry(const JournalEntry& entry) {
-    std::string text = Utf8(entry.op) + "(";
-    for (size_t i = 0; i < entry.args.size(); ++i) text += (i ? ", \"" : "\"") + Utf8(entry.args[i]) + "\"";
+    std::string text = ToUtf8(entry.op) + "(";
+    for (size_t i = 0; i < entry.args.size(); ++i) text += (i ? ", \"" : "\"") + ToUtf8(entry.args[i]) + "\"";
     return text + ")";
 }
 
