@@ -81,6 +81,8 @@ bool CommandSet::SameCommandIds(std::span<const long> a, std::span<const long> b
 }
 
 void CommandSet::Register(IHostCommandManager* command_manager) {
+    // A host that connects again without disconnecting must not orphan the earlier icon files.
+    if (bitmap_handler_) bitmap_handler_->Dispose();
     bitmap_handler_ = Make<CBitmapHandler>();
     if (!command_manager) return;
 

@@ -1,6 +1,7 @@
 #include "addin/ResourceLibraryScope.h"
 
 #include "support/AddinFolder.h"
+#include "support/NVFileAndFolderUtilities.h"
 #include "ui/ResourceModule.h"
 
 namespace vrp {
@@ -10,11 +11,6 @@ namespace {
 std::wstring g_language_name;
 HINSTANCE g_base_resource_module = nullptr;
 int g_scope_depth = 0;
-
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 std::wstring LibraryPathFor(const std::wstring& folder, const std::wstring& language) {
     return folder + L"lang" + L"\\" + language + L"\\" + L"VRPRes.dll";
@@ -28,6 +24,8 @@ void SetCurrentLanguageName(std::wstring language) { g_language_name = std::move
 
 std::wstring ResourceLibraryPath() {
     const std::wstring folder = GetAddinFolder();
+    // Without the add-in's own folder a relative path would load from the current directory.
+    if (folder.empty()) return {};
     std::wstring path = LibraryPathFor(folder, g_language_name);
     if (!FileExists(path)) path = LibraryPathFor(folder, L"english");
     return path;

@@ -23,7 +23,7 @@ private:
     HMODULE loaded_library_ = nullptr;
 };
 
-// The host's user-interface language as last read at connection ("english" by default).
+// The host's user-interface language as last read at connection; empty before the first one.
 const std::wstring& CurrentLanguageName() noexcept;
 void SetCurrentLanguageName(std::wstring language);
 

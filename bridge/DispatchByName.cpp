@@ -5,7 +5,7 @@
 
 namespace vrp {
 
-bool FindDispatchId(IDispatch* object, const wchar_t* name, DISPID& id) noexcept {
+bool FindDispatchId(IDispatch* object, const wchar_t* name, DISPID& id) {
     if (!object) return false;
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
     DISPID found = DISPID_UNKNOWN;

@@ -6,8 +6,9 @@
 
 namespace vrp {
 
-// One name, the null interface id and the system default locale, as the CAM expects.
-bool FindDispatchId(IDispatch* object, const wchar_t* name, DISPID& id) noexcept;
+// One name, the null interface id and the system default locale, as the CAM expects. Not
+// noexcept, like InvokeMethod: the lookup runs in the CAM's code too.
+bool FindDispatchId(IDispatch* object, const wchar_t* name, DISPID& id);
 
 // Calls a method with its arguments in declaration order (Invoke wants them reversed). Not
 // noexcept: a hardware fault inside the callee, translated to SE_Exception, must reach the

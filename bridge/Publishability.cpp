@@ -3,6 +3,7 @@
 #include "addin/ResourceLibraryScope.h"
 #include "bridge/CamDocument.h"
 #include "bridge/DispatchByName.h"
+#include "com/SehTranslator.h"
 #include "com/Strings.h"
 #include "com/Variant.h"
 #include "support/DiagnosticLog.h"
@@ -68,6 +69,7 @@ bool CheckDocumentPublishable(ITXApp* application) {
 void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed) {
     available = false;
     try {
+        FaultGuardScope guard;
         DISPID id = DISPID_UNKNOWN;
         if (!FindDispatchId(document, L"IsPostingAllowed", id)) {
             LogMessage(L"IsPostingAllowed API NOT available");

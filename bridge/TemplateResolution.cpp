@@ -24,8 +24,6 @@ const wchar_t* TemplateValueName(long machine_type) {
     }
 }
 
-bool PathExists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 }  // namespace
 
 bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::wstring& name) {

@@ -1,5 +1,7 @@
 #include "support/AddinFolder.h"
 
+#include "com/ThisModule.h"
+
 #include <windows.h>
 #include <cstdlib>
 #include <cwchar>
@@ -9,12 +11,12 @@ namespace vrp {
 std::wstring GetAddinFolder() {
     // A null module handle makes GetModuleFileNameW report the process's executable.
     HMODULE module = ::GetModuleHandleW(L"VerranoPublisherAddin.dll");
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return {};
-
+    const std::wstring path = ModulePath(module);
+    // A path beyond the platform's splitting limits gives no folder: callers then load and open
+    // nothing rather than fall back to relative paths.
     wchar_t drive[_MAX_DRIVE] = {}, dir[_MAX_DIR] = {};
-    if (_wsplitpath_s(path, drive, _MAX_DRIVE, dir, _MAX_DIR, nullptr, 0, nullptr, 0) != 0) return {};
+    if (path.empty() || _wsplitpath_s(path.c_str(), drive, _MAX_DRIVE, dir, _MAX_DIR, nullptr, 0, nullptr, 0) != 0)
+        return {};
     return std::wstring(drive) + dir;
 }
 

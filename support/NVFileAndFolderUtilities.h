@@ -39,4 +39,9 @@ public:
     std::wstring AddTrailingBackslash(const std::wstring& folder) const;
 };
 
+// A file (not a folder) exists at path; false for an empty path.
+bool FileExists(const std::wstring& path);
+// A file or a folder exists at path.
+bool PathExists(const std::wstring& path);
+
 }  // namespace vrp

@@ -1,6 +1,7 @@
 #include "support/Tutorial.h"
 
 #include "support/AddinFolder.h"
+#include "support/NVFileAndFolderUtilities.h"
 #include "support/NVMessageBox.h"
 #include "ui/Shell.h"
 #include "ResourceIds.h"
@@ -8,19 +9,11 @@
 #include <windows.h>
 
 namespace vrp {
-namespace {
-
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-}  // namespace
-
 std::wstring GetTutorialPath(const std::wstring& language) {
     const wchar_t* file = language == L"german" ? L"lang\\german\\Verrano_Publisher_Tutorial.pdf"
                                                 : L"lang\\english\\Verrano_Publisher_Tutorial.pdf";
-    return GetAddinFolder() + file;
+    const std::wstring folder = GetAddinFolder();
+    return folder.empty() ? std::wstring() : folder + file;
 }
 
 void OpenTutorial(const std::wstring& language) {

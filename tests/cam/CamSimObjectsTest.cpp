@@ -402,6 +402,7 @@ TEST_F(CamObjects, AnInjectedFaultReachesATranslatingCallerThroughInvoke) {
     ComPtr<TXDoc> document = Document(app);
     InstallSehTranslator();
     std::uint32_t code = 0;
+    FaultGuardScope guard;
     try {
         UniqueVariant answer;
         (void)InvokeMethod(document.get(), 150, {}, answer.put());

@@ -43,6 +43,7 @@ TEST_F(SehTranslator, NullReadAndNullCallBecomeAccessViolations) {
     for (const Case& c : cases) {
         int destroyed = 0;
         std::uint32_t code = 0;
+        FaultGuardScope guard;
         try {
             Counted outer(destroyed);
             c.fault(destroyed);
@@ -72,9 +73,25 @@ TEST_F(SehTranslator, TranslationIsPerThreadAndRepeatable) {
 
     for (int round = 0; round < 3; ++round) {
         int destroyed = 0;
+        FaultGuardScope guard;
         EXPECT_THROW(ReadThrough(nullptr, destroyed), SE_Exception);
         EXPECT_EQ(destroyed, 1);
     }
+}
+
+// Outside a guard the thread's own fault handling works as before: system code that probes
+// memory and handles its fault itself must not see a C++ exception instead.
+TEST_F(SehTranslator, FaultsOutsideAGuardAreLeftToTheirOwnHandlers) {
+    EXPECT_TRUE(::IsBadReadPtr(reinterpret_cast<void*>(16), 4));
+    {
+        FaultGuardScope outer;
+        {
+            FaultGuardScope inner;
+        }
+        int destroyed = 0;
+        EXPECT_THROW(ReadThrough(nullptr, destroyed), SE_Exception) << "the outer guard is still open";
+    }
+    EXPECT_TRUE(::IsBadReadPtr(reinterpret_cast<void*>(16), 4));
 }
 
 TEST_F(SehTranslator, OrdinaryCppExceptionsPassUntouched) {
