@@ -54,10 +54,9 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
     host_application_->HostSetAddinCallbacks(module_handle, static_cast<IVerranoPublisherAddin*>(this),
                                              addin_cookie_, &accepted);
 
-    BSTR revision = nullptr;
-    host_application_->HostGetRevisionNumber(&revision);
-    UniqueBstr owned_revision(revision);
-    host_major_version_ = ParseHostMajorVersion(ToWstring(revision));
+    UniqueBstr revision;
+    host_application_->HostGetRevisionNumber(revision.put());
+    host_major_version_ = ParseHostMajorVersion(ToWstring(revision.get()));
 
     RegisterCommandSet();
     SyncTemplateFolderSetting();
@@ -114,11 +113,10 @@ HRESULT CVerranoPublisherAddin::UI_TB_AboutUpdate(long* status) noexcept { retur
 std::wstring CVerranoPublisherAddin::GetLanguageName() const {
     std::wstring language = L"english";
     if (!host_application_) return language;
-    BSTR name = nullptr;
-    host_application_->HostGetLanguageName(&name);
-    UniqueBstr owned(name);
+    UniqueBstr name;
+    host_application_->HostGetLanguageName(name.put());
     // An empty name still replaces the default: the library lookup then falls back to english.
-    if (name) language = ToWstring(name);
+    if (name) language = ToWstring(name.get());
     return language;
 }
 
@@ -128,18 +126,15 @@ std::wstring CVerranoPublisherAddin::GetActiveDocumentPath() const {
     host_application_->HostGetActiveDocument(document.put());
     if (!document) return {};
 
-    BSTR path = nullptr;
-    document->HostGetDocumentPathName(&path);
-    UniqueBstr owned_path(path);
-    std::wstring text = ToWstring(path);
+    UniqueBstr path;
+    document->HostGetDocumentPathName(path.put());
+    std::wstring text = ToWstring(path.get());
     if (text.empty()) {
         // Never saved: the host's working folder followed directly by the document's title.
-        BSTR folder = nullptr, title = nullptr;
-        host_application_->HostGetWorkingDirectory(&folder);
-        UniqueBstr owned_folder(folder);
-        document->HostGetDocumentTitle(&title);
-        UniqueBstr owned_title(title);
-        text = ToWstring(folder) + ToWstring(title);
+        UniqueBstr folder, title;
+        host_application_->HostGetWorkingDirectory(folder.put());
+        document->HostGetDocumentTitle(title.put());
+        text = ToWstring(folder.get()) + ToWstring(title.get());
     }
     return text;
 }

@@ -105,10 +105,9 @@ void CommandSet::Register(IHostCommandManager* command_manager) {
 
     std::vector<std::wstring> icon_files;
     for (UINT id : kIconStrips) {
-        BSTR path = nullptr;
-        const HRESULT hr = bitmap_handler_->CreateBitmapFileFromResource(id, &path);
-        UniqueBstr owned(path);
-        icon_files.push_back(SUCCEEDED(hr) ? ToWstring(path) : std::wstring());
+        UniqueBstr path;
+        const HRESULT hr = bitmap_handler_->CreateBitmapFileFromResource(id, path.put());
+        icon_files.push_back(SUCCEEDED(hr) ? ToWstring(path.get()) : std::wstring());
     }
     UniqueVariant icon_list;
     BuildStringArrayVariant(icon_files, icon_list.get());

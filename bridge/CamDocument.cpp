@@ -31,14 +31,13 @@ int ParseCamVersion(const std::wstring& version_text) {
 
 int GetCamVersion(ITXApp* application) {
     LogMessage(L"Getting TX version");
-    BSTR text = nullptr;
-    const HRESULT hr = application ? application->CamGetVersionText(&text) : E_POINTER;
-    UniqueBstr owned(text);
+    UniqueBstr text;
+    const HRESULT hr = application ? application->CamGetVersionText(text.put()) : E_POINTER;
     if (FAILED(hr)) {
         LogMessage(L"Failed to get TX version");
         return -1;
     }
-    return ParseCamVersion(ToWstring(text));
+    return ParseCamVersion(ToWstring(text.get()));
 }
 
 ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch) {

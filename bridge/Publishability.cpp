@@ -147,25 +147,18 @@ std::wstring GetControllerName(TXDoc* document) {
     std::wstring name;
     long kind = 0;
     if (!document || FAILED(document->CamGetDocumentKind(&kind))) return name;
-    BSTR path = nullptr;
+    UniqueBstr path;
     if (kind == kMachineListDocument) {
         ComPtr<ITXMachineListEntry> entry = GetFirstListedMachine(document);
-        if (!entry || FAILED(entry->CamGetControllerPath(&path))) {
-            ::SysFreeString(path);
-            return name;
-        }
+        if (!entry || FAILED(entry->CamGetControllerPath(path.put()))) return name;
     } else {
         ComPtr<ITXMachine> machine = GetDocumentMachine(document);
         long type = 0;
         if (!machine || FAILED(machine->CamGetMachineType(&type))) return name;
         ComPtr<ITXMachineIdentity> facet = MachineFacet(machine.get(), type);
-        if (facet && FAILED(facet->CamGetControllerPath(&path))) {
-            ::SysFreeString(path);
-            return name;
-        }
+        if (facet && FAILED(facet->CamGetControllerPath(path.put()))) return name;
     }
-    UniqueBstr owned(path);
-    name = ToWstring(path);
+    name = ToWstring(path.get());
     const size_t slash = name.find_last_of(L'\\');
     if (slash != std::wstring::npos) name.erase(0, slash + 1);
     return name;
@@ -174,26 +167,19 @@ std::wstring GetControllerName(TXDoc* document) {
 bool GetMachineName(TXDoc* document, std::wstring& name) {
     long kind = 0;
     if (!document || FAILED(document->CamGetDocumentKind(&kind))) return false;
-    BSTR text = nullptr;
+    UniqueBstr text;
     if (kind == kMachineListDocument) {
         ComPtr<ITXMachineListEntry> entry = GetFirstListedMachine(document);
-        if (!entry) return false;
-        const HRESULT hr = entry->CamGetMachineName(&text);
-        UniqueBstr owned(text);
         // Only the plain success code counts for a list entry.
-        if (hr != S_OK) return false;
-        name = ToWstring(text);
-        return true;
+        if (!entry || entry->CamGetMachineName(text.put()) != S_OK) return false;
+    } else {
+        ComPtr<ITXMachine> machine = GetDocumentMachine(document);
+        long type = 0;
+        if (!machine || FAILED(machine->CamGetMachineType(&type))) return false;
+        ComPtr<ITXMachineIdentity> facet = MachineFacet(machine.get(), type);
+        if (!facet || FAILED(facet->CamGetMachineName(text.put()))) return false;
     }
-    ComPtr<ITXMachine> machine = GetDocumentMachine(document);
-    long type = 0;
-    if (!machine || FAILED(machine->CamGetMachineType(&type))) return false;
-    ComPtr<ITXMachineIdentity> facet = MachineFacet(machine.get(), type);
-    if (!facet) return false;
-    const HRESULT hr = facet->CamGetMachineName(&text);
-    UniqueBstr owned(text);
-    if (FAILED(hr)) return false;
-    name = ToWstring(text);
+    name = ToWstring(text.get());
     return true;
 }
 

@@ -34,22 +34,21 @@ bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::ws
     if (!FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return false;
     LogMessage(L"Got GetStyleSheetNameAndPath API");
 
-    BSTR template_name = nullptr, template_path = nullptr;
+    // The three out values are owned here from the start, so they are freed on every way out.
+    UniqueBstr template_name, template_path;
     UniqueVariant details;
     VARIANT arguments[3];
     V_VT(&arguments[0]) = VT_BSTR | VT_BYREF;
-    V_BSTRREF(&arguments[0]) = &template_name;
+    V_BSTRREF(&arguments[0]) = template_name.put();
     V_VT(&arguments[1]) = VT_BSTR | VT_BYREF;
-    V_BSTRREF(&arguments[1]) = &template_path;
+    V_BSTRREF(&arguments[1]) = template_path.put();
     V_VT(&arguments[2]) = VT_VARIANT | VT_BYREF;
     V_VARIANTREF(&arguments[2]) = details.get();
-    const HRESULT hr = InvokeMethod(newer.get(), id, arguments, nullptr);
-    UniqueBstr owned_name(template_name), owned_path(template_path);
-    if (FAILED(hr)) return false;
+    if (FAILED(InvokeMethod(newer.get(), id, arguments, nullptr))) return false;
 
     LogMessage(L"Successfully called GetStyleSheetNameAndPath API");
-    name = ToWstring(template_name);
-    path = ToWstring(template_path);
+    name = ToWstring(template_name.get());
+    path = ToWstring(template_path.get());
     return true;
 }
 
@@ -67,8 +66,7 @@ bool GetCurrentTemplateUsingRegsitry(ITXApp* application, int host_branded, int 
     ComPtr<ITXMachine> machine;
     if (!document || !GetDocumentMachineType(document.get(), machine_type, machine)) return false;
 
-    const wchar_t* key = host_branded ? L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet"
-                                      : L"Software\\Halvern\\Tornix\\SetupSheet";
+    const wchar_t* key = host_branded ? kQuarrowSetupSheetKey : kTornixSetupSheetKey;
     if (const wchar_t* value_name = TemplateValueName(machine_type))
         GetRegistryValue(HKEY_CURRENT_USER, key, value_name, name);
     const std::wstring folder = GetTemplateDirName(static_cast<int>(machine_type), host_branded, cam_version);

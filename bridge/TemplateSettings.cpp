@@ -1,5 +1,6 @@
 #include "bridge/TemplateSettings.h"
 
+#include "bridge/CamDocument.h"
 #include "bridge/RegistryValues.h"
 #include "support/DiagnosticLog.h"
 
@@ -9,7 +10,6 @@
 namespace vrp {
 namespace {
 
-constexpr wchar_t kQuarrowSetupSheetKey[] = L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet";
 constexpr wchar_t kQuarrowTemplatePathKey[] = L"Software\\SolidWorks\\QUARROW CAM\\2020";
 constexpr wchar_t kSaveStyleSheetTo[] = L"SaveStyleSheetTo";
 constexpr wchar_t kSSTemplatePath[] = L"SSTemplatePath";
@@ -26,7 +26,10 @@ std::wstring GetSetupSheetRegistryKey(int host_branded, int cam_version) {
 
 std::wstring GetTemplateDirName(int machine_type, int host_branded, int cam_version) {
     LogMessage(L"GetTemplateDirName");
-    const wchar_t* subfolder = machine_type == 1 ? L"Mill" : machine_type == 3 ? L"Turn" : machine_type == 4 ? L"MillTurn" : L"";
+    const wchar_t* subfolder = machine_type == kMillMachine       ? L"Mill"
+                               : machine_type == kTurnMachine     ? L"Turn"
+                               : machine_type == kMillTurnMachine ? L"MillTurn"
+                                                                  : L"";
     std::wstring folder;
     GetRegistryValue(HKEY_CURRENT_USER, GetSetupSheetRegistryKey(host_branded, cam_version),
                      host_branded ? kSaveStyleSheetTo : kSSTemplatePath, folder);

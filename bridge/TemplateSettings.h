@@ -5,6 +5,9 @@
 
 namespace vrp {
 
+inline constexpr wchar_t kQuarrowSetupSheetKey[] = L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet";
+inline constexpr wchar_t kTornixSetupSheetKey[] = L"Software\\Halvern\\Tornix\\SetupSheet";
+
 // host_branded: 1 when QUARROW CAM answered, 0 for the standalone Tornix.
 std::wstring GetSetupSheetRegistryKey(int host_branded, int cam_version);
 // The template folder of a machine type (1 mill, 3 turn, 4 mill-turn), ending in a backslash.

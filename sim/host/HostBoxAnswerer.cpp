@@ -67,8 +67,10 @@ LRESULT CALLBACK HostBoxAnswerer::Hook(int code, WPARAM wparam, LPARAM lparam) {
     if (code == HCBT_ACTIVATE && t_answerer) {
         wchar_t class_name[16] = {};
         HWND window = reinterpret_cast<HWND>(wparam);
-        // Dialogs and message boxes are of the dialog class.
-        if (::GetClassNameW(window, class_name, 16) && std::wstring(class_name) == L"#32770")
+        // Dialogs and message boxes are of the dialog class. Under load Wine also reports other
+        // processes' activations to a thread hook: only this thread's boxes are ours to answer.
+        if (::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId() &&
+            ::GetClassNameW(window, class_name, 16) && std::wstring(class_name) == L"#32770")
             t_answerer->Answer(window);
     }
     return ::CallNextHookEx(nullptr, code, wparam, lparam);
