@@ -1,5 +1,6 @@
 #include "addin/CBitmapHandler.h"
 
+#include "com/ComErrors.h"
 #include "com/Strings.h"
 #include "com/UniqueAny.h"
 #include "ui/ResourceModule.h"
@@ -74,10 +75,8 @@ HRESULT CBitmapHandler::CreateBitmapFileFromResource(ULONG resID, BSTR* retval) 
     reserved.keep = true;
     *retval = result.release();
     return S_OK;
-} catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
 } catch (...) {
-    return E_FAIL;
+    return HResultFromCurrentException();
 }
 
 HRESULT CBitmapHandler::Dispose() noexcept try {
@@ -85,7 +84,7 @@ HRESULT CBitmapHandler::Dispose() noexcept try {
     files_.clear();
     return S_OK;
 } catch (...) {
-    return E_FAIL;
+    return HResultFromCurrentException();
 }
 
 std::wstring CBitmapHandler::CreateTempBitmapPath() const {

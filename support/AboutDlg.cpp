@@ -1,4 +1,5 @@
 #include "support/AboutDlg.h"
+#include "com/Strings.h"
 
 #include "addin/ResourceLibraryScope.h"
 #include "ui/MainWindow.h"
@@ -20,12 +21,6 @@ constexpr int kLogoHeight = 66;
 std::wstring RemoveAll(std::wstring text, const std::wstring& part) {
     for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at)) text.erase(at, part.size());
     return text;
-}
-
-std::wstring Widen(const std::string& text) {
-    std::wstring wide;
-    for (const char c : text) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return wide;
 }
 
 }  // namespace
@@ -80,7 +75,7 @@ std::wstring FormatBuildDate(const char* date) {
 
     wchar_t text[64];
     std::swprintf(text, std::size(text), L"%04d/%02d%02d (%02d-%ls-%04d)", year, GetMonthNumber(month), day, day,
-                  Widen(month).c_str(), year);
+                  FromUtf8(month).c_str(), year);
     return text;
 }
 
