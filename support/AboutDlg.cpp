@@ -1,7 +1,7 @@
 #include "support/AboutDlg.h"
-#include "com/Strings.h"
 
 #include "addin/ResourceLibraryScope.h"
+#include "com/Strings.h"
 #include "ui/MainWindow.h"
 #include "ui/ResourceModule.h"
 #include "ResourceIds.h"

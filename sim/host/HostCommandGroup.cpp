@@ -7,8 +7,8 @@
 
 namespace vrp::sim {
 
-HostCommandGroup::HostCommandGroup(HostModel* model, CommandGroupSpec spec)
-    : SimObject(model, L"group:" + std::to_wstring(spec.user_id)), spec_(std::move(spec)) {}
+HostCommandGroup::HostCommandGroup(HostModel* model, CommandGroupSpec setup)
+    : SimObject(model, L"group:" + std::to_wstring(setup.user_id)), setup_(std::move(setup)) {}
 
 std::span<const InterfaceEntry<HostCommandGroup>> HostCommandGroup::InterfaceTable() noexcept {
     static const InterfaceEntry<HostCommandGroup> table[] = {

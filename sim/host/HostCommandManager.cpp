@@ -84,7 +84,7 @@ STDMETHODIMP HostCommandManager::HostRemoveCommandGroup(long group_user_id, VARI
     *removed = VARIANT_FALSE;
     if (!call.proceed()) return call.hr();
     const auto found = std::find_if(groups_.begin(), groups_.end(),
-                                    [group_user_id](const auto& g) { return g->Spec().user_id == group_user_id; });
+                                    [group_user_id](const auto& g) { return g->Setup().user_id == group_user_id; });
     if (found == groups_.end()) return S_OK;
     HostRef<HostCommandGroup> dropped = std::move(*found);
     groups_.erase(found);
@@ -152,7 +152,7 @@ std::vector<HostCommandGroup*> HostCommandManager::Groups() const {
 
 HostCommandGroup* HostCommandManager::Group(long group_user_id) const noexcept {
     for (const auto& group : groups_)
-        if (group->Spec().user_id == group_user_id) return group.get();
+        if (group->Setup().user_id == group_user_id) return group.get();
     return nullptr;
 }
 

@@ -21,9 +21,9 @@ std::wstring WithoutExtension(const std::wstring& name) {
     return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::wstring TitleOf(const DocumentSpec& spec) {
-    if (!spec.title.empty()) return spec.title;
-    if (!spec.path.empty()) return FileName(spec.path);
+std::wstring TitleOf(const DocumentSpec& setup) {
+    if (!setup.title.empty()) return setup.title;
+    if (!setup.path.empty()) return FileName(setup.path);
     return L"Document";
 }
 
@@ -45,16 +45,16 @@ HRESULT CopyText(const std::wstring& text, BSTR* out) {
 
 }  // namespace
 
-HostDocument::HostDocument(HostModel* model, const DocumentSpec& spec)
-    : SimObject(model, L"doc:" + WithoutExtension(TitleOf(spec))),
-      type_(spec.type),
-      path_(spec.path),
-      title_(TitleOf(spec)),
+HostDocument::HostDocument(HostModel* model, const DocumentSpec& setup)
+    : SimObject(model, L"doc:" + WithoutExtension(TitleOf(setup))),
+      type_(setup.type),
+      path_(setup.path),
+      title_(TitleOf(setup)),
       stem_(WithoutExtension(title_)),
-      queried_state_(spec.queried_state) {
+      queried_state_(setup.queried_state) {
     if (const IID* events = EventsOfType(type_)) events_.emplace(*this, *this, *events);
-    for (int i = 0; i < spec.views; ++i) AddView();
-    first_feature_ = HostFeature::MakeChain(model, L"feature:" + stem_ + L":", spec.features, false);
+    for (int i = 0; i < setup.views; ++i) AddView();
+    first_feature_ = HostFeature::MakeChain(model, L"feature:" + stem_ + L":", setup.features, false);
 }
 
 HostDocument::~HostDocument() {

@@ -5,13 +5,13 @@
 namespace vrp::sim {
 
 HostRef<HostFeature> HostFeature::MakeChain(HostModel* model, const std::wstring& prefix,
-                                            const std::vector<FeatureSpec>& specs, bool sub_features) {
+                                            const std::vector<FeatureSpec>& setups, bool sub_features) {
     // Built from the last to the first, so each feature can take the one after it.
     HostRef<HostFeature> next;
-    for (auto spec = specs.rbegin(); spec != specs.rend(); ++spec) {
-        ComPtr<HostFeature> feature = Make<HostFeature>(model, prefix, spec->name, sub_features);
+    for (auto setup = setups.rbegin(); setup != setups.rend(); ++setup) {
+        ComPtr<HostFeature> feature = Make<HostFeature>(model, prefix, setup->name, sub_features);
         feature->next_ = std::move(next);
-        feature->first_sub_ = MakeChain(model, prefix + spec->name + L"/", spec->sub_features, true);
+        feature->first_sub_ = MakeChain(model, prefix + setup->name + L"/", setup->sub_features, true);
         next = HostRef<HostFeature>(feature.get());
     }
     return next;

@@ -72,8 +72,8 @@ HWND HostModel::CreateMainWindow() {
 
 HWND HostModel::MainWindow() const noexcept { return main_window_ ? main_window_->Handle() : nullptr; }
 
-HostDocument* HostModel::AddDocument(const DocumentSpec& spec) {
-    ComPtr<HostDocument> made = Make<HostDocument>(this, spec);
+HostDocument* HostModel::AddDocument(const DocumentSpec& setup) {
+    ComPtr<HostDocument> made = Make<HostDocument>(this, setup);
     documents_.push_back(Hold(made));
     return made.get();
 }

@@ -48,18 +48,18 @@ struct FeatureSpec {
 struct DocumentSpec {
     // A document saved at path (its title is the file name), or one never saved.
     static DocumentSpec Saved(long type, std::wstring path, int views = 1) {
-        DocumentSpec spec;
-        spec.type = type;
-        spec.path = std::move(path);
-        spec.views = views;
-        return spec;
+        DocumentSpec setup;
+        setup.type = type;
+        setup.path = std::move(path);
+        setup.views = views;
+        return setup;
     }
     static DocumentSpec Unsaved(long type, std::wstring title, int views = 1) {
-        DocumentSpec spec;
-        spec.type = type;
-        spec.title = std::move(title);
-        spec.views = views;
-        return spec;
+        DocumentSpec setup;
+        setup.type = type;
+        setup.title = std::move(title);
+        setup.views = views;
+        return setup;
     }
 
     long type = 1;            // 1 part, 2 assembly, 3 drawing, anything else is answered as it is
@@ -104,7 +104,7 @@ public:
     HWND MainWindow() const noexcept;
 
     // ---- documents
-    HostDocument* AddDocument(const DocumentSpec& spec);
+    HostDocument* AddDocument(const DocumentSpec& setup);
     // The document leaves the host's list; it lives on while clients hold it.
     void RemoveDocument(HostDocument* document);
     std::vector<HostDocument*> Documents() const;

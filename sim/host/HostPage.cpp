@@ -127,9 +127,9 @@ HostPageControl* HostPage::Control(long control_id) const noexcept {
     return nullptr;
 }
 
-ComPtr<HostPageControl> HostPage::MakeControl(ControlSpec spec) {
-    if (!HostPageControl::KnownKind(spec.kind)) return nullptr;
-    ComPtr<HostPageControl> made = Make<HostPageControl>(Model(), std::move(spec));
+ComPtr<HostPageControl> HostPage::MakeControl(ControlSpec setup) {
+    if (!HostPageControl::KnownKind(setup.kind)) return nullptr;
+    ComPtr<HostPageControl> made = Make<HostPageControl>(Model(), std::move(setup));
     controls_in_order_.push_back(made.get());
     return made;
 }

@@ -20,8 +20,8 @@ bool HostPageControl::KnownKind(long kind) noexcept {
     return false;
 }
 
-HostPageControl::HostPageControl(HostModel* model, ControlSpec spec)
-    : SimObject(model, L"control:" + std::to_wstring(spec.id)), spec_(std::move(spec)), label_text_(spec_.caption) {
+HostPageControl::HostPageControl(HostModel* model, ControlSpec setup)
+    : SimObject(model, L"control:" + std::to_wstring(setup.id)), setup_(std::move(setup)), label_text_(setup_.caption) {
     if (IsKind(ControlKind::Checkbox)) checked_ = false;
 }
 

@@ -34,7 +34,7 @@ class HostPageControl final
 public:
     static bool KnownKind(long kind) noexcept;
 
-    HostPageControl(HostModel* model, ControlSpec spec);
+    HostPageControl(HostModel* model, ControlSpec setup);
     void* FindInterface(REFIID iid) noexcept;
 
     // Every kind
@@ -59,9 +59,9 @@ public:
     STDMETHODIMP HostSetBitmapButtonImages(BSTR normal_image, BSTR pressed_image, BSTR disabled_image,
                                            VARIANT_BOOL* accepted) noexcept override;
 
-    const ControlSpec& Spec() const noexcept { return spec_; }
-    long Id() const noexcept { return spec_.id; }
-    ControlKind Kind() const noexcept { return static_cast<ControlKind>(spec_.kind); }
+    const ControlSpec& Setup() const noexcept { return setup_; }
+    long Id() const noexcept { return setup_.id; }
+    ControlKind Kind() const noexcept { return static_cast<ControlKind>(setup_.kind); }
     std::optional<long> Left() const noexcept { return left_; }
     std::optional<long> Top() const noexcept { return top_; }
     std::optional<long> Width() const noexcept { return width_; }
@@ -87,7 +87,7 @@ private:
     HRESULT Geometry(const wchar_t* op, long value, std::optional<long>& field) noexcept;
     bool IsKind(ControlKind kind) const noexcept { return Kind() == kind; }
 
-    ControlSpec spec_;
+    ControlSpec setup_;
     std::optional<long> left_, top_, width_, integer_option_;
     std::wstring text_;
     std::wstring label_text_;

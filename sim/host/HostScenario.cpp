@@ -177,19 +177,19 @@ private:
         if (key == L"type" || key == L"views") {
             const auto number = ParseLong(value);
             if (!number || (key == L"views" && *number < 0)) return Bad(key, value);
-            if (key == L"type") document.spec.type = *number;
-            else document.spec.views = static_cast<int>(*number);
+            if (key == L"type") document.setup.type = *number;
+            else document.setup.views = static_cast<int>(*number);
         } else if (key == L"path") {
-            document.spec.path = value;
+            document.setup.path = value;
         } else if (key == L"title") {
-            document.spec.title = value;
+            document.setup.title = value;
         } else if (key == L"active" || key == L"state") {
             const auto flag = ParseBool(value);
             if (!flag) return Bad(key, value);
             if (key == L"active") document.active = *flag;
-            else document.spec.queried_state = *flag;
+            else document.setup.queried_state = *flag;
         } else if (key == L"features") {
-            document.spec.features = ParseFeatures(value);
+            document.setup.features = ParseFeatures(value);
         } else {
             return Unknown(key);
         }
@@ -333,7 +333,7 @@ bool HostScenario::ApplyTo(HostModel& model, std::wstring* error) const {
     if (working_directory) model.SetWorkingDirectory(*working_directory);
     if (main_window) model.CreateMainWindow();
     for (const auto& document : documents) {
-        HostDocument* added = model.AddDocument(document.spec);
+        HostDocument* added = model.AddDocument(document.setup);
         if (document.active) model.SetActiveDocument(added);
     }
     for (const auto& component : components) {

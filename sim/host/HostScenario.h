@@ -26,7 +26,7 @@ namespace vrp::sim {
 class HostScenario {
 public:
     struct Document {
-        DocumentSpec spec;
+        DocumentSpec setup;
         bool active = false;
     };
     struct Component {

@@ -103,10 +103,10 @@ void SandboxHost::PrintRegistration() {
     const auto groups = manager->Groups();
     if (groups.empty()) Line(L"  no command group");
     for (HostCommandGroup* group : groups) {
-        const CommandGroupSpec& spec = group->Spec();
+        const CommandGroupSpec& setup = group->Setup();
         Line(L"  command group %ld \"%ls\", tooltip \"%ls\", hint \"%ls\", position %ld, ignore previous %ls",
-             spec.user_id, spec.title.c_str(), spec.tooltip.c_str(), spec.hint.c_str(), spec.position,
-             spec.ignore_previous ? L"yes" : L"no");
+             setup.user_id, setup.title.c_str(), setup.tooltip.c_str(), setup.hint.c_str(), setup.position,
+             setup.ignore_previous ? L"yes" : L"no");
         Line(L"    toolbar %ls, menu %ls, activated %ls", YesNo(group->HasToolbar()), YesNo(group->HasMenu()),
              group->Activated() ? L"yes" : L"no");
         for (size_t i = 0; i < group->IconList().size(); ++i)
@@ -149,7 +149,7 @@ void SandboxHost::PrintPage() {
     for (HostPageGroup* group : page->Groups())
         Line(L"    group %ld \"%ls\", options %ld", group->Id(), group->Caption().c_str(), group->Options());
     for (HostPageControl* control : page->Controls()) {
-        const ControlSpec& spec = control->Spec();
+        const ControlSpec& setup = control->Setup();
         std::wstring state;
         switch (control->Kind()) {
         case ControlKind::Textbox: state = L"text \"" + control->Text() + L"\""; break;
@@ -163,8 +163,8 @@ void SandboxHost::PrintPage() {
             break;
         case ControlKind::Button: break;
         }
-        Line(L"    control %ld, %ls in %ls: \"%ls\"%ls%ls", spec.id, KindName(control->Kind()), spec.parent.c_str(),
-             spec.caption.c_str(), state.empty() ? L"" : L", ", state.c_str());
+        Line(L"    control %ld, %ls in %ls: \"%ls\"%ls%ls", setup.id, KindName(control->Kind()), setup.parent.c_str(),
+             setup.caption.c_str(), state.empty() ? L"" : L", ", state.c_str());
     }
 }
 

@@ -181,9 +181,9 @@ TEST(HostModel, ActiveDocumentQueriesAgreeOnPresence) {
 
 TEST(HostModel, QueriedStateIsTheDocumentsAnswerAndAFailureLeavesTheCallersValue) {
     HostModel model;
-    DocumentSpec spec = DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT");
-    spec.queried_state = true;
-    HostDocument* part = model.AddDocument(spec);
+    DocumentSpec setup = DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT");
+    setup.queried_state = true;
+    HostDocument* part = model.AddDocument(setup);
 
     VARIANT_BOOL state = VARIANT_FALSE;
     EXPECT_EQ(S_OK, part->HostQueryActiveDocumentState(&state));
@@ -265,7 +265,7 @@ TEST(HostModel, CommandGroupKeepsWhatWasRegisteredAndExistsOncePerId) {
 
     sim::HostCommandGroup* kept = manager->Group(1);
     ASSERT_TRUE(kept);
-    EXPECT_EQ(L"Verrano", kept->Spec().title);
+    EXPECT_EQ(L"Verrano", kept->Setup().title);
     EXPECT_EQ((std::vector<std::wstring>{L"C:\\a.bmp", L"", L"C:\\c.bmp"}), kept->IconList());
     ASSERT_EQ(2u, kept->Items().size());
     EXPECT_EQ(L"UI_TB_AboutUpdate", kept->Items()[1].enable_method);

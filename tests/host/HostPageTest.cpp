@@ -80,10 +80,10 @@ TEST(HostPage, KeepsItsGroupsAndControlsInTheOrderTheyWereMade) {
     ASSERT_EQ(3u, page->Controls().size());
     const auto& controls = page->Controls();
     EXPECT_EQ(5, controls[0]->Id());
-    EXPECT_EQ(L"pagegroup:2", controls[0]->Spec().parent);
-    EXPECT_EQ(std::optional<std::wstring>(L""), controls[0]->Spec().tip) << "an empty tip is a tip";
-    EXPECT_EQ(std::nullopt, controls[1]->Spec().tip) << "a null tip is none";
-    EXPECT_EQ(L"page", controls[2]->Spec().parent);
+    EXPECT_EQ(L"pagegroup:2", controls[0]->Setup().parent);
+    EXPECT_EQ(std::optional<std::wstring>(L""), controls[0]->Setup().tip) << "an empty tip is a tip";
+    EXPECT_EQ(std::nullopt, controls[1]->Setup().tip) << "a null tip is none";
+    EXPECT_EQ(L"page", controls[2]->Setup().parent);
     EXPECT_EQ(ControlKind::Button, controls[2]->Kind());
     EXPECT_EQ(controls[2], f.model.PageControl(0));
 }
@@ -138,7 +138,7 @@ TEST(HostPage, ControlsKeepTheirGeometryTextsAndStates) {
     EXPECT_EQ(L"initial", kept_label->LabelText());
     label->HostSetLabelCaption(MakeBstr(L"( Fanuc )").get());
     EXPECT_EQ(L"( Fanuc )", kept_label->LabelText());
-    EXPECT_EQ(L"initial", kept_label->Spec().caption);
+    EXPECT_EQ(L"initial", kept_label->Setup().caption);
 
     HostPageControl* kept_text = f.model.PageControl(5);
     EXPECT_EQ(std::optional<long>(0), kept_text->Left());

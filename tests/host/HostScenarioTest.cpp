@@ -72,12 +72,12 @@ TEST(HostScenario, ReadsEverySection) {
     EXPECT_TRUE(scenario->main_window);
     EXPECT_EQ(7, scenario->cookie);
     ASSERT_EQ(2u, scenario->documents.size());
-    EXPECT_EQ(2, scenario->documents[0].spec.type);
+    EXPECT_EQ(2, scenario->documents[0].setup.type);
     EXPECT_TRUE(scenario->documents[0].active);
-    EXPECT_EQ(0, scenario->documents[0].spec.views);
-    EXPECT_EQ(L"Part7", scenario->documents[1].spec.title);
-    EXPECT_TRUE(scenario->documents[1].spec.queried_state);
-    const auto& features = scenario->documents[1].spec.features;
+    EXPECT_EQ(0, scenario->documents[0].setup.views);
+    EXPECT_EQ(L"Part7", scenario->documents[1].setup.title);
+    EXPECT_TRUE(scenario->documents[1].setup.queried_state);
+    const auto& features = scenario->documents[1].setup.features;
     ASSERT_EQ(3u, features.size());
     EXPECT_EQ(L"Boss-Extrude1", features[1].name);
     ASSERT_EQ(2u, features[1].sub_features.size());
