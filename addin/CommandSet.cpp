@@ -60,17 +60,6 @@ std::vector<long> StoredCommandIds(IHostCommandManager* command_manager, bool& f
     return stored;
 }
 
-UniqueVariant SingleLongArray(long value) {
-    UniqueVariant out;
-    SAFEARRAY* array = ::SafeArrayCreateVector(VT_I4, 0, 1);
-    if (!array) return out;
-    LONG index = 0;
-    ::SafeArrayPutElement(array, &index, &value);
-    V_VT(out.get()) = VT_ARRAY | VT_I4;
-    V_ARRAY(out.get()) = array;
-    return out;
-}
-
 }  // namespace
 
 bool CommandSet::SameCommandIds(std::span<const long> a, std::span<const long> b) {
@@ -156,8 +145,9 @@ void CommandSet::BuildCommandTab(IHostCommandManager* command_manager, IHostComm
         long command_id = 0;
         group->HostGetCommandId(index, &command_id);
         if (!box) continue;
-        UniqueVariant ids = SingleLongArray(command_id);
-        UniqueVariant display = SingleLongArray(kTextDisplayType);
+        UniqueVariant ids, display;
+        BuildLongArrayVariant(command_id, ids.get());
+        BuildLongArrayVariant(kTextDisplayType, display.get());
         VARIANT_BOOL added = VARIANT_FALSE;
         box->HostAddCommandsToTabBox(1, *ids.get(), *display.get(), &added);
     }

@@ -26,6 +26,16 @@ void BuildStringArrayVariant(const std::vector<std::wstring>& list, VARIANT* out
     V_ARRAY(out) = array.release();
 }
 
+void BuildLongArrayVariant(long value, VARIANT* out) {
+    if (!out) return;
+    UniqueSafeArray array(::SafeArrayCreateVector(VT_I4, 0, 1));
+    LONG index = 0;
+    if (!array || FAILED(::SafeArrayPutElement(array.get(), &index, &value))) return;
+    ::VariantInit(out);
+    V_VT(out) = VT_ARRAY | VT_I4;
+    V_ARRAY(out) = array.release();
+}
+
 void BuildDispatchArrayVariant(std::vector<ComPtr<IDispatch>>& list, VARIANT* out) {
     if (!out || list.empty()) return;
     ::VariantInit(out);

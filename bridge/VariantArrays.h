@@ -13,6 +13,9 @@ namespace vrp {
 // A missing output, an empty list or a failed allocation leave out untouched.
 void BuildStringArrayVariant(const std::vector<std::wstring>& list, VARIANT* out);
 
+// A one-element VT_ARRAY|VT_I4, as the host takes command ids and display types.
+void BuildLongArrayVariant(long value, VARIANT* out);
+
 // out becomes VT_ARRAY|VT_DISPATCH; the array takes over the list's references (the list is
 // left empty of them) and null entries are skipped, so the unused elements at the end stay
 // null. A missing output or an empty list leave out untouched and the list as it was.

@@ -6,7 +6,10 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 include(GoogleTest)
 
-# vrp_test(<name> SOURCES ... LIBS ... [LOCK <resource>])
+# vrp_test(<name> SOURCES ... LIBS ... [LOCK <resource>...])
+# Locks: cam-classes for tests that set the CAM ProgIDs and classes (HKEY_CLASSES_ROOT is shared
+# by the prefix); desktop for tests that show real boxes or dialogs, since all test processes share
+# one desktop and window activations in parallel processes wait on each other.
 function(vrp_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

@@ -194,6 +194,16 @@ TEST_F(AddinConnection, WithoutTheApplicationItIsHalfConnected) {
     EXPECT_NE(LogText().find(" Data : Unable to get ISldWorks\r\nStart_End : "), std::string::npos) << LogText();
 }
 
+TEST_F(AddinConnection, AnUnopenableLogLeavesTheAddinWorking) {
+    // A file where the log folder should be: no log can be written for this connection.
+    std::ofstream(std::filesystem::path(env_.AppData()) / L"VerranoPublisherLog") << "in the way";
+    VARIANT_BOOL connected = VARIANT_FALSE;
+    ASSERT_EQ(Connect(&connected), S_OK);
+    EXPECT_EQ(connected, VARIANT_TRUE);
+    EXPECT_EQ(host_.JournalOf(L"HostAddCommandItem").size(), 3u);
+    EXPECT_EQ(Disconnect(), VARIANT_TRUE);
+}
+
 TEST_F(AddinConnection, RevisionTextGivesTheTypeLibraryMajor) {
     struct Row {
         const wchar_t* revision;
