@@ -3,6 +3,7 @@
 #include "UniqueAny.h"
 #include <string>
 #include <string_view>
+#include <cwctype>
 
 namespace vrp {
 
@@ -14,6 +15,14 @@ inline UniqueBstr MakeBstr(std::wstring_view text) {
 // A null BSTR is the empty string by COM convention.
 inline std::wstring ToWstring(BSTR text) {
     return text ? std::wstring(text, ::SysStringLen(text)) : std::wstring();
+}
+
+// The text without white space at either end.
+inline std::wstring TrimBlanks(std::wstring_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && std::iswspace(text[begin])) ++begin;
+    while (end > begin && std::iswspace(text[end - 1])) --end;
+    return std::wstring(text.substr(begin, end - begin));
 }
 
 // UTF-8 for files and test output that other tools read.

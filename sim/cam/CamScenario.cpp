@@ -1,4 +1,5 @@
 #include "sim/cam/CamScenario.h"
+#include "com/Strings.h"
 
 #include "sim/cam/CamClassIds.h"
 #include "CamApi.h"
@@ -23,12 +24,6 @@ CamScenario DefaultCamScenario() {
 
 namespace {
 
-std::wstring Trim(std::wstring_view text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && std::iswspace(text[begin])) ++begin;
-    while (end > begin && std::iswspace(text[end - 1])) --end;
-    return std::wstring(text.substr(begin, end - begin));
-}
 
 std::wstring Unquote(const std::wstring& value) {
     if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"') return value.substr(1, value.size() - 2);
@@ -84,7 +79,7 @@ public:
             if (!ParseCamClass(value, clsid)) return L"unknown class";
             out_.classes.push_back(clsid);
         } else if (key.starts_with(L"progid ")) {
-            CamProgId entry{Trim(key.substr(7)), {}};
+            CamProgId entry{TrimBlanks(key.substr(7)), {}};
             if (entry.prog_id.empty() || !ParseCamClass(value, entry.clsid)) return L"expected progid <ProgID> = <class>";
             out_.prog_ids.push_back(entry);
         } else if (key == L"version") {
@@ -142,7 +137,7 @@ public:
         } else if (key == L"publish unwritable") {
             if (!ParseYesNo(value, out_.publish.unwritable)) return L"expected yes or no";
         } else if (key.starts_with(L"fail ")) {
-            return Failure(Trim(key.substr(5)), value);
+            return Failure(TrimBlanks(key.substr(5)), value);
         } else if (key == L"refuse") {
             for (const std::wstring& word : Words(value)) out_.refused_interfaces.push_back(word);
         } else if (key == L"journal") {
@@ -193,14 +188,14 @@ bool ParseCamScenario(const std::wstring& text, CamScenario& out, std::wstring& 
     while (at <= text.size()) {
         size_t end = text.find(L'\n', at);
         if (end == std::wstring::npos) end = text.size();
-        const std::wstring line = Trim(std::wstring_view(text).substr(at, end - at));
+        const std::wstring line = TrimBlanks(std::wstring_view(text).substr(at, end - at));
         at = end + 1;
         ++line_number;
         if (line.empty() || line.front() == L'#') continue;
         const size_t equals = line.find(L'=');
         const bool has_value = equals != std::wstring::npos;
-        const std::wstring key = Trim(std::wstring_view(line).substr(0, has_value ? equals : line.size()));
-        const std::wstring value = has_value ? Unquote(Trim(std::wstring_view(line).substr(equals + 1))) : L"";
+        const std::wstring key = TrimBlanks(std::wstring_view(line).substr(0, has_value ? equals : line.size()));
+        const std::wstring value = has_value ? Unquote(TrimBlanks(std::wstring_view(line).substr(equals + 1))) : L"";
         const std::wstring problem = parser.Line(key, value, has_value);
         if (!problem.empty()) {
             error = L"line " + std::to_wstring(line_number) + L": " + problem + L": " + line;

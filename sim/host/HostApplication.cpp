@@ -111,8 +111,9 @@ STDMETHODIMP HostApplication::HostGetActiveDocument(IHostModelDoc** active_docum
     return CurrentExceptionResult();
 }
 
-STDMETHODIMP HostApplication::HostGetActiveDocumentDispatch(IDispatch** active_document) noexcept try {
-    const HostCall call = Enter(L"HostGetActiveDocumentDispatch");
+// Both answers are the active document as a plain dispatch reference, or null without one.
+HRESULT HostApplication::ActiveDocumentDispatch(const wchar_t* op, IDispatch** active_document) {
+    const HostCall call = Enter(op);
     if (!active_document) return E_POINTER;
     *active_document = nullptr;
     if (!call.proceed()) return call.hr();
@@ -121,20 +122,16 @@ STDMETHODIMP HostApplication::HostGetActiveDocumentDispatch(IDispatch** active_d
         *active_document = active->AsDispatch();
     }
     return S_OK;
+}
+
+STDMETHODIMP HostApplication::HostGetActiveDocumentDispatch(IDispatch** active_document) noexcept try {
+    return ActiveDocumentDispatch(L"HostGetActiveDocumentDispatch", active_document);
 } catch (...) {
     return CurrentExceptionResult();
 }
 
 STDMETHODIMP HostApplication::HostHasActiveDocument(IDispatch** active_document) noexcept try {
-    const HostCall call = Enter(L"HostHasActiveDocument");
-    if (!active_document) return E_POINTER;
-    *active_document = nullptr;
-    if (!call.proceed()) return call.hr();
-    if (HostDocument* active = Model()->ActiveDocument()) {
-        active->AddRef();
-        *active_document = active->AsDispatch();
-    }
-    return S_OK;
+    return ActiveDocumentDispatch(L"HostHasActiveDocument", active_document);
 } catch (...) {
     return CurrentExceptionResult();
 }

@@ -35,6 +35,7 @@ public:
     void ReleaseOutsiders() noexcept override { events_.DisconnectAll(); }
 
 private:
+    HRESULT ActiveDocumentDispatch(const wchar_t* op, IDispatch** active_document);
     SimObjectBase& EventOwner() noexcept override { return *this; }
 
     HostConnectionPoint events_;

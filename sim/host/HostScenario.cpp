@@ -1,4 +1,5 @@
 #include "sim/host/HostScenario.h"
+#include "com/Strings.h"
 
 #include "com/UniqueAny.h"
 #include "sim/host/HostDocument.h"
@@ -10,12 +11,6 @@
 namespace vrp::sim {
 namespace {
 
-std::wstring Trim(std::wstring_view text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && std::iswspace(text[begin])) ++begin;
-    while (end > begin && std::iswspace(text[end - 1])) --end;
-    return std::wstring(text.substr(begin, end - begin));
-}
 
 std::wstring Lower(std::wstring text) {
     for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
@@ -32,7 +27,7 @@ std::vector<std::wstring> SplitList(std::wstring_view text) {
         if (c == L'(') ++depth;
         else if (c == L')') --depth;
         else if (c == L',' && depth <= 0) {
-            std::wstring item = Trim(text.substr(start, i - start));
+            std::wstring item = TrimBlanks(text.substr(start, i - start));
             if (!item.empty()) items.push_back(std::move(item));
             start = i + 1;
         }
@@ -82,7 +77,7 @@ std::vector<FeatureSpec> ParseFeatures(std::wstring_view text) {
         if (open == std::wstring::npos) {
             feature.name = item;
         } else {
-            feature.name = Trim(std::wstring_view(item).substr(0, open));
+            feature.name = TrimBlanks(std::wstring_view(item).substr(0, open));
             const size_t close = item.rfind(L')');
             const size_t length =
                 close == std::wstring::npos || close < open ? item.size() - open - 1 : close - open - 1;
@@ -121,7 +116,7 @@ public:
     std::wstring Line(const std::wstring& line) {
         if (line.front() == L'[') {
             if (line.back() != L']') return L"a section header ends with ']'";
-            section_ = Lower(Trim(std::wstring_view(line).substr(1, line.size() - 2)));
+            section_ = Lower(TrimBlanks(std::wstring_view(line).substr(1, line.size() - 2)));
             if (section_ == L"document") s_.documents.emplace_back();
             else if (section_ == L"component") s_.components.emplace_back();
             else if (section_ == L"stored-ids") s_.stored_ids.emplace_back();
@@ -132,8 +127,8 @@ public:
         }
         const size_t equals = line.find(L'=');
         if (equals == std::wstring::npos) return L"expected key=value";
-        const std::wstring key = Trim(std::wstring_view(line).substr(0, equals));
-        const std::wstring value = Trim(std::wstring_view(line).substr(equals + 1));
+        const std::wstring key = TrimBlanks(std::wstring_view(line).substr(0, equals));
+        const std::wstring value = TrimBlanks(std::wstring_view(line).substr(equals + 1));
         if (section_.empty()) return L"key=value before the first section";
         if (section_ == L"host") return Host(Lower(key), value);
         if (section_ == L"document") return DocumentKey(Lower(key), value);
@@ -259,10 +254,10 @@ private:
         std::wstring outcome = value;
         const size_t star = value.find(L'*');
         if (star != std::wstring::npos) {
-            const auto times = ParseLong(Trim(std::wstring_view(value).substr(star + 1)));
+            const auto times = ParseLong(TrimBlanks(std::wstring_view(value).substr(star + 1)));
             if (!times || *times <= 0) return Bad(key, value);
             failure.times = static_cast<int>(*times);
-            outcome = Trim(std::wstring_view(value).substr(0, star));
+            outcome = TrimBlanks(std::wstring_view(value).substr(0, star));
         }
         if (Lower(outcome) == L"nothing") {
             failure.nothing = true;
@@ -296,7 +291,7 @@ std::optional<HostScenario> HostScenario::Parse(std::wstring_view text, std::wst
         size_t end = text.find(L'\n', start);
         if (end == std::wstring_view::npos) end = text.size();
         ++line_number;
-        const std::wstring line = Trim(text.substr(start, end - start));
+        const std::wstring line = TrimBlanks(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line.front() == L';' || line.front() == L'#') continue;
         const std::wstring problem = parser.Line(line);
