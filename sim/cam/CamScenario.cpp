@@ -24,7 +24,6 @@ CamScenario DefaultCamScenario() {
 
 namespace {
 
-
 std::wstring Unquote(const std::wstring& value) {
     if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"') return value.substr(1, value.size() - 2);
     return value;

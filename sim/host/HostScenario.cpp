@@ -11,7 +11,6 @@
 namespace vrp::sim {
 namespace {
 
-
 std::wstring Lower(std::wstring text) {
     for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
     return text;
