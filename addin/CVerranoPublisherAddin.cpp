@@ -36,8 +36,7 @@ std::span<const InterfaceEntry<CVerranoPublisherAddin>> CVerranoPublisherAddin::
 HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARIANT_BOOL* connected) noexcept try {
     OpenDiagnosticLog();
 
-    ComPtr<IHostConnection> connection;
-    if (host) (void)host->QueryInterface(__uuidof(IHostConnection), connection.put_void());
+    ComPtr<IHostConnection> connection = TryQuery<IHostConnection>(host);
     if (connection) connection->HostGetApplicationInterface(host_application_.put());
     if (!host_application_) {
         LogMessage(L"Unable to get ISldWorks");

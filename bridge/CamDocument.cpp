@@ -57,18 +57,16 @@ ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDi
 }
 
 ComPtr<ITXMachine> GetDocumentMachine(TXDoc* document) {
-    if (!document) return {};
-    ComPtr<ITXDocMachine> facet;
-    if (FAILED(document->QueryInterface(__uuidof(ITXDocMachine), facet.put_void())) || !facet) return {};
+    ComPtr<ITXDocMachine> facet = TryQuery<ITXDocMachine>(document);
+    if (!facet) return {};
     ComPtr<IDispatch> dispatch;
     if (FAILED(facet->CamGetDocumentMachine(dispatch.put())) || !dispatch) return {};
     return dispatch.try_query<ITXMachine>();
 }
 
 ComPtr<ITXMachineListEntry> GetFirstListedMachine(TXDoc* document) {
-    if (!document) return {};
-    ComPtr<ITXDocMachineList> facet;
-    if (FAILED(document->QueryInterface(__uuidof(ITXDocMachineList), facet.put_void())) || !facet) return {};
+    ComPtr<ITXDocMachineList> facet = TryQuery<ITXDocMachineList>(document);
+    if (!facet) return {};
     ComPtr<IDispatch> dispatch;
     if (FAILED(facet->CamGetDocumentMachineList(dispatch.put())) || !dispatch) return {};
     ComPtr<ITXList> list = dispatch.try_query<ITXList>();

@@ -19,13 +19,12 @@ void ShowError(UINT string_id) {
 
 bool IsSet(VARIANT_BOOL flag) { return flag == VARIANT_TRUE; }
 
-// Calls f(index, entry) for each entry of a CAM list until f answers true; a failure to read
-// the list or to fetch an entry ends the walk with false.
+// Calls visit(entry) for each entry of a CAM list: 1 ends the walk with true, -1 with false, 0
+// goes on. A failure to read the list or to fetch an entry ends the walk with false.
 template <class Visit>
 bool AnyListEntry(IDispatch* list_dispatch, Visit visit) {
-    ComPtr<ITXList> list;
-    if (!list_dispatch || FAILED(list_dispatch->QueryInterface(__uuidof(ITXList), list.put_void())) || !list)
-        return false;
+    ComPtr<ITXList> list = TryQuery<ITXList>(list_dispatch);
+    if (!list) return false;
     long count = 0;
     if (FAILED(list->CamListGetCount(&count)) || count <= 0) return false;
     for (long i = 0; i < count; ++i) {
@@ -95,14 +94,13 @@ bool DocumentHasPostableItems(TXDoc* document) {
     long kind = 0;
     if (!document || FAILED(document->CamGetDocumentKind(&kind))) return false;
     if (kind == kMachineListDocument) {
-        ComPtr<ITXDocMachineList> facet;
-        if (FAILED(document->QueryInterface(__uuidof(ITXDocMachineList), facet.put_void())) || !facet) return false;
+        ComPtr<ITXDocMachineList> facet = TryQuery<ITXDocMachineList>(document);
+        if (!facet) return false;
         ComPtr<IDispatch> machines;
         if (FAILED(facet->CamGetDocumentMachineList(machines.put())) || !machines) return false;
         return AnyListEntry(machines.get(), [](IDispatch* entry) {
-            ComPtr<ITXMachineListEntryGroups> groups;
-            if (FAILED(entry->QueryInterface(__uuidof(ITXMachineListEntryGroups), groups.put_void())) || !groups)
-                return -1;
+            ComPtr<ITXMachineListEntryGroups> groups = TryQuery<ITXMachineListEntryGroups>(entry);
+            if (!groups) return -1;
             return MachineHasPostableItems(groups.get()) ? 1 : 0;
         });
     }
@@ -124,8 +122,8 @@ bool MachineHasPostableItems(ITXMachineListEntryGroups* entry) {
 
 bool GroupListHasPostableItems(IDispatch* group_list) {
     return AnyListEntry(group_list, [](IDispatch* entry) {
-        ComPtr<ITXGroup> group;
-        if (FAILED(entry->QueryInterface(__uuidof(ITXGroup), group.put_void())) || !group) return -1;
+        ComPtr<ITXGroup> group = TryQuery<ITXGroup>(entry);
+        if (!group) return -1;
         return GroupHasPostableItems(group.get()) ? 1 : 0;
     });
 }
@@ -134,11 +132,9 @@ bool GroupHasPostableItems(ITXGroup* group) {
     ComPtr<IDispatch> items;
     if (FAILED(group->CamGetGroupItems(items.put())) || !items) return false;
     return AnyListEntry(items.get(), [](IDispatch* entry) {
-        ComPtr<ITXItem> item;
+        ComPtr<ITXItem> item = TryQuery<ITXItem>(entry);
         VARIANT_BOOL flag = VARIANT_FALSE;
-        if (FAILED(entry->QueryInterface(__uuidof(ITXItem), item.put_void())) || !item ||
-            FAILED(item->CamGetItemPostingFlag(&flag)))
-            return -1;
+        if (!item || FAILED(item->CamGetItemPostingFlag(&flag))) return -1;
         return IsSet(flag) ? 1 : 0;
     });
 }

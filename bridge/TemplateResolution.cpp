@@ -28,8 +28,8 @@ const wchar_t* TemplateValueName(long machine_type) {
 
 bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::wstring& name) {
     if (!application) return false;
-    ComPtr<ITXApp4> newer;
-    if (FAILED(application->QueryInterface(__uuidof(ITXApp4), newer.put_void())) || !newer) return false;
+    ComPtr<ITXApp4> newer = TryQuery<ITXApp4>(application);
+    if (!newer) return false;
     DISPID id = DISPID_UNKNOWN;
     if (!FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return false;
     LogMessage(L"Got GetStyleSheetNameAndPath API");

@@ -102,4 +102,12 @@ private:
     T* p_ = nullptr;
 };
 
+// Asks a borrowed pointer for another interface; empty on any failure or for a null pointer.
+template <class I, class T>
+ComPtr<I> TryQuery(T* object) noexcept {
+    ComPtr<I> out;
+    if (object && FAILED(object->QueryInterface(__uuidof(I), out.put_void()))) out.reset();
+    return out;
+}
+
 }  // namespace vrp
