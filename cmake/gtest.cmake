@@ -14,9 +14,10 @@ function(vrp_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(props "")
+  # A hung Wine process must fail its test, also when ctest runs without the preset's timeout.
+  set(props PROPERTIES TIMEOUT 120)
   if(ARG_LOCK)
-    set(props PROPERTIES RESOURCE_LOCK "${ARG_LOCK}")
+    list(APPEND props RESOURCE_LOCK "${ARG_LOCK}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -232,5 +232,9 @@ int wmain(int argc, wchar_t** argv) {
                       static_cast<unsigned long>(registered));
         return 4;
     }
-    return Serve(scenario);
+    const int exit_code = Serve(scenario);
+    // A server started by COM ends here: Wine's CoUninitialize can wait for good on RPC calls
+    // still in flight from a client that is itself shutting down. The journal line is written.
+    if (embedding) ::ExitProcess(static_cast<UINT>(exit_code));
+    return exit_code;
 }
