@@ -3,6 +3,7 @@
 #include "UniqueAny.h"
 #include <string>
 #include <string_view>
+#include <vector>
 #include <cwctype>
 
 namespace vrp {
@@ -23,6 +24,19 @@ inline std::wstring TrimBlanks(std::wstring_view text) {
     while (begin < end && std::iswspace(text[begin])) ++begin;
     while (end > begin && std::iswspace(text[end - 1])) --end;
     return std::wstring(text.substr(begin, end - begin));
+}
+
+// The lines of a text (split at '\n'), each without white space at either end; line i of the
+// result is line i + 1 of the text.
+inline std::vector<std::wstring> SplitTrimmedLines(std::wstring_view text) {
+    std::vector<std::wstring> lines;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring_view::npos) end = text.size();
+        lines.push_back(TrimBlanks(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
 }
 
 // UTF-8 for files and test output that other tools read.

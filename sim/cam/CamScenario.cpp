@@ -182,13 +182,8 @@ private:
 bool ParseCamScenario(const std::wstring& text, CamScenario& out, std::wstring& error) {
     CamScenario scenario;
     Parser parser(scenario);
-    size_t at = 0;
     int line_number = 0;
-    while (at <= text.size()) {
-        size_t end = text.find(L'\n', at);
-        if (end == std::wstring::npos) end = text.size();
-        const std::wstring line = TrimBlanks(std::wstring_view(text).substr(at, end - at));
-        at = end + 1;
+    for (const std::wstring& line : SplitTrimmedLines(text)) {
         ++line_number;
         if (line.empty() || line.front() == L'#') continue;
         const size_t equals = line.find(L'=');

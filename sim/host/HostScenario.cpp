@@ -285,13 +285,8 @@ std::optional<HostScenario> HostScenario::Parse(std::wstring_view text, std::wst
     HostScenario scenario;
     Parser parser(scenario);
     size_t line_number = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(L'\n', start);
-        if (end == std::wstring_view::npos) end = text.size();
+    for (const std::wstring& line : SplitTrimmedLines(text)) {
         ++line_number;
-        const std::wstring line = TrimBlanks(text.substr(start, end - start));
-        start = end + 1;
         if (line.empty() || line.front() == L';' || line.front() == L'#') continue;
         const std::wstring problem = parser.Line(line);
         if (!problem.empty()) {
