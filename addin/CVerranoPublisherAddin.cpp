@@ -1,6 +1,6 @@
 #include "addin/CVerranoPublisherAddin.h"
 
-#include "addin/ResourceLibraryScope.h"
+#include "support/ResourceLibraryScope.h"
 #include "bridge/TemplateSettings.h"
 #include "com/ComErrors.h"
 #include "com/SehTranslator.h"

@@ -1,8 +1,8 @@
 #include "addin/CommandSet.h"
 
 #include "addin/CBitmapHandler.h"
-#include "addin/ResourceLibraryScope.h"
-#include "bridge/VariantArrays.h"
+#include "support/ResourceLibraryScope.h"
+#include "com/VariantArrays.h"
 #include "com/Strings.h"
 #include "com/Variant.h"
 #include "ResourceIds.h"

@@ -1,6 +1,6 @@
 #include "bridge/CamConnection.h"
 
-#include "addin/ResourceLibraryScope.h"
+#include "support/ResourceLibraryScope.h"
 #include "support/DiagnosticLog.h"
 #include "support/NVMessageBox.h"
 #include "ResourceIds.h"

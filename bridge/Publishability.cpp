@@ -1,6 +1,6 @@
 #include "bridge/Publishability.h"
 
-#include "addin/ResourceLibraryScope.h"
+#include "support/ResourceLibraryScope.h"
 #include "bridge/CamDocument.h"
 #include "bridge/DispatchByName.h"
 #include "com/SehTranslator.h"

@@ -1,6 +1,6 @@
 #include "support/AboutDlg.h"
 
-#include "addin/ResourceLibraryScope.h"
+#include "support/ResourceLibraryScope.h"
 #include "com/Strings.h"
 #include "ui/MainWindow.h"
 #include "ui/ResourceModule.h"

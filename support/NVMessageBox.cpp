@@ -1,6 +1,6 @@
 #include "support/NVMessageBox.h"
 
-#include "addin/ResourceLibraryScope.h"
+#include "support/ResourceLibraryScope.h"
 #include "support/MessageFormat.h"
 #include "ui/MainWindow.h"
 #include "ui/ResourceModule.h"

@@ -2,7 +2,7 @@
 // The CAM stand-in's call journal: kept in memory for in-process tests, and appended line by
 // line to a file for runs against the local server (each line is written and closed at once,
 // so a server that crashes leaves every call before the crash on disk).
-#include "tests/support/Journal.h"
+#include "sim/Journal.h"
 
 #include <mutex>
 #include <string>

@@ -14,7 +14,7 @@
 #include "sim/host/EventArg.h"
 #include "sim/host/HostCall.h"
 #include "sim/host/HostRef.h"
-#include "tests/support/Journal.h"
+#include "sim/Journal.h"
 
 #include <windows.h>
 #include <oaidl.h>

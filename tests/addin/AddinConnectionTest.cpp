@@ -1,7 +1,7 @@
 // The add-in object against the host stand-in: what one connection and disconnection ask of
 // the host, in order, and that every host object is released again.
 #include "addin/CVerranoPublisherAddin.h"
-#include "addin/ResourceLibraryScope.h"
+#include "support/ResourceLibraryScope.h"
 #include "sim/host/HostModel.h"
 #include "support/DiagnosticLog.h"
 #include "tests/support/JournalMatchers.h"

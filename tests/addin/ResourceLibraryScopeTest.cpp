@@ -2,7 +2,7 @@
 // the small pure rules of the add-in object (revision numbers, stored command ids).
 #include "addin/CVerranoPublisherAddin.h"
 #include "addin/CommandSet.h"
-#include "addin/ResourceLibraryScope.h"
+#include "support/ResourceLibraryScope.h"
 #include "com/ThisModule.h"
 #include "com/UniqueAny.h"
 #include "tests/support/ScratchAddinFolder.h"

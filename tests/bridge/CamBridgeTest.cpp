@@ -1,7 +1,7 @@
 // The bridge against the CAM stand-in registered in this process: connection to either edition,
 // version, publishability, names and template resolution, with the boxes the user would see and
 // the log lines support reads. Every CAM object is released after each case.
-#include "addin/ResourceLibraryScope.h"
+#include "support/ResourceLibraryScope.h"
 #include "bridge/CamConnection.h"
 #include "bridge/CamDocument.h"
 #include "bridge/Publishability.h"

@@ -1,6 +1,6 @@
 // The bridge against TXCamSim.exe started by COM as a real local server: every call below
 // crosses processes through the type-library marshaler, the optional method included.
-#include "addin/ResourceLibraryScope.h"
+#include "support/ResourceLibraryScope.h"
 #include "bridge/CamConnection.h"
 #include "bridge/CamDocument.h"
 #include "bridge/Publishability.h"

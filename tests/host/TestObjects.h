@@ -6,7 +6,7 @@
 #include "com/TypeLibDispatch.h"
 #include "com/Variant.h"
 #include "sim/host/HostTypeLibrary.h"
-#include "tests/support/Journal.h"
+#include "sim/Journal.h"
 
 #include "HostApi.h"
 

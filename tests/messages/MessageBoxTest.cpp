@@ -2,7 +2,7 @@
 // kind, the renaming of Yes, No and Cancel, the owner, and texts loaded by id.
 #include "support/NVMessageBox.h"
 
-#include "addin/ResourceLibraryScope.h"
+#include "support/ResourceLibraryScope.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/UiRobot.h"
 #include "ui/MainWindow.h"

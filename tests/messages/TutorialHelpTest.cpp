@@ -4,7 +4,7 @@
 #include "support/Help.h"
 #include "support/Tutorial.h"
 
-#include "addin/ResourceLibraryScope.h"
+#include "support/ResourceLibraryScope.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/ShellRecording.h"
 #include "tests/support/UiRobot.h"

@@ -7,7 +7,7 @@
 //
 // Entries also work with gMock's own container matchers (ElementsAre, Contains): they compare
 // with == and print as op("arg", ...).
-#include "tests/support/Journal.h"
+#include "sim/Journal.h"
 
 #include <gmock/gmock.h>
 

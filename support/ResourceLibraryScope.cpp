@@ -1,4 +1,4 @@
-#include "addin/ResourceLibraryScope.h"
+#include "support/ResourceLibraryScope.h"
 
 #include "support/AddinFolder.h"
 #include "support/NVFileAndFolderUtilities.h"

@@ -1,5 +1,5 @@
 // The two array builders: element order, untouched outputs, and who owns the references.
-#include "bridge/VariantArrays.h"
+#include "com/VariantArrays.h"
 #include "com/ComObject.h"
 #include "com/Strings.h"
 #include "com/Variant.h"

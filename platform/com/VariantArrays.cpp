@@ -1,4 +1,4 @@
-#include "bridge/VariantArrays.h"
+#include "com/VariantArrays.h"
 
 #include "com/UniqueAny.h"
 
