@@ -5,6 +5,10 @@
 #   lang/german/Verrano_Publisher_Tutorial.pdf    groff -ms -mde, from german/tutorial.ms
 #   lang/english/VRPublisher.chm                  chmcmd, from english/help/VRPublisher.hhp
 #
+# The tutorials show pictures drawn at build time: the three command icons from the toolbar's SVG
+# artwork (resources/artwork) and the publish page with the captions of the tutorial's own
+# language library (lang/make-page-picture), each turned into a PDF that groff embeds.
+#
 # This file is included by lang/CMakeLists.txt and also runs as a script (cmake -P) for each
 # build step, so that a step fails on any diagnostic of its tool and never leaves a half-written
 # document behind for the next build to take as up to date.
@@ -14,8 +18,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
     # groff reports encoding and macro trouble as warnings and still exits 0: treat them as
     # errors, the PDF would show the damage.
     separate_arguments(options UNIX_COMMAND "${VRP_GROFF_OPTIONS}")
+    # The pictures are found by name in the folder groff runs in.
     execute_process(
       COMMAND ${VRP_GROFF} ${options} ${VRP_SOURCE}
+      WORKING_DIRECTORY ${VRP_PICTURE_DIR}
       OUTPUT_FILE ${VRP_OUTPUT}.part
       ERROR_VARIABLE diagnostics
       RESULT_VARIABLE result)
@@ -27,6 +33,24 @@ if(CMAKE_SCRIPT_MODE_FILE)
     if(NOT magic STREQUAL "255044462d")  # "%PDF-"
       file(REMOVE ${VRP_OUTPUT}.part)
       message(FATAL_ERROR "groff did not write a PDF for ${VRP_SOURCE}")
+    endif()
+    file(RENAME ${VRP_OUTPUT}.part ${VRP_OUTPUT})
+  elseif(VRP_DOC_STEP STREQUAL "picture")
+    # rsvg-convert writes PDF 1.5 with cross-reference streams, which gropdf cannot embed;
+    # Ghostscript rewrites it as plain PDF 1.4.
+    execute_process(
+      COMMAND ${VRP_RSVG} -f pdf -o ${VRP_OUTPUT}.svg.pdf ${VRP_SOURCE}
+      RESULT_VARIABLE result ERROR_VARIABLE diagnostics)
+    if(result EQUAL 0)
+      execute_process(
+        COMMAND ${VRP_GS} -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -dCompatibilityLevel=1.4
+                -sOutputFile=${VRP_OUTPUT}.part ${VRP_OUTPUT}.svg.pdf
+        RESULT_VARIABLE result ERROR_VARIABLE diagnostics)
+    endif()
+    file(REMOVE ${VRP_OUTPUT}.svg.pdf)
+    if(NOT result EQUAL 0 OR NOT diagnostics STREQUAL "")
+      file(REMOVE ${VRP_OUTPUT}.part)
+      message(FATAL_ERROR "could not turn ${VRP_SOURCE} into a PDF picture (${result}):\n${diagnostics}")
     endif()
     file(RENAME ${VRP_OUTPUT}.part ${VRP_OUTPUT})
   elseif(VRP_DOC_STEP STREQUAL "chm")
@@ -62,6 +86,16 @@ if(NOT VRP_GROFF OR NOT VRP_GROPDF)
   message(FATAL_ERROR "groff with its PDF output (gropdf) is needed for the tutorials: "
                       "install the Debian package groff (scripts/bootstrap does)")
 endif()
+# The pictures: rsvg-convert (librsvg2-bin), Ghostscript, and poppler's pdfinfo, which groff's
+# picture macro asks for a picture's size.
+find_program(VRP_RSVG rsvg-convert)
+find_program(VRP_GS gs)
+find_program(VRP_PDFINFO pdfinfo)
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT VRP_RSVG OR NOT VRP_GS OR NOT VRP_PDFINFO OR NOT Python3_Interpreter_FOUND)
+  message(FATAL_ERROR "the tutorials' pictures need rsvg-convert, gs, pdfinfo and python3: "
+                      "install librsvg2-bin, ghostscript, poppler-utils and python3 (scripts/bootstrap does)")
+endif()
 find_program(VRP_CHMCMD NAMES chmcmd chmcmd-3.2.2)
 if(NOT VRP_CHMCMD)
   message(FATAL_ERROR "chmcmd is needed for the help file: "
@@ -70,21 +104,54 @@ endif()
 
 set(vrp_documents "")
 
+# One picture: an SVG drawing turned into a PDF that groff can embed.
+function(vrp_tutorial_picture svg pdf)
+  add_custom_command(
+    OUTPUT ${pdf}
+    COMMAND ${CMAKE_COMMAND} -DVRP_DOC_STEP=picture -DVRP_RSVG=${VRP_RSVG} -DVRP_GS=${VRP_GS}
+            -DVRP_SOURCE=${svg} -DVRP_OUTPUT=${pdf} -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+    DEPENDS ${svg} ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+    VERBATIM)
+endfunction()
+
 # -t: the tables go through tbl; -Kutf-8: the sources are UTF-8 (groff's own guess gets short
-# German texts wrong); A4 pages whatever the build machine's paper setting is.
+# German texts wrong); -U: the picture macro runs pdfinfo; A4 pages whatever the build
+# machine's paper setting is.
 foreach(language english german)
-  set(options "-t -Kutf-8 -ms -Tpdf -P-pa4")
+  set(options "-t -U -Kutf-8 -ms -Tpdf -P-pa4")
   if(language STREQUAL "german")
-    set(options "-t -Kutf-8 -mde -ms -Tpdf -P-pa4")  # German hyphenation
+    set(options "-t -U -Kutf-8 -mde -ms -Tpdf -P-pa4")  # German hyphenation
   endif()
+  set(pictures ${CMAKE_CURRENT_BINARY_DIR}/pictures/${language})
+  file(MAKE_DIRECTORY ${pictures})
+  set(picture_files "")
+  foreach(icon publish tutorial about)
+    vrp_tutorial_picture(${CMAKE_SOURCE_DIR}/resources/artwork/${icon}.svg ${pictures}/icon-${icon}.pdf)
+    list(APPEND picture_files ${pictures}/icon-${icon}.pdf)
+  endforeach()
+  file(GLOB strings CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${language}/*.rc)
+  add_custom_command(
+    OUTPUT ${pictures}/publish-page.svg
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/make-page-picture
+            --strings ${strings} --artwork ${CMAKE_SOURCE_DIR}/resources/artwork
+            --out ${pictures}/publish-page.svg
+    DEPENDS ${strings} ${CMAKE_CURRENT_SOURCE_DIR}/make-page-picture
+            ${CMAKE_SOURCE_DIR}/resources/artwork/page_add.svg
+            ${CMAKE_SOURCE_DIR}/resources/artwork/page_edit.svg
+            ${CMAKE_SOURCE_DIR}/resources/artwork/page_remove.svg
+    COMMENT "Tutorial (${language}): the publish page as a picture"
+    VERBATIM)
+  vrp_tutorial_picture(${pictures}/publish-page.svg ${pictures}/publish-page.pdf)
+  list(APPEND picture_files ${pictures}/publish-page.pdf)
   set(source ${CMAKE_CURRENT_SOURCE_DIR}/${language}/tutorial.ms)
   set(output ${VRP_BIN_DIR}/lang/${language}/Verrano_Publisher_Tutorial.pdf)
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VRP_BIN_DIR}/lang/${language}
     COMMAND ${CMAKE_COMMAND} -DVRP_DOC_STEP=pdf -DVRP_GROFF=${VRP_GROFF} "-DVRP_GROFF_OPTIONS=${options}"
-            -DVRP_SOURCE=${source} -DVRP_OUTPUT=${output} -P ${CMAKE_CURRENT_LIST_FILE}
-    DEPENDS ${source} ${CMAKE_CURRENT_LIST_FILE}
+            -DVRP_SOURCE=${source} -DVRP_OUTPUT=${output} -DVRP_PICTURE_DIR=${pictures}
+            -P ${CMAKE_CURRENT_LIST_FILE}
+    DEPENDS ${source} ${picture_files} ${CMAKE_CURRENT_LIST_FILE}
     COMMENT "Tutorial (${language}): Verrano_Publisher_Tutorial.pdf"
     VERBATIM)
   list(APPEND vrp_documents ${output})
