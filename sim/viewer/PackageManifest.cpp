@@ -123,27 +123,40 @@ private:
         return true;
     }
 
+    // Faults of a whole tag are reported at its '<'.
     bool EndTag() {
+        const size_t start = at_;
         at_ += 2;
         std::string name;
         if (!Name(name)) return false;
         SkipBlanks();
         if (!Ahead(">")) return Fail("unterminated end tag </" + name + ">");
-        if (open_.empty() || open_.back() != name) return Fail("end tag </" + name + "> matches no open element");
+        if (open_.empty() || open_.back() != name) {
+            at_ = start;
+            return Fail("end tag </" + name + "> matches no open element");
+        }
         ++at_;
         open_.pop_back();
         return true;
     }
 
     bool StartTag() {
-        ++at_;
+        const size_t start = at_++;
         std::string name;
         if (!Name(name)) return false;
-        if (open_.empty() && !elements_.empty()) return Fail("a second root element <" + name + ">");
-        if (elements_.size() == kMaxElements) return Fail("more than " + std::to_string(kMaxElements) + " elements");
+        if (open_.empty() && !elements_.empty()) {
+            at_ = start;
+            return Fail("a second root element <" + name + ">");
+        }
+        if (elements_.size() == kMaxElements) {
+            at_ = start;
+            return Fail("more than " + std::to_string(kMaxElements) + " elements");
+        }
         const std::string path = Path(name);
-        if (path.size() > kMaxPathBytes)
+        if (path.size() > kMaxPathBytes) {
+            at_ = start;
             return Fail("element path longer than " + std::to_string(kMaxPathBytes) + " bytes");
+        }
         ManifestElement element;
         element.path = FromUtf8(path);
         std::vector<std::string> seen;

@@ -129,7 +129,8 @@ std::vector<ViewerRun> ViewerJournal::Parse(std::string_view text) {
             run.has_package = true;
             run.package = fields[1];
         } else if (kind == L"Entry") {
-            run.entries.push_back({fields[1], fields.size() > 2 ? static_cast<std::uint64_t>(Number(fields[2], 0)) : 0});
+            const long long size = fields.size() > 2 ? Number(fields[2], 0) : 0;
+            run.entries.push_back({fields[1], static_cast<std::uint64_t>(size)});
         } else if (kind == L"Manifest") {
             ManifestElement element{fields[1], {}};
             for (size_t i = 2; i < fields.size(); ++i) {

@@ -38,6 +38,8 @@ struct ViewerRun {
     std::vector<ManifestElement> manifest;
     int exit_code = -1;  // -1: the record has no Result line
     std::wstring message;
+
+    friend bool operator==(const ViewerRun&, const ViewerRun&) = default;
 };
 
 class ViewerJournal {

@@ -156,8 +156,7 @@ bool ZipDirectory::Read(const ByteSource& source, std::wstring& error) {
         const std::size_t name_length = Get16(directory, at + 28);
         const std::size_t variable_length = name_length + Get16(directory, at + 30) + Get16(directory, at + 32);
         if (directory.size() - at - kCentralSize < variable_length) {
-            error = Format(L"the name or extra data of central directory entry %u runs past the end of the directory",
-                           index);
+            error = Format(L"central directory entry %u: its name, extra data or comment runs past the directory", index);
             return false;
         }
         ZipEntry entry;
