@@ -238,6 +238,23 @@ TEST_F(CamBridge, PublishabilityByTheCamsAnswerOrByWalkingTheMachine) {
          true, 0, not_available},
         {"no CAM document", [](CamScenario& s) { s.has_active_document = false; }, false, IDS_ERR_NO_CAM_DOCUMENT,
          {"Getting TXDoc", "Failed to get TXDoc dispatch"}},
+        // A CAM that dies after handing out its document fails every later call the same way.
+        {"CAM dies in IsPostingAllowed",
+         [](CamScenario& s) {
+             s.failures.push_back({L"IsPostingAllowed", 0, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)});
+             s.failures.push_back(
+                 {L"CamGetDocumentKind", 0, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)});
+         },
+         false, IDS_ERR_CAM_NOT_RESPONDING,
+         {"Getting TXDoc", "IsPostingAllowed API available", "CAM application stopped responding, HRESULT 0x800706BA"}},
+        {"CAM dies during the walk",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.failures.push_back({L"CamGetGroupItems", 0, CamFailureKind::Hresult, RPC_E_DISCONNECTED});
+             s.failures.push_back({L"CamGetDocumentKind", 2, CamFailureKind::Hresult, RPC_E_DISCONNECTED});
+         },
+         false, IDS_ERR_CAM_NOT_RESPONDING,
+         {"Getting TXDoc", "IsPostingAllowed API NOT available", "CAM application stopped responding, HRESULT 0x80010108"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +272,51 @@ TEST_F(CamBridge, PublishabilityByTheCamsAnswerOrByWalkingTheMachine) {
             }
         });
     }
+}
+
+// A CAM server that died or crashed is not a part without CAM data: the user is told that the CAM
+// stopped responding, and the log keeps the status.
+TEST_F(CamBridge, ADeadCamIsNotReportedAsAMissingDocument) {
+    struct Row {
+        HRESULT hr;
+        UINT message;
+    } rows[] = {
+        {HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), IDS_ERR_CAM_NOT_RESPONDING},
+        {HRESULT_FROM_WIN32(RPC_S_CALL_FAILED), IDS_ERR_CAM_NOT_RESPONDING},
+        {HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE), IDS_ERR_CAM_NOT_RESPONDING},
+        {RPC_E_DISCONNECTED, IDS_ERR_CAM_NOT_RESPONDING},
+        {RPC_E_SERVERFAULT, IDS_ERR_CAM_NOT_RESPONDING},
+        {E_FAIL, IDS_ERR_NO_CAM_DOCUMENT},
+        {RPC_E_CALL_REJECTED, IDS_ERR_NO_CAM_DOCUMENT},  // busy, not gone
+    };
+    for (const Row& row : rows) {
+        char hex[11];
+        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(row.hr));
+        SCOPED_TRACE(hex);
+        CamScenario scenario = Scenario();
+        scenario.failures.push_back({L"CamGetActiveDocument", 0, CamFailureKind::Hresult, row.hr});
+        WithApplication(scenario, [&](ITXApp* application) {
+            test::UiRobot robot;
+            robot.Answer(IDOK);
+            EXPECT_FALSE(CheckDocumentPublishable(application));
+            Lines expected{"Getting TXDoc", "Failed to get TXDoc dispatch"};
+            if (row.message == IDS_ERR_CAM_NOT_RESPONDING)
+                expected.push_back(std::string("CAM application stopped responding, HRESULT ") + hex);
+            EXPECT_EQ(log_.Take(), expected);
+            ASSERT_EQ(robot.Boxes().size(), 1u);
+            EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(row.message));
+            EXPECT_EQ(robot.Boxes()[0].title, LoadResourceString(IDS_TITLE));
+            EXPECT_EQ(robot.Boxes()[0].icon, test::BoxIcon::Error);
+        });
+    }
+    // Both libraries say it, each in its own words.
+    const std::wstring english = LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING);
+    SetCurrentLanguageName(L"german");
+    const std::wstring german = LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING);
+    SetCurrentLanguageName(L"english");
+    EXPECT_FALSE(english.empty());
+    EXPECT_FALSE(german.empty());
+    EXPECT_NE(english, german);
 }
 
 TEST_F(CamBridge, ControllerAndMachineNames) {
