@@ -187,6 +187,9 @@ bool GetMachineName(TXDoc* document, std::wstring& name) {
         ComPtr<ITXMachineIdentity> facet = MachineFacet(machine.get(), type);
         if (!facet || FAILED(facet->CamGetMachineName(text.put()))) return false;
     }
+    // A success without a name (null or empty, one value by COM's rule for strings) is no name,
+    // so the output file is named without one instead of ending in a bare hyphen.
+    if (::SysStringLen(text.get()) == 0) return false;
     name = ToWstring(text.get());
     return true;
 }

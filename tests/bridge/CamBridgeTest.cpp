@@ -320,21 +320,30 @@ TEST_F(CamBridge, ADeadCamIsNotReportedAsAMissingDocument) {
 }
 
 TEST_F(CamBridge, ControllerAndMachineNames) {
+    const CamFailure name_s_false{L"CamGetMachineName", 0, CamFailureKind::Hresult, S_FALSE};
+    const CamFailure null_name{L"CamGetMachineName", 0, CamFailureKind::NoObject};
+    const CamFailure null_path{L"CamGetControllerPath", 0, CamFailureKind::NoObject};
     struct Case {
         const char* name;
         long kind;
         long type;
         const wchar_t* controller_path;
-        HRESULT name_result;
+        const wchar_t* machine_name;
+        std::vector<CamFailure> failures;
         const wchar_t* controller;
         std::optional<std::wstring> machine;
     } cases[] = {
-        {"mill, path with folders", 1, 1, L"C:\\Controllers\\Mill\\Fanuc 0i.ctl", S_OK, L"Fanuc 0i.ctl", L"M1"},
-        {"turn, no backslash", 1, 3, L"Lathe.ctl", S_OK, L"Lathe.ctl", L"M1"},
-        {"mill-turn, trailing backslash", 1, 4, L"C:\\Controllers\\", S_OK, L"", L"M1"},
-        {"type 2", 1, 2, L"C:\\x.ctl", S_OK, L"", std::nullopt},
-        {"machine list: first entry", 2, 0, L"C:\\List\\first.ctl", S_OK, L"first.ctl", L"M1"},
-        {"machine list: name with S_FALSE", 2, 0, L"first.ctl", S_FALSE, L"first.ctl", std::nullopt},
+        {"mill, path with folders", 1, 1, L"C:\\Controllers\\Mill\\Fanuc 0i.ctl", L"M1", {}, L"Fanuc 0i.ctl", L"M1"},
+        {"turn, no backslash", 1, 3, L"Lathe.ctl", L"M1", {}, L"Lathe.ctl", L"M1"},
+        {"mill-turn, trailing backslash", 1, 4, L"C:\\Controllers\\", L"M1", {}, L"", L"M1"},
+        {"type 2", 1, 2, L"C:\\x.ctl", L"M1", {}, L"", std::nullopt},
+        {"machine list: first entry", 2, 0, L"C:\\List\\first.ctl", L"M1", {}, L"first.ctl", L"M1"},
+        {"machine list: name with S_FALSE", 2, 0, L"first.ctl", L"M1", {name_s_false}, L"first.ctl", std::nullopt},
+        // A success that hands back no string is no name, and no controller.
+        {"mill, null name and path", 1, 1, L"C:\\m.ctl", L"M1", {null_name, null_path}, L"", std::nullopt},
+        {"turn, empty name", 1, 3, L"C:\\t.ctl", L"", {}, L"t.ctl", std::nullopt},
+        {"machine list: null name and path", 2, 0, L"C:\\l.ctl", L"M1", {null_name, null_path}, L"", std::nullopt},
+        {"machine list: empty name", 2, 0, L"C:\\l.ctl", L"", {}, L"l.ctl", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,7 +352,7 @@ TEST_F(CamBridge, ControllerAndMachineNames) {
         camsim::CamMachineData machine;
         machine.type = c.type;
         machine.controller_path = c.controller_path;
-        machine.name = L"M1";
+        machine.name = c.machine_name;
         camsim::CamMachineData second = machine;
         second.controller_path = L"C:\\second.ctl";
         second.name = L"M2";
@@ -351,8 +360,7 @@ TEST_F(CamBridge, ControllerAndMachineNames) {
             scenario.machine_list = {machine, second};
         else
             scenario.machine = machine;
-        if (c.name_result != S_OK)
-            scenario.failures.push_back({L"CamGetMachineName", 0, CamFailureKind::Hresult, c.name_result});
+        scenario.failures = c.failures;
         WithApplication(scenario, [&](ITXApp* application) {
             ComPtr<TXDoc> document = GetCamDocument(application);
             ASSERT_TRUE(document);
@@ -380,6 +388,28 @@ TEST_F(CamBridge, TemplateFromTheCamApplication) {
             std::wstring path = L"p", name = L"n";
             EXPECT_FALSE(GetCurrentTemplateUsingApi(application, path, name));
             EXPECT_EQ(path + name, L"pn");
+        });
+    }
+    // A success without the name or the path reports no template: the page asks the registry.
+    struct Case {
+        const char* name;
+        void (*arrange)(CamScenario&);
+    } unanswered[] = {
+        {"null name and path",
+         [](CamScenario& s) { s.failures.push_back({L"GetStyleSheetNameAndPath", 0, CamFailureKind::NoObject}); }},
+        {"empty name", [](CamScenario& s) { s.template_name.clear(); }},
+        {"empty path", [](CamScenario& s) { s.template_path.clear(); }},
+    };
+    for (const Case& c : unanswered) {
+        SCOPED_TRACE(c.name);
+        CamScenario scenario = Scenario();
+        c.arrange(scenario);
+        WithApplication(scenario, [&](ITXApp* application) {
+            std::wstring path = L"p", name = L"n";
+            EXPECT_FALSE(GetCurrentTemplateUsingApi(application, path, name));
+            EXPECT_EQ(path + name, L"pn");
+            EXPECT_EQ(log_.Take(),
+                      (Lines{"Got GetStyleSheetNameAndPath API", "GetStyleSheetNameAndPath API gave no template name or path"}));
         });
     }
 }
