@@ -8,6 +8,7 @@
 #include "bridge/TemplateResolution.h"
 #include "com/SehTranslator.h"
 #include "sim/cam/CamSimRegistration.h"
+#include "tests/support/JournalMatchers.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RegistrySandbox.h"
 #include "tests/support/TestEnvironment.h"
@@ -210,6 +211,32 @@ TEST_F(CamBridge, PublishabilityByTheCamsAnswerOrByWalkingTheMachine) {
              s.machine.has_group_list = false;
          },
          true, 0, not_available},
+        {"walk: the machine's group-list call fails",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.failures.push_back({L"CamGetMachineGroups", 0, CamFailureKind::Hresult, E_FAIL});
+         },
+         true, 0, not_available},
+        {"walk: a list entry without a group list",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.document_kind = 2;
+             camsim::CamMachineData entry;
+             entry.groups = Groups{{{VARIANT_FALSE}}};
+             entry.has_group_list = false;
+             s.machine_list = {entry};
+         },
+         true, 0, not_available},
+        {"walk: a list entry's group-list call fails",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.document_kind = 2;
+             camsim::CamMachineData entry;
+             entry.groups = Groups{{{VARIANT_FALSE}}};
+             s.machine_list = {entry};
+             s.failures.push_back({L"CamGetMachineGroups", 0, CamFailureKind::Hresult, E_FAIL});
+         },
+         true, 0, not_available},
         {"walk: empty machine list",
          [](CamScenario& s) {
              s.has_is_posting_allowed = false;
@@ -317,6 +344,61 @@ TEST_F(CamBridge, ADeadCamIsNotReportedAsAMissingDocument) {
     EXPECT_FALSE(english.empty());
     EXPECT_FALSE(german.empty());
     EXPECT_NE(english, german);
+}
+
+// A machine-list document is a mill document without asking its list; any other kind is a
+// single-machine document whose machine tells its type.
+TEST_F(CamBridge, MachineTypeOfTheDocument) {
+    using Ops = std::vector<std::wstring>;
+    const Ops kind_only{L"CamGetDocumentKind"};
+    const Ops single{L"CamGetDocumentKind", L"CamGetDocumentMachine", L"CamGetMachineType"};
+    struct Case {
+        const char* name;
+        long kind;
+        long type;
+        size_t listed;
+        std::vector<CamFailure> failures;
+        bool succeeds;
+        long expected_type;
+        bool hands_out_machine;
+        Ops ops;
+    } cases[] = {
+        {"turn machine", 1, 3, 0, {}, true, 3, true, single},
+        {"any kind but 2 has one machine", 7, 4, 0, {}, true, 4, true, single},
+        {"another type is carried through", 1, 5, 0, {}, true, 5, true, single},
+        {"machine list, empty", 2, 3, 0, {}, true, 1, false, kind_only},
+        {"machine list with entries", 2, 3, 2, {}, true, 1, false, kind_only},
+        {"kind unreadable", 1, 3, 0, {{L"CamGetDocumentKind", 0, CamFailureKind::Hresult, E_FAIL}}, false, 0, false,
+         kind_only},
+        {"no machine", 1, 3, 0, {{L"CamGetDocumentMachine", 0, CamFailureKind::NoObject}}, false, 0, false,
+         {L"CamGetDocumentKind", L"CamGetDocumentMachine"}},
+        {"type unreadable", 1, 3, 0, {{L"CamGetMachineType", 0, CamFailureKind::Hresult, E_FAIL}}, false, 0, false,
+         single},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CamScenario scenario = Scenario();
+        scenario.document_kind = c.kind;
+        scenario.machine.type = c.type;
+        scenario.machine_list.assign(c.listed, scenario.machine);
+        scenario.failures = c.failures;
+        WithCam(scenario, [&](camsim::CamSimRegistration& cam) {
+            int branded = -1;
+            ComPtr<ITXApp> application = ConnectToCamApplication(branded);
+            ASSERT_TRUE(application);
+            ComPtr<TXDoc> document = GetCamDocument(application.get());
+            ASSERT_TRUE(document);
+            cam.ClearJournal();
+            long type = 0;
+            ComPtr<ITXMachine> machine;
+            EXPECT_EQ(GetDocumentMachineType(document.get(), type, machine), c.succeeds);
+            if (c.succeeds) {
+                EXPECT_EQ(type, c.expected_type);
+            }
+            EXPECT_EQ(bool(machine), c.hands_out_machine);
+            EXPECT_EQ(test::OpsOf(cam.Journal()), c.ops);
+        });
+    }
 }
 
 TEST_F(CamBridge, ControllerAndMachineNames) {
@@ -466,28 +548,48 @@ TEST_F(CamBridge, TemplateFromTheRegistryAndTheTemplateFolder) {
 }
 
 TEST_F(CamBridge, TemplateForOtherMachineTypesAndEditions) {
-    registry_.SetString(HKEY_CURRENT_USER, L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet", L"SaveStyleSheetTo", L"Q:\\S");
+    const wchar_t* quarrow = L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet";
+    registry_.SetString(HKEY_CURRENT_USER, quarrow, L"SaveStyleSheetTo", L"Q:\\S");
+    // Every template value is set, so a type that read any of them would come out with a name.
+    registry_.SetString(HKEY_CURRENT_USER, quarrow, L"MillTemplateBeingUsed", L"QM");
+    registry_.SetString(HKEY_CURRENT_USER, quarrow, L"TurnTemplateBeingUsed", L"QT");
+    registry_.SetString(HKEY_CURRENT_USER, quarrow, L"MillTurnTemplateBeingUsed", L"QMT");
     registry_.SetString(HKEY_CURRENT_USER, L"Software\\Halvern\\Tornix\\SetupSheet", L"MillTemplateBeingUsed", L"Tx");
     registry_.SetString(HKEY_CURRENT_USER, L"Software\\Halvern\\Tornix\\Tornix 2025x64", L"SSTemplatePath", L"T:\\25\\");
     struct Case {
+        long kind;
         long type;
         int branded, version;
         const wchar_t* path;
         const wchar_t* name;
+        const char* value_read;  // null: no template value is read
     } cases[] = {
-        {2, 1, 2026, L"Q:\\S\\", L""},            // no template value for type 2
-        {5, 1, 2026, L"Q:\\S\\", L""},
-        {1, 0, 2025, L"T:\\25\\Mill\\Tx.xsl", L"Tx.xsl"},
-        {1, 0, 2024, L"Mill\\Tx.xsl", L"Tx.xsl"},  // no key for that release: a relative folder
+        {1, 2, 1, 2026, L"Q:\\S\\", L"", nullptr},  // no template value for type 2
+        {1, 5, 1, 2026, L"Q:\\S\\", L"", nullptr},
+        {1, 0, 1, 2026, L"Q:\\S\\", L"", nullptr},
+        {1, 3, 1, 2026, L"Q:\\STurn\\QT.xsl", L"QT.xsl", "TurnTemplateBeingUsed"},
+        {1, 4, 1, 2026, L"Q:\\SMillTurn\\QMT.xsl", L"QMT.xsl", "MillTurnTemplateBeingUsed"},
+        {2, 3, 1, 2026, L"Q:\\SMill\\QM.xsl", L"QM.xsl", "MillTemplateBeingUsed"},  // a machine list is a mill
+        {1, 1, 0, 2025, L"T:\\25\\Mill\\Tx.xsl", L"Tx.xsl", "MillTemplateBeingUsed"},
+        {1, 1, 0, 2024, L"Mill\\Tx.xsl", L"Tx.xsl", "MillTemplateBeingUsed"},  // no key for that release: relative
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " type " << c.type << " branded " << c.branded
+                                        << " version " << c.version);
         CamScenario scenario = Scenario();
+        scenario.document_kind = c.kind;
         scenario.machine.type = c.type;
         WithApplication(scenario, [&](ITXApp* application) {
             std::wstring path, name;
             EXPECT_TRUE(GetCurrentTemplateUsingRegsitry(application, c.branded, c.version, path, name));
-            EXPECT_EQ(path, c.path) << c.type << " " << c.branded << " " << c.version;
+            EXPECT_EQ(path, c.path);
             EXPECT_EQ(name, c.name);
+            const Lines log = log_.Take();
+            const Lines template_values{"MillTemplateBeingUsed", "TurnTemplateBeingUsed", "MillTurnTemplateBeingUsed"};
+            for (const std::string& value : template_values) {
+                const bool read = std::find(log.begin(), log.end(), value) != log.end();
+                EXPECT_EQ(read, c.value_read && value == c.value_read) << value;
+            }
         });
     }
     CamScenario no_document = Scenario();
