@@ -15,7 +15,7 @@ bool IsCamServerFailure(HRESULT hr) noexcept {
     case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED):         // it died during the call
     case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE):     // the call never reached it
     case RPC_E_DISCONNECTED:                            // its objects were torn down
-    case RPC_E_SERVERFAULT:                             // it crashed in the call and caught that itself
+    case RPC_E_SERVERFAULT:                             // its code faulted in the call, COM caught it
         return true;
     default:
         return false;
