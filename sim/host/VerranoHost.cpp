@@ -227,7 +227,7 @@ int RunByPath(const vrp::sim::HostScenario& scenario, const std::wstring& folder
 }
 
 // As the CAD host does it: every add-in listed under the AddIns key of the year, created by COM.
-int RunDiscovered(const vrp::sim::HostScenario& scenario, const std::wstring& folder, bool journal) {
+int RunDiscovered(const vrp::sim::HostScenario& scenario, bool journal) {
     const long year = scenario.HostYear();
     Print(L"Sandbox host: SolidWorks " + std::to_wstring(year) + L", add-ins listed in HKLM\\" +
           vrp::sim::AddinsKeyPath(year));
@@ -251,6 +251,8 @@ int RunDiscovered(const vrp::sim::HostScenario& scenario, const std::wstring& fo
         Print(L"    InprocServer32 " + server->path + L", ThreadingModel " + server->threading_model);
         PrintVersion(server->path);
         PrintTypeLibrary(server->path);
+        // The add-in's language libraries, for answering its boxes by string id, lie beside it.
+        const std::wstring folder = server->path.substr(0, server->path.find_last_of(L'\\') + 1);
 
         const int run = ConnectOnce(
             [&addin](IUnknown** object) {
@@ -322,5 +324,5 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     OleSession ole;
-    return by_path ? RunByPath(scenario, folder, journal) : RunDiscovered(scenario, folder, journal);
+    return by_path ? RunByPath(scenario, folder, journal) : RunDiscovered(scenario, journal);
 }

@@ -50,14 +50,16 @@ TEST_F(AddinRegistration, WritesExactlyTheEntriesOfAllSixClassesOnceHoweverOften
     EXPECT_EQ("", Differences(ExpectedRegistration(dll_.Path()), first.entries));
 
     // The type library points at the DLL itself, and each dual interface at the library.
-    const std::wstring library = L"HKCR\\Typelib\\" + GuidText(LIBID_VerranoPublisher) + L"\\1.0";
-    const RegistrySnapshot ours = OursOnly(first.type_library);
-    ASSERT_TRUE(ours.contains(library + L"\\409\\win64")) << Differences({}, first.type_library);
-    EXPECT_EQ(L"s:" + dll_.Path(), ours.at(library + L"\\409\\win64").at(L""));
+    RegistrySnapshot ours = OursOnly(first.type_library);
+    const auto value = [&ours](const std::wstring& key) -> std::wstring {
+        const RegistrySnapshot found = Extract(ours, key);  // oleaut32 picks the case of "TypeLib"
+        return found.size() == 1 && found.begin()->second.contains(L"") ? found.begin()->second.at(L"") : L"";
+    };
+    EXPECT_EQ(L"s:" + dll_.Path(), value(L"HKCR\\TypeLib\\" + GuidText(LIBID_VerranoPublisher) + L"\\1.0\\409\\win64"))
+        << Differences({}, first.type_library);
     for (const std::wstring& key : TypeLibraryKeys()) {
         if (!key.starts_with(L"Interface")) continue;
-        ASSERT_TRUE(ours.contains(L"HKCR\\" + key + L"\\TypeLib")) << key.c_str();
-        EXPECT_EQ(L"s:" + GuidText(LIBID_VerranoPublisher), ours.at(L"HKCR\\" + key + L"\\TypeLib").at(L""));
+        EXPECT_EQ(L"s:" + GuidText(LIBID_VerranoPublisher), value(L"HKCR\\" + key + L"\\TypeLib")) << key.c_str();
     }
 
     ASSERT_EQ(S_OK, dll_.Register());
