@@ -3,7 +3,6 @@
 // and a server that dies during the publish gives an error box and a closed page, not a hang.
 #include "publish/PublishExecution.h"
 #include "bridge/CamConnection.h"
-#include "com/ThisModule.h"
 #include "sim/cam/CamScenario.h"
 #include "sim/cam/CamJournal.h"
 #include "sim/cam/CamSimServerRegistration.h"
@@ -13,6 +12,7 @@
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RegistrySandbox.h"
+#include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UiRobot.h"
 #include "ResourceIds.h"
@@ -28,11 +28,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
-std::wstring BinFolder() {
-    std::wstring path = ModulePath(nullptr);
-    path.resize(path.find_last_of(L'\\') + 1);
-    return path;
-}
+std::wstring BinFolder() { return test::ScratchAddinFolder::ProgramFolder(); }
 
 std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
