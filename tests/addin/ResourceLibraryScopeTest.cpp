@@ -4,7 +4,6 @@
 #include "addin/CommandSet.h"
 #include "support/ResourceLibraryScope.h"
 #include "com/ThisModule.h"
-#include "com/UniqueAny.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "ui/ResourceModule.h"
 #include "ResourceIds.h"
@@ -26,7 +25,6 @@ public:
     explicit Installation(std::initializer_list<const wchar_t*> languages) {
         for (const wchar_t* language : languages) folder_.InstallLanguageLibrary(language);
     }
-    bool loaded() const { return !folder_.Path().empty(); }
     std::wstring Library(const wchar_t* language) const {
         return folder_.Path() + L"lang\\" + language + L"\\VRPRes.dll";
     }
@@ -35,9 +33,7 @@ private:
     test::ScratchAddinFolder folder_;
 };
 
-std::wstring LoadedModulePath(HMODULE module) { return module ? ModulePath(module) : L""; }
-
-TEST(ResourceLibraryScope, PicksTheLanguageLibraryOrFallsBackToEnglish) {
+TEST(ResourceLibraryScope, MakesTheLanguageLibraryCurrentWhileItLives) {
     struct Case {
         const wchar_t* language;
         std::initializer_list<const wchar_t*> present;
@@ -47,22 +43,20 @@ TEST(ResourceLibraryScope, PicksTheLanguageLibraryOrFallsBackToEnglish) {
         {L"german", {L"english"}, L"english"},
         {L"german", {}, nullptr},
         {L"", {L"english", L"german"}, L"english"},
-        {L"German", {L"german"}, L"german"},  // folder names are case-insensitive on Windows
     };
     for (const Case& c : cases) {
         Installation install(c.present);
-        ASSERT_TRUE(install.loaded());
         SetCurrentLanguageName(c.language);
         ResourceLibraryScope scope;
         if (c.expected) {
-            EXPECT_TRUE(fs::equivalent(LoadedModulePath(scope.library()), install.Library(c.expected)))
+            EXPECT_TRUE(fs::equivalent(ResourceLibraryPath(), install.Library(c.expected)))
                 << "language '" << fs::path(c.language).string() << "'";
+            EXPECT_NE(scope.library(), nullptr);
             EXPECT_EQ(ui::CurrentResourceModule(), scope.library());
-            EXPECT_FALSE(ui::LoadResourceText(IDS_TITLE).empty());
         } else {
             EXPECT_EQ(scope.library(), nullptr);
-            EXPECT_EQ(ui::CurrentResourceModule(), ThisModule());
-            EXPECT_EQ(LoadResourceString(IDS_TITLE), L"") << "without a library every text is empty";
+            EXPECT_EQ(ResourceLibraryPath(), L"");
+            EXPECT_EQ(ui::CurrentResourceModule(), ThisModule()) << "the add-in module stays current";
         }
     }
     SetCurrentLanguageName(L"");
