@@ -60,6 +60,16 @@ protected:
         return text;
     }
 
+    // Deletes the log files; how many could be deleted (an open one cannot).
+    size_t RemoveLogFiles() const {
+        const std::filesystem::path folder = std::filesystem::path(env_.AppData()) / L"VerranoPublisherLog";
+        size_t removed = 0;
+        std::vector<std::filesystem::path> files;
+        for (const auto& file : std::filesystem::directory_iterator(folder)) files.push_back(file.path());
+        for (const auto& file : files) removed += ::DeleteFileW(file.c_str()) ? 1 : 0;
+        return removed;
+    }
+
     test::TestEnvironment env_;
     test::RegistrySandbox registry_;
     sim::HostModel host_;
@@ -187,11 +197,13 @@ TEST_F(AddinConnection, WithoutTheApplicationItIsHalfConnected) {
             host_.FailCall(L"HostGetApplicationInterface", E_NOINTERFACE);
         VARIANT_BOOL connected = 0x5a5a;
         EXPECT_EQ(Connect(&connected), E_FAIL);
-        EXPECT_EQ(connected, 0x5a5a) << "the connected flag stays unwritten";
+        EXPECT_EQ(connected, VARIANT_FALSE) << "a host that reads the flag anyway must read no";
+        // The log is complete and closed at once, not when the DLL unloads: the file can go.
+        EXPECT_NE(LogText().find(" Data : Unable to get ISldWorks\r\nStart_End : "), std::string::npos) << LogText();
+        EXPECT_EQ(RemoveLogFiles(), 1u) << "the log file is still open";
         EXPECT_EQ(Disconnect(), VARIANT_TRUE);
         EXPECT_THAT(OpsOf(host_.Journal()), ElementsAre(L"HostGetApplicationInterface"));
     }
-    EXPECT_NE(LogText().find(" Data : Unable to get ISldWorks\r\nStart_End : "), std::string::npos) << LogText();
 }
 
 TEST_F(AddinConnection, AnUnopenableLogLeavesTheAddinWorking) {
