@@ -79,18 +79,25 @@ HRESULT CBitmapHandler::CreateBitmapFileFromResource(ULONG resID, BSTR* retval) 
     return HResultFromCurrentException();
 }
 
-HRESULT CBitmapHandler::Dispose() noexcept try {
+HRESULT CBitmapHandler::Dispose() noexcept {
+    DeleteFiles();
+    return S_OK;
+}
+
+void CBitmapHandler::DeleteFiles() noexcept {
     for (const std::wstring& path : files_) ::DeleteFileW(path.c_str());
     files_.clear();
-    return S_OK;
-} catch (...) {
-    return HResultFromCurrentException();
 }
 
 std::wstring CBitmapHandler::CreateTempBitmapPath() const {
+    // GetTempPathW answers at most MAX_PATH characters plus the terminator. GetTempFileNameW
+    // writes up to MAX_PATH characters and takes a folder of at most MAX_PATH - 14 (room for
+    // "swtXXXX.tmp" and the terminator): a longer one made it cut the name short or write
+    // past the buffer, so such a folder gives no file at all.
+    constexpr DWORD kLongestFolder = MAX_PATH - 14;
     wchar_t folder[MAX_PATH + 1] = {};
-    const DWORD length = ::GetTempPathW(MAX_PATH, folder);
-    if (length == 0 || length > MAX_PATH) return {};
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > kLongestFolder) return {};
     wchar_t path[MAX_PATH] = {};
     if (::GetTempFileNameW(folder, L"swt", 0, path) == 0) return {};
     return path;

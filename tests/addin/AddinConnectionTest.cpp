@@ -154,6 +154,20 @@ TEST_F(AddinConnection, ConnectsRegistersTheCommandSetAndDisconnectsInOrder) {
     EXPECT_EQ(host_.AddinCookie(), 7);
 }
 
+// A host that drops the add-in without disconnecting it used to leave the six icon files in the
+// user's temp folder for good.
+TEST_F(AddinConnection, ReleasedWithoutDisconnectingItLeavesNoIconFiles) {
+    ASSERT_EQ(Connect(nullptr), S_OK);
+    const std::vector<std::wstring> icons = IconFiles(host_);
+    ASSERT_EQ(icons.size(), 6u);
+    for (const std::wstring& icon : icons) ASSERT_TRUE(std::filesystem::exists(icon));
+    addin_.reset();
+    addin_object_.reset();
+    host_.ReleaseAddinCallbacks();  // the host's last reference to the add-in
+    for (const std::wstring& icon : icons) EXPECT_FALSE(std::filesystem::exists(icon));
+    CloseDiagnosticLog();  // the host never disconnected
+}
+
 TEST_F(AddinConnection, StoredIdsOfAnEarlierRunDecideIgnorePrevious) {
     struct Case {
         std::optional<std::vector<long>> stored;
