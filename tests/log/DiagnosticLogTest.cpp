@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +261,36 @@ TEST_F(DiagnosticLog, TheFolderKeepsTheNewestLogFiles) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
     EXPECT_EQ(left.size() - others.size() + 1, kKeptLogFiles);
+}
+
+// Lines are converted whole where the locale can take every character, else character by
+// character with '?' for the rest; either way in the locale's own encoding.
+TEST_F(DiagnosticLog, LinesAreWrittenInTheLocalesEncoding) {
+    struct Case {
+        const char* locale;
+        const wchar_t* message;
+        std::string bytes;
+    } cases[] = {
+        {"C", L"M\u00FCller 100%", "M\xFCller 100%"},
+        {"C", L"M\u00FCller \u4E2D", "M\xFCller ?"},
+        {".1252", L"M\u00FCller \u20AC", "M\xFCller \x80"},
+        {".1252", L"\u4E2D\u00FC", "?\xFC"},
+        {".936", L"\u4E2D\u6587 x", "\xD6\xD0\xCE\xC4 x"},
+        {".936", L"\u4E2D \u0416\u0E01", "\xD6\xD0 \xA7\xA8?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ASSERT_NE(_wsetlocale(LC_ALL, std::filesystem::path(c.locale).wstring().c_str()), nullptr);
+        OpenDiagnosticLog();
+        LogMessage(c.message);
+        CloseDiagnosticLog();
+        _wsetlocale(LC_ALL, L"C");
+        const auto files = FilesIn(LogFolder());
+        ASSERT_EQ(files.size(), 1u);
+        const std::string bytes = ReadBytes(LogFolder() + files[0]);
+        ::DeleteFileW((LogFolder() + files[0]).c_str());
+        EXPECT_NE(bytes.find(" Data : " + c.bytes + "\r\n"), std::string::npos) << bytes;
+    }
 }
 
 TEST_F(DiagnosticLog, RegistryRootsAreLoggedByName) {
