@@ -37,8 +37,8 @@ private:
     // A unique temp file the system has just created empty; empty when there is none, and when
     // the temp folder is too long for a whole temp file name.
     std::wstring CreateTempBitmapPath() const;
-    // The bitmap (a DIB section) as a BMP file; true only when every byte was written.
-    bool SaveBitmapToFile(const std::wstring& path, HBITMAP bitmap) const;
+    // The BMP file's bytes at path; true only when every byte was written.
+    bool SaveBitmapToFile(const std::wstring& path, const std::vector<BYTE>& bytes) const;
 
     std::vector<std::wstring> files_;
 };

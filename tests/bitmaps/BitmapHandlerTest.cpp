@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr UINT kPaletteBitmap = 900;  // only in this program's resources
+constexpr UINT kPaletteBitmap = 900;    // only in this program's resources
+constexpr UINT kTruncatedBitmap = 901;  // the same, cut short
 
 // A DIB as the system loaded it: size, depth, palette and rows.
 struct Dib {
@@ -285,8 +286,9 @@ TEST_F(BitmapHandler, ReleasingTheObjectDeletesItsFiles) {
 }
 
 TEST_F(BitmapHandler, FailuresGiveEFailNoPathNoEntryAndNoFile) {
-    // 9999 exists nowhere; 0x10071 would be 113 if the id were cut to 16 bits.
-    const ULONG ids[] = {9999, 0, 0x10000 + IDB_TOOLBAR_20};
+    // 9999 exists nowhere; 0x10071 would be 113 if the id were cut to 16 bits; 901's rows are cut
+    // off, and a broken file is worse than none.
+    const ULONG ids[] = {9999, 0, 0x10000 + IDB_TOOLBAR_20, kTruncatedBitmap};
     for (const ULONG id : ids) {
         BSTR path = reinterpret_cast<BSTR>(static_cast<uintptr_t>(0xdeadbeef));
         EXPECT_EQ(handler_->CreateBitmapFileFromResource(id, &path), E_FAIL) << id;
