@@ -123,9 +123,11 @@ HRESULT CBitmapHandler::CreateBitmapFileFromResource(ULONG resID, BSTR* retval) 
     return HResultFromCurrentException();
 }
 
-HRESULT CBitmapHandler::Dispose() noexcept {
+HRESULT CBitmapHandler::Dispose() noexcept try {
     DeleteFiles();
     return S_OK;
+} catch (...) {
+    return HResultFromCurrentException();
 }
 
 void CBitmapHandler::DeleteFiles() noexcept {

@@ -55,8 +55,8 @@ std::vector<long> StoredCommandIds(IHostCommandManager* command_manager, bool& f
 std::vector<long> CommandSet::StoredIdsOf(long count, const VARIANT& ids) {
     std::vector<long> stored(static_cast<size_t>(std::max(count, 0L)), 0);
     SAFEARRAY* array = V_VT(&ids) == (VT_ARRAY | VT_I4) ? V_ARRAY(&ids) : nullptr;
-    // Only a list of ids counts: the bounds of another dimension count would describe something
-    // else, and reading past them would read past the data.
+    // Only a one-dimensional array is a list of ids: the bound stored first in a wider one is
+    // not its length.
     LONG lower = 0, upper = -1;
     if (!array || ::SafeArrayGetDim(array) != 1 || FAILED(::SafeArrayGetLBound(array, 1, &lower)) ||
         FAILED(::SafeArrayGetUBound(array, 1, &upper)) || upper < lower)
