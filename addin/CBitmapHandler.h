@@ -1,8 +1,9 @@
 #pragma once
 // The host takes command icons only as image files named by path; the add-in keeps them as
 // bitmap resources. CBitmapHandler writes a bitmap resource to a new temporary BMP file, keeps
-// the paths it wrote and deletes those files on Dispose (not on destruction: the host may
-// still read them while the object is gone).
+// the paths it wrote and deletes those files on Dispose, and at the latest when it is
+// destroyed: a host that releases the add-in without disconnecting it must not leave them in
+// the user's temp folder for good.
 #include "com/ComObject.h"
 #include "com/TypeLibDispatch.h"
 #include "VerranoPublisher.h"
@@ -30,12 +31,14 @@ public:
 
 private:
     friend class ComObject<CBitmapHandler, TypeLibDispatch<IBitmapHandler>>;
-    ~CBitmapHandler() override = default;
+    ~CBitmapHandler() override { DeleteFiles(); }
 
-    // A unique temp file the system has just created empty; empty when there is none.
+    void DeleteFiles() noexcept;
+    // A unique temp file the system has just created empty; empty when there is none, and when
+    // the temp folder is too long for a whole temp file name.
     std::wstring CreateTempBitmapPath() const;
-    // The bitmap (a DIB section) as a BMP file; true only when every byte was written.
-    bool SaveBitmapToFile(const std::wstring& path, HBITMAP bitmap) const;
+    // The BMP file's bytes at path; true only when every byte was written.
+    bool SaveBitmapToFile(const std::wstring& path, const std::vector<BYTE>& bytes) const;
 
     std::vector<std::wstring> files_;
 };

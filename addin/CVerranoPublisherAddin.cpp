@@ -34,12 +34,17 @@ std::span<const InterfaceEntry<CVerranoPublisherAddin>> CVerranoPublisherAddin::
 }
 
 HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARIANT_BOOL* connected) noexcept try {
+    // Whatever way this ends, the host never reads a flag it left uninitialised as "connected".
+    if (connected) *connected = VARIANT_FALSE;
     OpenDiagnosticLog();
 
     ComPtr<IHostConnection> connection = TryQuery<IHostConnection>(host);
     if (connection) connection->HostGetApplicationInterface(host_application_.put());
     if (!host_application_) {
         LogMessage(L"Unable to get ISldWorks");
+        // A host that gives up here may never disconnect: the file must not stay open until
+        // the DLL unloads.
+        CloseDiagnosticLog();
         return E_FAIL;
     }
 

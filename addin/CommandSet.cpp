@@ -47,20 +47,27 @@ std::vector<long> StoredCommandIds(IHostCommandManager* command_manager, bool& f
     VARIANT_BOOL has_data = VARIANT_FALSE;
     command_manager->HostGetStoredCommandGroupIds(kGroupUserId, &count, ids.put(), &has_data);
     found = has_data != VARIANT_FALSE;
-
-    std::vector<long> stored(static_cast<size_t>(std::max(count, 0L)), 0);
-    if (ids.type() == (VT_ARRAY | VT_I4) && V_ARRAY(ids.get())) {
-        long* data = nullptr;
-        if (SUCCEEDED(::SafeArrayAccessData(V_ARRAY(ids.get()), reinterpret_cast<void**>(&data)))) {
-            const size_t available = V_ARRAY(ids.get())->rgsabound[0].cElements;
-            std::copy_n(data, std::min(available, stored.size()), stored.begin());
-            ::SafeArrayUnaccessData(V_ARRAY(ids.get()));
-        }
-    }
-    return stored;
+    return CommandSet::StoredIdsOf(count, *ids.get());
 }
 
 }  // namespace
+
+std::vector<long> CommandSet::StoredIdsOf(long count, const VARIANT& ids) {
+    std::vector<long> stored(static_cast<size_t>(std::max(count, 0L)), 0);
+    SAFEARRAY* array = V_VT(&ids) == (VT_ARRAY | VT_I4) ? V_ARRAY(&ids) : nullptr;
+    // Only a one-dimensional array is a list of ids: the bound stored first in a wider one is
+    // not its length.
+    LONG lower = 0, upper = -1;
+    if (!array || ::SafeArrayGetDim(array) != 1 || FAILED(::SafeArrayGetLBound(array, 1, &lower)) ||
+        FAILED(::SafeArrayGetUBound(array, 1, &upper)) || upper < lower)
+        return stored;
+    const size_t available = static_cast<size_t>(static_cast<LONGLONG>(upper) - lower + 1);
+    long* data = nullptr;
+    if (FAILED(::SafeArrayAccessData(array, reinterpret_cast<void**>(&data)))) return stored;
+    std::copy_n(data, std::min(available, stored.size()), stored.begin());
+    ::SafeArrayUnaccessData(array);
+    return stored;
+}
 
 bool CommandSet::SameCommandIds(std::span<const long> a, std::span<const long> b) {
     std::vector<long> left(a.begin(), a.end()), right(b.begin(), b.end());
@@ -98,8 +105,7 @@ void CommandSet::Register(IHostCommandManager* command_manager) {
         const HRESULT hr = bitmap_handler_->CreateBitmapFileFromResource(id, path.put());
         icon_files.push_back(SUCCEEDED(hr) ? ToWstring(path.get()) : std::wstring());
     }
-    UniqueVariant icon_list;
-    BuildStringArrayVariant(icon_files, icon_list.get());
+    const UniqueVariant icon_list = BuildStringArrayVariant(icon_files);
     VARIANT_BOOL accepted = VARIANT_FALSE;
     group->HostSetCommandGroupIconList(*icon_list.get(), &accepted);
 
@@ -145,9 +151,8 @@ void CommandSet::BuildCommandTab(IHostCommandManager* command_manager, IHostComm
         long command_id = 0;
         group->HostGetCommandId(index, &command_id);
         if (!box) continue;
-        UniqueVariant ids, display;
-        BuildLongArrayVariant(command_id, ids.get());
-        BuildLongArrayVariant(kTextDisplayType, display.get());
+        const UniqueVariant ids = BuildLongArrayVariant(command_id);
+        const UniqueVariant display = BuildLongArrayVariant(kTextDisplayType);
         VARIANT_BOOL added = VARIANT_FALSE;
         box->HostAddCommandsToTabBox(1, *ids.get(), *display.get(), &added);
     }

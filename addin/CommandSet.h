@@ -6,6 +6,7 @@
 #include "VerranoPublisher.h"
 
 #include <span>
+#include <vector>
 
 namespace vrp {
 
@@ -16,6 +17,10 @@ public:
     void Register(IHostCommandManager* command_manager);
     // Deletes the icon files and removes the group; the tabs are left to the host.
     void Unregister(IHostCommandManager* command_manager);
+
+    // The count ids the host reported storing for the group, read from its one-dimensional
+    // VT_I4 array; ids the array does not have (or anything else in the VARIANT) read as 0.
+    static std::vector<long> StoredIdsOf(long count, const VARIANT& ids);
 
     // Stored ids of an earlier run and the ids the add-in uses now, as multisets.
     static bool SameCommandIds(std::span<const long> a, std::span<const long> b);

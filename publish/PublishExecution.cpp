@@ -104,8 +104,7 @@ struct PublishCall {
 HRESULT CallPublishWithReferences(TXDoc* document, DISPID id, std::vector<ComPtr<IDispatch>>& entries,
                                   BSTR output_path, VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag,
                                   VARIANT_BOOL template_flag, PublishCall& call) {
-    UniqueVariant files;
-    BuildDispatchArrayVariant(entries, files.get());
+    UniqueVariant files = BuildDispatchArrayVariant(entries);
     VARIANT path;
     ::VariantInit(&path);
     V_VT(&path) = VT_BSTR;

@@ -84,3 +84,6 @@
 #define IDC_REF_FILE_TIME            306
 #define IDC_REF_TEXT                 307
 #define IDC_REF_FILE_PATH            297
+
+// Installation
+#define IDS_ERR_BROKEN_INSTALL       320   // a window of the language library cannot be shown

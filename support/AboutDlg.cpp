@@ -1,5 +1,6 @@
 #include "support/AboutDlg.h"
 
+#include "support/NVMessageBox.h"
 #include "support/ResourceLibraryScope.h"
 #include "com/Strings.h"
 #include "ui/MainWindow.h"
@@ -62,7 +63,9 @@ void AboutDlg::OnInitDialog(HWND dialog) {
 void ShowAboutDialog() {
     ResourceLibraryScope scope;
     AboutDlg dialog(ui::ApplicationMainWindow());
-    (void)dialog.DoModal();
+    // The template lives only in the language library: without a usable one the command would
+    // otherwise do nothing at all.
+    if (dialog.DoModal() == -1) NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(IDS_ERR_BROKEN_INSTALL);
 }
 
 std::wstring FormatBuildDate(const char* date) {

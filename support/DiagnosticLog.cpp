@@ -1,15 +1,68 @@
 #include "support/DiagnosticLog.h"
 #include "support/TXTimeLog.h"
 
+#include "com/UniqueAny.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace vrp {
 namespace {
 
 // Process-wide; set and cleared only by Open/CloseDiagnosticLog on the host's UI thread.
 std::unique_ptr<TXTimeLog> g_log;
+
+constexpr wchar_t kLogFileName[] = L"TIMELOG_2026_VRP";
+
+// One of our log files: the bare name (no time stamp) or the name with a stamp and ".txt".
+bool IsLogFileName(const std::wstring& name) {
+    const std::wstring base = kLogFileName;
+    if (name == base) return true;
+    return name.size() > base.size() + 5 && name.compare(0, base.size() + 1, base + L"_") == 0 &&
+           name.compare(name.size() - 4, 4, L".txt") == 0;
+}
+
+// Deletes all but the newest kKeptLogFiles - 1 of our files in the folder, never the one the
+// new log is about to open (two connections in one second share it).
+void PruneLogFolder(const std::wstring& folder, const std::wstring& new_file) {
+    struct Found {
+        std::wstring path;
+        ULONGLONG written;
+    };
+    std::vector<Found> files;
+    WIN32_FIND_DATAW data;
+    UniqueFindHandle find(::FindFirstFileW((folder + kLogFileName + L"*").c_str(), &data));
+    if (!find) return;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (!IsLogFileName(data.cFileName)) continue;
+        std::wstring path = folder + data.cFileName;
+        if (::CompareStringOrdinal(path.c_str(), -1, new_file.c_str(), -1, TRUE) == CSTR_EQUAL) continue;
+        const ULONGLONG written = (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                  data.ftLastWriteTime.dwLowDateTime;
+        files.push_back({std::move(path), written});
+    } while (::FindNextFileW(find.get(), &data));
+
+    const size_t keep = kKeptLogFiles - 1;
+    if (files.size() <= keep) return;
+    // Newest first; files written in the same tick by name, whose time stamp sorts as time does.
+    std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) {
+        return a.written != b.written ? a.written > b.written : a.path > b.path;
+    });
+    for (size_t i = keep; i < files.size(); ++i) ::DeleteFileW(files[i].path.c_str());
+}
+
+// The message as it goes into the file: cut after kLongestLoggedMessage characters (never
+// between the two halves of a surrogate pair), with a note of how long it was.
+std::wstring CappedMessage(const std::wstring& text) {
+    if (text.size() <= kLongestLoggedMessage) return text;
+    size_t cut = kLongestLoggedMessage;
+    if (IS_HIGH_SURROGATE(text[cut - 1])) --cut;
+    return text.substr(0, cut) + L" ... [cut: " + std::to_wstring(text.size()) + L" characters in all]";
+}
 
 bool IsDirectory(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -56,20 +109,27 @@ std::wstring GetLogFilePath() {
     const std::wstring folder = GetLogFolder();
     if (folder.empty()) return {};
     const std::wstring stamp = GetTimeStamp();
-    std::wstring name = L"TIMELOG_2026_VRP";
+    std::wstring name = kLogFileName;
     if (!stamp.empty()) name += L"_" + stamp + L".txt";
     return folder + name;
 }
 
 void OpenDiagnosticLog() {
-    g_log = std::make_unique<TXTimeLog>(L"Start", GetLogFilePath());
+    const std::wstring path = GetLogFilePath();
+    if (!path.empty()) PruneLogFolder(path.substr(0, path.find_last_of(L'\\') + 1), path);
+    g_log = std::make_unique<TXTimeLog>(L"Start", path);
 }
 
 void CloseDiagnosticLog() noexcept { g_log.reset(); }
 
 void LogMessage(const std::wstring& text) noexcept try {
     if (!g_log) return;
-    g_log->WriteData(text.empty() ? std::wstring(L"<Empty string>") : text);
+    if (text.empty())
+        g_log->WriteData(L"<Empty string>");
+    else if (text.size() > kLongestLoggedMessage)
+        g_log->WriteData(CappedMessage(text));
+    else
+        g_log->WriteData(text);
 } catch (...) {
 }
 

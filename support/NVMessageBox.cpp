@@ -3,7 +3,6 @@
 #include "support/ResourceLibraryScope.h"
 #include "support/MessageFormat.h"
 #include "ui/MainWindow.h"
-#include "ui/ResourceModule.h"
 #include "ResourceIds.h"
 
 #include <utility>
@@ -29,6 +28,14 @@ UINT StyleOf(MessageBoxKind kind) noexcept {
         case MessageBoxKind::InformationYesNoCancel: return common | MB_ICONINFORMATION | MB_YESNOCANCEL;
     }
     return 0;
+}
+
+// What a box says when its text is in no table: enough for the user to report it, and the
+// arguments (usually a path) so that nothing the caller meant to say is lost.
+std::wstring MissingText(UINT string_id, std::initializer_list<std::wstring_view> arguments) {
+    std::wstring text = L"Verrano Publisher message " + std::to_wstring(string_id);
+    for (std::wstring_view argument : arguments) text.append(L"\n").append(argument);
+    return text;
 }
 
 void SetCaption(HWND box, int id, const std::wstring& caption) noexcept {
@@ -105,7 +112,7 @@ int NVMessageBox::ShowMessageBox(const std::wstring& text) {
     const bool owner_was_enabled = owner && ::IsWindowEnabled(owner);
 
     ResourceLibraryScope scope;
-    const std::wstring title = ui::LoadResourceText(IDS_TITLE);
+    const std::wstring title = LoadResourceString(IDS_TITLE);
 
     int result;
     if (rename_two_buttons_) {
@@ -127,7 +134,7 @@ int NVMessageBox::ShowMessageBox(const std::wstring& text) {
 
 int NVMessageBox::ShowMessageBoxById(UINT string_id, std::initializer_list<std::wstring_view> arguments) {
     const std::wstring format = LoadResourceString(string_id);
-    if (format.empty()) return IDYES;
+    if (format.empty()) return ShowMessageBox(MissingText(string_id, arguments));
     return ShowMessageBox(FormatResourceText(format, arguments));
 }
 

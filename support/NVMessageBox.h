@@ -37,7 +37,9 @@ public:
     int ShowMessageBox(const std::wstring& text);
 
     // The text is the language library's string id, its %s fields filled with the arguments in
-    // order. A missing string shows nothing and answers IDYES, as if the user had agreed.
+    // order. A box is always shown: a question must never be answered for the user. An id that
+    // no text table holds (the add-in itself carries every English text) shows its number and
+    // the arguments instead.
     int ShowMessageBoxById(UINT string_id, std::initializer_list<std::wstring_view> arguments = {});
 
 private:

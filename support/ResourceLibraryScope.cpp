@@ -1,7 +1,7 @@
 #include "support/ResourceLibraryScope.h"
 
-#include "support/AddinFolder.h"
-#include "support/NVFileAndFolderUtilities.h"
+#include "support/LanguageLibrary.h"
+#include "com/ThisModule.h"
 #include "ui/ResourceModule.h"
 
 namespace vrp {
@@ -12,26 +12,18 @@ std::wstring g_language_name;
 HINSTANCE g_base_resource_module = nullptr;
 int g_scope_depth = 0;
 
-std::wstring LibraryPathFor(const std::wstring& folder, const std::wstring& language) {
-    return folder + L"lang" + L"\\" + language + L"\\" + L"VRPRes.dll";
-}
-
 }  // namespace
 
 const std::wstring& CurrentLanguageName() noexcept { return g_language_name; }
 
 void SetCurrentLanguageName(std::wstring language) { g_language_name = std::move(language); }
 
-std::wstring ResourceLibraryPath() {
-    const std::wstring folder = GetAddinFolder();
-    // Without the add-in's own folder a relative path would load from the current directory.
-    if (folder.empty()) return {};
-    std::wstring path = LibraryPathFor(folder, g_language_name);
-    if (!FileExists(path)) path = LibraryPathFor(folder, L"english");
-    return path;
-}
+std::wstring ResourceLibraryPath() { return FindLanguageLibrary(g_language_name).path; }
 
 ResourceLibraryScope::ResourceLibraryScope() {
+    // Looked up first: it may throw, and nothing has changed yet then.
+    const HMODULE library = FindLanguageLibrary(g_language_name).module;
+
     previous_module_ = ui::CurrentResourceModule();
     if (!g_base_resource_module) {
         g_base_resource_module = previous_module_;
@@ -39,12 +31,7 @@ ResourceLibraryScope::ResourceLibraryScope() {
     }
     if (previous_module_ == g_base_resource_module) previous_module_ = nullptr;
 
-    // Loaded once per process and never freed: later loads return the same instance, and
-    // texts handed out earlier may still point into it.
-    // Only an existing file is loaded: Wine would otherwise hand back an already loaded module
-    // of the same name from another folder.
-    const std::wstring path = ResourceLibraryPath();
-    if (FileExists(path)) loaded_library_ = ::LoadLibraryExW(path.c_str(), nullptr, 0);
+    loaded_library_ = library;
     if (loaded_library_) ui::SetCurrentResourceModule(loaded_library_);
     ++g_scope_depth;
 }
@@ -59,7 +46,9 @@ ResourceLibraryScope::~ResourceLibraryScope() {
 
 std::wstring LoadResourceString(UINT id) {
     ResourceLibraryScope scope;
-    return ui::LoadResourceText(id);
+    std::wstring text = ui::LoadResourceText(id);
+    if (text.empty() && scope.library()) text = ui::LoadModuleText(ThisModule(), id);
+    return text;
 }
 
 int ResourceLibraryScopeDepth() noexcept { return g_scope_depth; }

@@ -1,8 +1,9 @@
 #pragma once
 // While a ResourceLibraryScope lives, every string, dialog and bitmap loaded by numeric id comes
 // from the language resource library lang\<language>\VRPRes.dll below the add-in's folder
-// (lang\english\VRPRes.dll when the language has none). Scopes nest: the outermost one puts
-// back the module that was current before the first scope opened.
+// (lang\english\VRPRes.dll when the language has none, the add-in's own module when neither
+// can be used; see LanguageLibrary.h). Scopes nest: the outermost one puts back the module that
+// was current before the first scope opened.
 #include <windows.h>
 #include <string>
 
@@ -27,10 +28,11 @@ private:
 const std::wstring& CurrentLanguageName() noexcept;
 void SetCurrentLanguageName(std::wstring language);
 
-// Path of the resource library a scope would load for the current language.
+// Path of the resource library a scope uses for the current language; empty for none.
 std::wstring ResourceLibraryPath();
 
-// The string-table entry of the language resource library; empty when there is none.
+// The string-table entry of the language resource library, or the add-in's own English one when
+// the library lacks it (an older library beside a newer add-in); empty when neither has it.
 std::wstring LoadResourceString(UINT id);
 
 // How many scopes are open (for the tests of the nesting rules).

@@ -14,12 +14,20 @@ DWORD SystemTicks() noexcept { return ::GetTickCount(); }
 const LogClock kSystemClock{SystemSeconds, SystemTicks};
 const LogClock* g_clock = &kSystemClock;
 
-// The file is narrow text in the C runtime's current locale. Converting one character at a
-// time lets a character the locale cannot represent become '?' instead of ending the write
-// half-way through the line.
-std::string ToLocaleNarrow(const std::wstring& text) {
-    std::string out;
-    out.reserve(text.size());
+// The file is narrow text in the C runtime's current locale, converted after prefix into out.
+// One call converts the whole text when the locale can represent every character of it; when
+// it cannot, the text goes one character at a time, so that such a character becomes '?'
+// instead of ending the write half-way through the line.
+void AppendLocaleNarrow(std::string& out, const char* prefix, const std::wstring& text) {
+    out.assign(prefix);
+    const size_t start = out.size();
+    out.resize(start + text.size() * MB_CUR_MAX + 1);
+    const size_t converted = std::wcstombs(out.data() + start, text.c_str(), out.size() - start);
+    if (converted != static_cast<size_t>(-1)) {
+        out.resize(start + converted);
+        return;
+    }
+    out.resize(start);
     char buffer[MB_LEN_MAX];
     for (wchar_t c : text) {
         int length = 0;
@@ -28,7 +36,6 @@ std::string ToLocaleNarrow(const std::wstring& text) {
         else
             out.push_back('?');
     }
-    return out;
 }
 
 }  // namespace
@@ -41,7 +48,7 @@ void SetLogClock(const LogClock* clock) noexcept { g_clock = clock ? clock : &kS
 
 TXTimeLog::TXTimeLog(std::wstring name, const std::wstring& path) : name_(std::move(name)) {
     file_.reset(_wfopen(path.c_str(), L"a"));
-    if (file_) WriteLine(L"Part" + std::wstring(L" : ") + name_ + L"_Start");
+    if (file_) WriteLine("Part : ", name_ + L"_Start");
     start_time_ = g_clock->seconds_now();
     start_ticks_ = g_clock->ticks_now();
 }
@@ -50,23 +57,26 @@ TXTimeLog::~TXTimeLog() {
     end_time_ = g_clock->seconds_now();
     end_ticks_ = g_clock->ticks_now();
     if (!file_) return;
-    const std::string line = ToLocaleNarrow(name_ + L"_End" + FormatElapsed(end_time_ - start_time_,
-                                                                            end_ticks_ - start_ticks_) + L"\n");
-    std::fputs(line.c_str(), file_.get());
+    try {
+        AppendLocaleNarrow(line_, "", name_ + L"_End" + FormatElapsed(end_time_ - start_time_, end_ticks_ - start_ticks_));
+        line_.push_back('\n');
+        std::fputs(line_.c_str(), file_.get());
+    } catch (...) {
+    }
     file_.reset();  // closing flushes the last line
 }
 
-void TXTimeLog::WriteData(const std::wstring& text) noexcept try {
-    if (file_) WriteLine(L" Data : " + text);
-} catch (...) {
-    // The log never disturbs the caller.
+void TXTimeLog::WriteData(const std::wstring& text) noexcept {
+    if (file_) WriteLine(" Data : ", text);
 }
 
-void TXTimeLog::WriteLine(const std::wstring& line) noexcept try {
-    const std::string narrow = ToLocaleNarrow(line + L"\n");
-    std::fputs(narrow.c_str(), file_.get());
+void TXTimeLog::WriteLine(const char* prefix, const std::wstring& text) noexcept try {
+    AppendLocaleNarrow(line_, prefix, text);
+    line_.push_back('\n');
+    std::fputs(line_.c_str(), file_.get());
     std::fflush(file_.get());
 } catch (...) {
+    // The log never disturbs the caller.
 }
 
 std::wstring FormatElapsed(std::int64_t elapsed_seconds, DWORD elapsed_ticks) {

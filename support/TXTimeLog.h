@@ -30,7 +30,8 @@ public:
     bool IsOpen() const noexcept { return file_.valid(); }
 
 private:
-    void WriteLine(const std::wstring& line) noexcept;
+    // prefix (ASCII), then text, then a line end; flushed at once.
+    void WriteLine(const char* prefix, const std::wstring& text) noexcept;
 
     std::wstring name_;
     std::int64_t start_time_ = 0;
@@ -38,6 +39,7 @@ private:
     std::int64_t end_time_ = 0;
     DWORD end_ticks_ = 0;
     UniqueFile file_;
+    std::string line_;  // the narrow line being written, kept to spare an allocation per line
 };
 
 // The closing line's text after the name: " : M mins, S secs ; Total in MilliSecs: T".

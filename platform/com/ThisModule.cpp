@@ -2,6 +2,17 @@
 
 namespace vrp {
 
+HMODULE ThisModule() noexcept {
+    // UNCHANGED_REFCOUNT: asking must not pin the module; it lives as long as this code runs.
+    static const HMODULE module = [] {
+        HMODULE found = nullptr;
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             reinterpret_cast<LPCWSTR>(&ThisModule), &found);
+        return found;
+    }();
+    return module;
+}
+
 std::wstring ModulePath(HMODULE module) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

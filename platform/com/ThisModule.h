@@ -3,11 +3,11 @@
 #include <windows.h>
 #include <string>
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-
 namespace vrp {
 
-inline HMODULE ThisModule() noexcept { return reinterpret_cast<HMODULE>(&__ImageBase); }
+// Found from the address of our own code, so it is right whatever the file is called and
+// whichever program links this code (the add-in DLL, a test program, a stand-in).
+HMODULE ThisModule() noexcept;
 
 std::wstring ModulePath(HMODULE module);
 

@@ -60,6 +60,16 @@ protected:
         return text;
     }
 
+    // Deletes the log files; how many could be deleted (an open one cannot).
+    size_t RemoveLogFiles() const {
+        const std::filesystem::path folder = std::filesystem::path(env_.AppData()) / L"VerranoPublisherLog";
+        size_t removed = 0;
+        std::vector<std::filesystem::path> files;
+        for (const auto& file : std::filesystem::directory_iterator(folder)) files.push_back(file.path());
+        for (const auto& file : files) removed += ::DeleteFileW(file.c_str()) ? 1 : 0;
+        return removed;
+    }
+
     test::TestEnvironment env_;
     test::RegistrySandbox registry_;
     sim::HostModel host_;
@@ -144,6 +154,20 @@ TEST_F(AddinConnection, ConnectsRegistersTheCommandSetAndDisconnectsInOrder) {
     EXPECT_EQ(host_.AddinCookie(), 7);
 }
 
+// A host that drops the add-in without disconnecting it used to leave the six icon files in the
+// user's temp folder for good.
+TEST_F(AddinConnection, ReleasedWithoutDisconnectingItLeavesNoIconFiles) {
+    ASSERT_EQ(Connect(nullptr), S_OK);
+    const std::vector<std::wstring> icons = IconFiles(host_);
+    ASSERT_EQ(icons.size(), 6u);
+    for (const std::wstring& icon : icons) ASSERT_TRUE(std::filesystem::exists(icon));
+    addin_.reset();
+    addin_object_.reset();
+    host_.ReleaseAddinCallbacks();  // the host's last reference to the add-in
+    for (const std::wstring& icon : icons) EXPECT_FALSE(std::filesystem::exists(icon));
+    CloseDiagnosticLog();  // the host never disconnected
+}
+
 TEST_F(AddinConnection, StoredIdsOfAnEarlierRunDecideIgnorePrevious) {
     struct Case {
         std::optional<std::vector<long>> stored;
@@ -187,11 +211,13 @@ TEST_F(AddinConnection, WithoutTheApplicationItIsHalfConnected) {
             host_.FailCall(L"HostGetApplicationInterface", E_NOINTERFACE);
         VARIANT_BOOL connected = 0x5a5a;
         EXPECT_EQ(Connect(&connected), E_FAIL);
-        EXPECT_EQ(connected, 0x5a5a) << "the connected flag stays unwritten";
+        EXPECT_EQ(connected, VARIANT_FALSE) << "a host that reads the flag anyway must read no";
+        // The log is complete and closed at once, not when the DLL unloads: the file can go.
+        EXPECT_NE(LogText().find(" Data : Unable to get ISldWorks\r\nStart_End : "), std::string::npos) << LogText();
+        EXPECT_EQ(RemoveLogFiles(), 1u) << "the log file is still open";
         EXPECT_EQ(Disconnect(), VARIANT_TRUE);
         EXPECT_THAT(OpsOf(host_.Journal()), ElementsAre(L"HostGetApplicationInterface"));
     }
-    EXPECT_NE(LogText().find(" Data : Unable to get ISldWorks\r\nStart_End : "), std::string::npos) << LogText();
 }
 
 TEST_F(AddinConnection, AnUnopenableLogLeavesTheAddinWorking) {

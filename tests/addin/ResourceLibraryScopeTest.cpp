@@ -4,13 +4,14 @@
 #include "addin/CommandSet.h"
 #include "support/ResourceLibraryScope.h"
 #include "com/ThisModule.h"
-#include "com/UniqueAny.h"
+#include "com/Variant.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "ui/ResourceModule.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -26,7 +27,6 @@ public:
     explicit Installation(std::initializer_list<const wchar_t*> languages) {
         for (const wchar_t* language : languages) folder_.InstallLanguageLibrary(language);
     }
-    bool loaded() const { return !folder_.Path().empty(); }
     std::wstring Library(const wchar_t* language) const {
         return folder_.Path() + L"lang\\" + language + L"\\VRPRes.dll";
     }
@@ -35,9 +35,7 @@ private:
     test::ScratchAddinFolder folder_;
 };
 
-std::wstring LoadedModulePath(HMODULE module) { return module ? ModulePath(module) : L""; }
-
-TEST(ResourceLibraryScope, PicksTheLanguageLibraryOrFallsBackToEnglish) {
+TEST(ResourceLibraryScope, MakesTheLanguageLibraryCurrentWhileItLives) {
     struct Case {
         const wchar_t* language;
         std::initializer_list<const wchar_t*> present;
@@ -47,22 +45,20 @@ TEST(ResourceLibraryScope, PicksTheLanguageLibraryOrFallsBackToEnglish) {
         {L"german", {L"english"}, L"english"},
         {L"german", {}, nullptr},
         {L"", {L"english", L"german"}, L"english"},
-        {L"German", {L"german"}, L"german"},  // folder names are case-insensitive on Windows
     };
     for (const Case& c : cases) {
         Installation install(c.present);
-        ASSERT_TRUE(install.loaded());
         SetCurrentLanguageName(c.language);
         ResourceLibraryScope scope;
         if (c.expected) {
-            EXPECT_TRUE(fs::equivalent(LoadedModulePath(scope.library()), install.Library(c.expected)))
+            EXPECT_TRUE(fs::equivalent(ResourceLibraryPath(), install.Library(c.expected)))
                 << "language '" << fs::path(c.language).string() << "'";
+            EXPECT_NE(scope.library(), nullptr);
             EXPECT_EQ(ui::CurrentResourceModule(), scope.library());
-            EXPECT_FALSE(ui::LoadResourceText(IDS_TITLE).empty());
         } else {
             EXPECT_EQ(scope.library(), nullptr);
-            EXPECT_EQ(ui::CurrentResourceModule(), ThisModule());
-            EXPECT_EQ(LoadResourceString(IDS_TITLE), L"") << "without a library every text is empty";
+            EXPECT_EQ(ResourceLibraryPath(), L"");
+            EXPECT_EQ(ui::CurrentResourceModule(), ThisModule()) << "the add-in module stays current";
         }
     }
     SetCurrentLanguageName(L"");
@@ -105,6 +101,39 @@ TEST(AddinRules, StoredCommandIdsCompareAsSortedLists) {
         bool same;
     } rows[] = {{{3, 2}, true}, {{2, 3}, true}, {{2, 3, 3}, false}, {{2}, false}, {{}, false}, {{2, 4}, false}};
     for (const Row& row : rows) EXPECT_EQ(CommandSet::SameCommandIds(row.stored, known), row.same);
+}
+
+// The host hands the stored ids back as a VARIANT; only a one-dimensional VT_I4 array is a list
+// of ids. A two-dimensional one used to be read through the wrong dimension's bounds.
+UniqueVariant IdArray(std::vector<SAFEARRAYBOUND> bounds, const std::vector<long>& values, VARTYPE type = VT_I4) {
+    UniqueVariant value;
+    SAFEARRAY* array = ::SafeArrayCreate(type, static_cast<UINT>(bounds.size()), bounds.data());
+    void* data = nullptr;
+    ::SafeArrayAccessData(array, &data);
+    if (type == VT_I4) std::copy(values.begin(), values.end(), static_cast<long*>(data));
+    ::SafeArrayUnaccessData(array);
+    V_VT(value.get()) = VT_ARRAY | type;
+    V_ARRAY(value.get()) = array;
+    return value;
+}
+
+TEST(AddinRules, StoredCommandIdsComeOnlyFromAOneDimensionalIdArray) {
+    struct Case {
+        const char* what;
+        long count;
+        UniqueVariant ids;
+        std::vector<long> expected;
+    } cases[] = {
+        {"one dimension", 2, IdArray({{2, 0}}, {3, 2}), {3, 2}},
+        {"lower bound 1", 2, IdArray({{2, 1}}, {3, 2}), {3, 2}},
+        {"fewer than the count", 3, IdArray({{2, 0}}, {3, 2}), {3, 2, 0}},
+        {"more than the count", 1, IdArray({{2, 0}}, {3, 2}), {3}},
+        {"two dimensions", 2, IdArray({{1, 0}, {2, 0}}, {3, 2}), {0, 0}},
+        {"strings", 2, IdArray({{2, 0}}, {}, VT_BSTR), {0, 0}},
+        {"empty variant", 2, UniqueVariant(), {0, 0}},
+        {"negative count", -1, IdArray({{2, 0}}, {3, 2}), {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CommandSet::StoredIdsOf(c.count, *c.ids.get()), c.expected) << c.what;
 }
 
 }  // namespace

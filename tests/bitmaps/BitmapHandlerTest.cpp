@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr UINT kPaletteBitmap = 900;  // only in this program's resources
+constexpr UINT kPaletteBitmap = 900;    // only in this program's resources
+constexpr UINT kTruncatedBitmap = 901;  // the same, cut short
 
 // A DIB as the system loaded it: size, depth, palette and rows.
 struct Dib {
@@ -76,6 +77,17 @@ bool SameColors(const std::vector<RGBQUAD>& a, const std::vector<RGBQUAD>& b) {
 std::string FileBytes(const std::wstring& path) {
     std::ifstream in(fs::path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    UniqueFindHandle find(::FindFirstFileW((folder + L"*").c_str(), &data));
+    if (!find) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (::FindNextFileW(find.get(), &data));
+    return names;
 }
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -262,15 +274,21 @@ TEST_F(BitmapHandler, DisposeGoesOnPastAFileItCannotDelete) {
     EXPECT_FALSE(Exists(written[2]));
 }
 
-TEST_F(BitmapHandler, ReleasingTheObjectKeepsItsFiles) {
-    const std::wstring path = Create(IDB_TOOLBAR_20);
+// A handler released without Dispose (a host that drops the add-in without disconnecting it)
+// used to leave its files in the temp folder for good.
+TEST_F(BitmapHandler, ReleasingTheObjectDeletesItsFiles) {
+    const std::wstring written[] = {Create(IDB_TOOLBAR_20), Create(IDB_PAGE_ADD)};
+    ASSERT_TRUE(Exists(written[0]) && Exists(written[1]));
     handler_ = nullptr;
-    EXPECT_TRUE(Exists(path));
+    EXPECT_FALSE(Exists(written[0]));
+    EXPECT_FALSE(Exists(written[1]));
+    EXPECT_THAT(FolderEntries(), IsEmpty());
 }
 
 TEST_F(BitmapHandler, FailuresGiveEFailNoPathNoEntryAndNoFile) {
-    // 9999 exists nowhere; 0x10071 would be 113 if the id were cut to 16 bits.
-    const ULONG ids[] = {9999, 0, 0x10000 + IDB_TOOLBAR_20};
+    // 9999 exists nowhere; 0x10071 would be 113 if the id were cut to 16 bits; 901's rows are cut
+    // off, and a broken file is worse than none.
+    const ULONG ids[] = {9999, 0, 0x10000 + IDB_TOOLBAR_20, kTruncatedBitmap};
     for (const ULONG id : ids) {
         BSTR path = reinterpret_cast<BSTR>(static_cast<uintptr_t>(0xdeadbeef));
         EXPECT_EQ(handler_->CreateBitmapFileFromResource(id, &path), E_FAIL) << id;
@@ -288,6 +306,43 @@ TEST_F(BitmapHandler, WithoutAUsableTempFolderNothingIsWritten) {
     EXPECT_EQ(path.get(), nullptr);
     EXPECT_THAT(handler_->WrittenFiles(), IsEmpty());
     EXPECT_THAT(FolderEntries(), IsEmpty());
+}
+
+// GetTempFileNameW takes a folder of at most MAX_PATH - 14 characters. With a TEMP of 250 to
+// 259 characters the names handed to the host were cut short or ended in stack bytes, and at
+// 259 the call wrote past the buffer. Up to the limit a whole file comes; beyond it none.
+TEST_F(BitmapHandler, ATempFolderTooLongForAWholeFileNameGivesNoFile) {
+    for (const size_t length : {200u, 245u, 246u, 247u, 250u, 255u, 259u, 260u}) {
+        SCOPED_TRACE(length);
+        // A folder whose path, trailing backslash included, has exactly this length.
+        std::wstring folder = folder_.wstring() + L"\\";
+        for (size_t need = length - folder.size(); need > 0;) {
+            const size_t take = need > 100 ? 50 : need > 51 ? need / 2 : need;  // with its backslash
+            folder += std::wstring(take - 1, L'd') + L"\\";
+            need -= take;
+            ::CreateDirectoryW(folder.c_str(), nullptr);
+        }
+        ASSERT_EQ(folder.size(), length);
+        UseTempFolder(folder);
+
+        UniqueBstr path;
+        const HRESULT hr = handler_->CreateBitmapFileFromResource(IDB_TOOLBAR_20, path.put());
+        const std::wstring written = ToWstring(path.get());
+        if (length <= MAX_PATH - 14) {
+            ASSERT_EQ(hr, S_OK);
+            EXPECT_EQ(written.substr(0, folder.size() + 3), folder + L"swt");
+            EXPECT_EQ(written.substr(written.size() - 4), L".tmp");
+            EXPECT_EQ(written.find(L'\\', folder.size()), std::wstring::npos);
+            EXPECT_EQ(ReadBmpFile(written).width, 60);
+            EXPECT_THAT(handler_->WrittenFiles(), ElementsAre(written));
+        } else {
+            EXPECT_EQ(hr, E_FAIL);
+            EXPECT_EQ(path.get(), nullptr);
+            EXPECT_THAT(handler_->WrittenFiles(), IsEmpty());
+            EXPECT_THAT(FilesIn(folder), IsEmpty());
+        }
+        handler_->Dispose();
+    }
 }
 
 TEST_F(BitmapHandler, ReadsTheCurrentResourceModuleOnly) {

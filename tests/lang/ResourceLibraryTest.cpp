@@ -62,6 +62,7 @@ const std::vector<UINT> kTextIds = [] {
         IDS_ASK_USE_STANDALONE_CAM, IDS_ERR_NO_CAM, IDS_ERR_NO_TUTORIAL, IDS_ERR_NOTHING_TO_POST,
         IDS_ERR_NO_CAM_DOCUMENT,
         IDS_REF_BROWSE_TITLE, IDS_REF_FILE_MISSING, IDS_REF_FILES_UNSUPPORTED,
+        IDS_ERR_BROKEN_INSTALL,
     };
     for (UINT id = IDS_PUBLISH_ERROR_FIRST; id <= IDS_PUBLISH_ERROR_LAST; ++id) ids.push_back(id);
     return ids;
@@ -488,6 +489,22 @@ TEST(LangLibraries, GermanTranslatesAllButTheNames) {
     for (UINT id : kUntranslatedTexts) EXPECT_EQ(Text(english, id), Text(german, id)) << id;
 
     ::FreeLibrary(german);
+    ::FreeLibrary(english);
+}
+
+// The add-in module's own texts, its last fallback, are the English library's, built from the
+// same script: every text there, word for word, and nothing of the library's beyond the texts.
+TEST(AddinModuleTexts, AreTheEnglishLibrarysTexts) {
+    HMODULE english = OpenAsResources(kEnglish.path);
+    HMODULE addin = OpenAsResources(L"VerranoPublisherAddin.dll");
+    ASSERT_NE(english, nullptr);
+    ASSERT_NE(addin, nullptr);
+    for (UINT id : kTextIds) {
+        EXPECT_FALSE(Text(addin, id).empty()) << id;
+        EXPECT_EQ(Text(addin, id), Text(english, id)) << id;
+    }
+    EXPECT_EQ(::FindResourceW(addin, MAKEINTRESOURCEW(IDD_ABOUT), RT_DIALOG), nullptr) << "dialogs stay in the library";
+    ::FreeLibrary(addin);
     ::FreeLibrary(english);
 }
 

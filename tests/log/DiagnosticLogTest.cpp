@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +178,119 @@ TEST_F(DiagnosticLog, CharactersTheLocaleCannotConvertBecomeQuestionMarks) {
     ASSERT_EQ(files.size(), 1u);
     const std::string bytes = ReadBytes(LogFolder() + files[0]);
     EXPECT_NE(bytes.find(" Data : Bauteil ??.SLDPRT\r\n Data : next line intact\r\n"), std::string::npos) << bytes;
+}
+
+// A registry value of 8 MiB used to be copied whole into the log (an 8.4 MB file per
+// connection). Up to the limit a message is written as it is; beyond it, cut on its one line.
+TEST_F(DiagnosticLog, AMessageBeyondTheLimitIsCutOnItsOwnLine) {
+    const std::wstring emoji = L"\U0001F600";  // two UTF-16 units; never split
+    struct Case {
+        std::wstring message;
+        std::string line;
+    } cases[] = {
+        {std::wstring(kLongestLoggedMessage, L'a'), std::string(kLongestLoggedMessage, 'a')},
+        {std::wstring(8u << 20, L'b'), std::string(kLongestLoggedMessage, 'b') + " ... [cut: 8388608 characters in all]"},
+        {std::wstring(kLongestLoggedMessage - 1, L'c') + emoji + L"cc",
+         std::string(kLongestLoggedMessage - 1, 'c') + " ... [cut: 4099 characters in all]"},
+    };
+    OpenDiagnosticLog();
+    for (const Case& c : cases) LogMessage(c.message);
+    LogMessage(L"next");
+    CloseDiagnosticLog();
+    const auto files = FilesIn(LogFolder());
+    ASSERT_EQ(files.size(), 1u);
+    std::string expected = "Part : Start_Start\r\n";
+    for (const Case& c : cases) expected += " Data : " + c.line + "\r\n";
+    expected += " Data : next\r\nStart_End : 0 mins, 0 secs ; Total in MilliSecs: 0\r\n";
+    EXPECT_TRUE(ReadBytes(LogFolder() + files[0]) == expected) << "log of " << ReadBytes(LogFolder() + files[0]).size()
+                                                              << " bytes";
+}
+
+// One file per host session used to pile up for ever. Opening a log keeps the newest files (by
+// last write, the new one counted) and deletes the rest; nothing else in the folder is touched.
+TEST_F(DiagnosticLog, TheFolderKeepsTheNewestLogFiles) {
+    ASSERT_TRUE(::CreateDirectoryW(LogFolder().c_str(), nullptr));
+    std::vector<std::wstring> old_logs;
+    for (int i = 0; i < 25; ++i) {
+        wchar_t name[64];
+        std::swprintf(name, 64, L"TIMELOG_2026_VRP_2020_01_01-00_00_%02d.txt", i);
+        old_logs.push_back(name);
+    }
+    old_logs.push_back(L"TIMELOG_2026_VRP");  // a connection whose time stamp came out empty
+    // Write times follow the list, except that the bare name is the newest of all and the
+    // first stamped one is the second newest: the time decides, not the name.
+    auto age = [&](size_t index) -> LONGLONG {
+        if (index == old_logs.size() - 1) return 0;
+        if (index == 0) return 1;
+        return static_cast<LONGLONG>(old_logs.size() - index) + 1;
+    };
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    const ULONGLONG base = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    for (size_t i = 0; i < old_logs.size(); ++i) {
+        const std::wstring path = LogFolder() + old_logs[i];
+        std::ofstream(std::filesystem::path(path)) << "old";
+        const ULONGLONG when = base - static_cast<ULONGLONG>(age(i)) * 3600ull * 10'000'000ull;
+        FILETIME time{static_cast<DWORD>(when), static_cast<DWORD>(when >> 32)};
+        HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        ::SetFileTime(file, nullptr, nullptr, &time);
+        ::CloseHandle(file);
+    }
+    const std::vector<std::wstring> others = {L"notes.txt", L"TIMELOG_2026_VRP_copy.log", L"TIMELOG_2026_VRP_.txt"};
+    for (const std::wstring& other : others) std::ofstream(std::filesystem::path(LogFolder() + other)) << "mine";
+    ::CreateDirectoryW((LogFolder() + L"TIMELOG_2026_VRP_2000_01_01-00_00_00.txt").c_str(), nullptr);
+
+    OpenDiagnosticLog();
+    LogMessage(L"new");
+    CloseDiagnosticLog();
+
+    std::vector<std::wstring> expected = others;
+    expected.push_back(L"TIMELOG_2026_VRP");
+    expected.push_back(old_logs[0]);
+    for (size_t i = old_logs.size() - 2; expected.size() < others.size() + kKeptLogFiles - 1; --i)
+        expected.push_back(old_logs[i]);
+    std::vector<std::wstring> left = FilesIn(LogFolder());
+    const auto fresh = std::find_if(left.begin(), left.end(), [&](const std::wstring& name) {
+        return name.rfind(L"TIMELOG_2026_VRP_2023_", 0) == 0;
+    });
+    ASSERT_NE(fresh, left.end()) << "the new log";
+    EXPECT_EQ(ReadBytes(LogFolder() + *fresh).rfind("Part : Start_Start\r\n Data : new\r\n", 0), 0u);
+    left.erase(fresh);
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(left.size() - others.size() + 1, kKeptLogFiles);
+}
+
+// Lines are converted whole where the locale can take every character, else character by
+// character with '?' for the rest; either way in the locale's own encoding.
+TEST_F(DiagnosticLog, LinesAreWrittenInTheLocalesEncoding) {
+    struct Case {
+        const char* locale;
+        const wchar_t* message;
+        std::string bytes;
+    } cases[] = {
+        {"C", L"M\u00FCller 100%", "M\xFCller 100%"},
+        {"C", L"M\u00FCller \u4E2D", "M\xFCller ?"},
+        {".1252", L"M\u00FCller \u20AC", "M\xFCller \x80"},
+        {".1252", L"\u4E2D\u00FC", "?\xFC"},
+        {".936", L"\u4E2D\u6587 x", "\xD6\xD0\xCE\xC4 x"},
+        {".936", L"\u4E2D \u0416\u0E01", "\xD6\xD0 \xA7\xA8?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ASSERT_NE(_wsetlocale(LC_ALL, std::filesystem::path(c.locale).wstring().c_str()), nullptr);
+        OpenDiagnosticLog();
+        LogMessage(c.message);
+        CloseDiagnosticLog();
+        _wsetlocale(LC_ALL, L"C");
+        const auto files = FilesIn(LogFolder());
+        ASSERT_EQ(files.size(), 1u);
+        const std::string bytes = ReadBytes(LogFolder() + files[0]);
+        ::DeleteFileW((LogFolder() + files[0]).c_str());
+        EXPECT_NE(bytes.find(" Data : " + c.bytes + "\r\n"), std::string::npos) << bytes;
+    }
 }
 
 TEST_F(DiagnosticLog, RegistryRootsAreLoggedByName) {

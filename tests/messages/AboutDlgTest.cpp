@@ -100,12 +100,18 @@ TEST_F(AboutDialog, IsModalToTheMainWindow) {
     ::DestroyWindow(main_window);
 }
 
-TEST(AboutDialogWithoutLibrary, ShowsNothingWhenTheTemplateIsMissing) {
+// It used to do nothing at all, and the user could not tell the command from a dead button.
+TEST(AboutDialogWithoutLibrary, SaysSoWhenTheTemplateIsMissing) {
     test::ScratchAddinFolder addin;  // no lang\: the dialog template is nowhere
     UiRobot robot;
-    ShowAboutDialog();
     EXPECT_EQ(AboutDlg(nullptr).DoModal(), -1);
     EXPECT_THAT(robot.Boxes(), IsEmpty());
+    robot.Answer(IDOK);
+    ShowAboutDialog();
+    ASSERT_EQ(robot.Boxes().size(), 1u);
+    EXPECT_EQ(robot.Boxes()[0].icon, test::BoxIcon::Error);
+    EXPECT_EQ(robot.Boxes()[0].title, L"Verrano Publisher");
+    EXPECT_THAT(robot.Boxes()[0].text, testing::HasSubstr(L"language files are missing or damaged"));
 }
 
 }  // namespace

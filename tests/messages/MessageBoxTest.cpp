@@ -208,21 +208,41 @@ TEST_F(MessageBoxes, TextsByIdAreFormattedOrSkipped) {
     EXPECT_THAT(robot_.Boxes()[0].text, HasSubstr(L"\n" + path + L"\n"));
     EXPECT_THAT(robot_.Boxes()[0].text, testing::Not(HasSubstr(L"%")));
 
-    // A text the library does not have: no box, and the caller hears Yes.
-    EXPECT_EQ(NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(4000), IDYES);
-    EXPECT_EQ(NVMessageBox(MessageBoxKind::InformationYesNo).ShowMessageBoxById(4000, {path}), IDYES);
-    EXPECT_EQ(robot_.Boxes().size(), 1u);
+    // A text no table has: the box still comes, with the message's number and its argument, and
+    // the answer is the user's (it used to be a Yes nobody gave, with nothing shown).
+    robot_.Answer(IDOK);
+    EXPECT_EQ(NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(4000), IDOK);
+    robot_.Answer(IDNO);
+    EXPECT_EQ(NVMessageBox(MessageBoxKind::InformationYesNo).ShowMessageBoxById(4000, {path}), IDNO);
+    ASSERT_EQ(robot_.Boxes().size(), 3u);
+    EXPECT_EQ(robot_.Boxes()[1].text, L"Verrano Publisher message 4000");
+    EXPECT_EQ(robot_.Boxes()[2].text, L"Verrano Publisher message 4000\n" + path);
+    EXPECT_THAT(robot_.Boxes()[2].buttons, ElementsAre(kYes, kNo));
+    EXPECT_EQ(robot_.Boxes()[2].title, title_);
+}
+
+// A broken installation (no library can be used): every box still speaks, in the English of
+// the add-in's own string table, under the product's title.
+TEST(MessageBoxWithoutLibrary, ShowsTheAddinsOwnTexts) {
+    test::ScratchAddinFolder addin;
+    addin.Folder().WriteFile(L"lang\\english\\VRPRes.dll", "");  // zero bytes
+    test::UiRobot robot;
+    robot.Answer(IDNO);
+    EXPECT_EQ(NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_OVERWRITE, {L"C:\\a.txvrpkg"}),
+              IDNO);
+    ASSERT_EQ(robot.Boxes().size(), 1u);
+    EXPECT_EQ(robot.Boxes()[0].title, L"Verrano Publisher");
+    EXPECT_EQ(robot.Boxes()[0].text, L"The file\nC:\\a.txvrpkg\nalready exists.\n\nDo you want to overwrite it?");
 }
 
 // With no language library to load, the texts come from this program's own string table: its
-// text 900 carries fields nobody passes arguments for, and it has no title text.
+// text 900 carries fields nobody passes arguments for.
 TEST(MessageBoxFormat, StrayFieldsInALoadedTextAreShownAsWritten) {
     test::ScratchAddinFolder addin;  // without lang\: no library loads
     test::UiRobot robot;
     robot.Answer(IDOK);
     EXPECT_EQ(NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(900, {L"a.txt"}), IDOK);
     ASSERT_EQ(robot.Boxes().size(), 1u);
-    EXPECT_EQ(robot.Boxes()[0].title, L"") << "a missing title text leaves the title empty";
     EXPECT_EQ(robot.Boxes()[0].text, L"Copied a.txt to %s (100% done, %d files%n, %ls)");
 }
 

@@ -110,6 +110,21 @@ TEST_F(Documents, WithNeitherTutorialOneErrorBoxNamesTheEnglishPath) {
     }
 }
 
+// An installation without any language library used to show nothing at all here (the error
+// text was missing, and a missing text silently answered Yes).
+TEST(TutorialWithoutLibrary, TheErrorBoxStillSpeaks) {
+    test::ScratchAddinFolder addin;
+    test::ShellRecording shell;
+    test::UiRobot robot;
+    robot.Answer(IDOK);
+    OpenTutorial(L"german");
+    EXPECT_THAT(shell.Requests(), IsEmpty());
+    ASSERT_EQ(robot.Boxes().size(), 1u);
+    EXPECT_EQ(robot.Boxes()[0].title, L"Verrano Publisher");
+    EXPECT_THAT(robot.Boxes()[0].text, HasSubstr(L"The tutorial could not be found."));
+    EXPECT_THAT(robot.Boxes()[0].text, HasSubstr(addin.Path() + kEnglishTutorial));
+}
+
 TEST_F(Documents, HelpOpensTheEnglishFileOnlyWhenItExists) {
     const VARIANT_BOOL kUntouched = 0x1234;
     const struct {

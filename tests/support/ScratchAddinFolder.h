@@ -1,15 +1,10 @@
 #pragma once
-// A scratch folder that the add-in code takes for its own folder: a module named
-// VerranoPublisherAddin.dll is loaded from it, so GetAddinFolder() answers this folder, and
-// everything below it (lang\<language>\VRPRes.dll, the tutorials, the help file) is what the
-// test puts there. Tests that change those files can so run in parallel without touching the
-// build's output folder.
-//
-// The stand-in module is a copy of the English language library beside the test program
-// (lang\english\VRPRes.dll below build\bin): a DLL without code, so loading it runs nothing.
+// A scratch folder that the add-in code takes for its own folder while it lives
+// (GetAddinFolder() answers it), and everything below it (lang\<language>\VRPRes.dll, the
+// tutorials, the help file) is what the test puts there. Tests that change those files can so
+// run in parallel without touching the build's output folder. The language libraries found so
+// far are forgotten when it comes and when it goes.
 #include "tests/support/ScratchFolder.h"
-
-#include <windows.h>
 
 #include <string>
 
@@ -35,7 +30,6 @@ public:
 
 private:
     ScratchFolder folder_;
-    HMODULE module_ = nullptr;
 };
 
 }  // namespace vrp::test

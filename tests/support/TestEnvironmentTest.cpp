@@ -1,6 +1,7 @@
 // Scratch folders and the per-test environment: where they are, that the C runtime and Windows
 // both see the moved folders, and that everything is as before once they are gone.
 #include "support/AddinFolder.h"
+#include "support/LanguageLibrary.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestEnvironment.h"
@@ -117,7 +118,7 @@ TEST(ScratchFolder, IsRemovedEvenWithALibraryStillLoadedFromIt) {
 
 TEST(ScratchAddinFolder, IsWhatTheAddinTakesForItsFolder) {
     const std::wstring program_folder = GetAddinFolder();
-    EXPECT_EQ(program_folder, ScratchAddinFolder::ProgramFolder()) << "no add-in module: the program's folder";
+    EXPECT_EQ(program_folder, ScratchAddinFolder::ProgramFolder()) << "the module of the code: this program";
     std::wstring path;
     {
         ScratchAddinFolder addin;
@@ -125,6 +126,8 @@ TEST(ScratchAddinFolder, IsWhatTheAddinTakesForItsFolder) {
         EXPECT_EQ(GetAddinFolder(), addin.Path());
         EXPECT_TRUE(addin.InstallLanguageLibrary(L"german"));
         EXPECT_TRUE(addin.Folder().Exists(L"lang\\german\\VRPRes.dll"));
+        // Mapped (and so undeletable) until the scratch add-in folder goes.
+        EXPECT_NE(FindLanguageLibrary(L"german").module, nullptr);
         EXPECT_FALSE(addin.InstallLanguageLibrary(L"klingon")) << "no such library was built";
     }
     EXPECT_EQ(GetAddinFolder(), program_folder);

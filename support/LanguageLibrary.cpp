@@ -1,0 +1,119 @@
+#include "support/LanguageLibrary.h"
+
+#include "support/AddinFolder.h"
+#include "support/NVFileAndFolderUtilities.h"
+#include "ui/ResourceModule.h"
+#include "ResourceIds.h"
+
+#include <array>
+#include <vector>
+
+namespace vrp {
+namespace {
+
+// Every message box's title: a library without it is not one of ours (a foreign DLL, or a file
+// that only happens to be called VRPRes.dll).
+constexpr UINT kSentinelTextId = IDS_TITLE;
+
+constexpr DWORD kDataOnly = LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE;
+
+struct MappedPath {
+    std::wstring path;
+    HMODULE module;  // null: no file there, or none that holds our texts
+};
+
+// Process-wide, used on the host's UI thread only.
+std::vector<MappedPath> g_paths;
+bool g_resolved = false;
+std::wstring g_resolved_language;
+LanguageLibrary g_resolved_library;
+
+bool SamePath(const std::wstring& a, const std::wstring& b) noexcept {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
+bool EqualsAscii(std::wstring_view text, std::wstring_view upper) noexcept {
+    if (text.size() != upper.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        wchar_t c = text[i];
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
+bool IsDeviceName(std::wstring_view name) noexcept {
+    // "NUL.txt" and "NUL  " name the device too: only what comes before the first dot counts,
+    // without trailing spaces.
+    std::wstring_view stem = name.substr(0, name.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
+    static constexpr std::array<std::wstring_view, 6> kPlain = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (std::wstring_view device : kPlain)
+        if (EqualsAscii(stem, device)) return true;
+    if (stem.size() != 4) return false;
+    const wchar_t digit = stem[3];
+    const bool numbered = (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' ||
+                          digit == L'\u00B3';
+    return numbered && (EqualsAscii(stem.substr(0, 3), L"COM") || EqualsAscii(stem.substr(0, 3), L"LPT"));
+}
+
+// The library at path, mapped on the first request for that path only.
+HMODULE MapOnce(const std::wstring& path) {
+    for (const MappedPath& known : g_paths)
+        if (SamePath(known.path, path)) return known.module;
+    g_paths.reserve(g_paths.size() + 1);
+
+    // Only an existing file is mapped: for a path that does not exist, Wine hands back an
+    // already loaded module of the same name from another folder.
+    HMODULE module = FileExists(path) ? ::LoadLibraryExW(path.c_str(), nullptr, kDataOnly) : nullptr;
+    if (module && ui::LoadModuleText(module, kSentinelTextId).empty()) {
+        ::FreeLibrary(module);  // nothing of it was handed out
+        module = nullptr;
+    }
+    g_paths.push_back({path, module});  // capacity reserved above: cannot throw
+    return module;
+}
+
+LanguageLibrary Resolve(const std::wstring& language) {
+    const std::wstring folder = GetAddinFolder();
+    // Without the add-in's own folder a relative path would load from the current directory.
+    if (folder.empty()) return {};
+    for (const std::wstring& candidate : {IsLanguageFolderName(language) ? language : std::wstring(), std::wstring(L"english")}) {
+        if (candidate.empty()) continue;
+        std::wstring path = folder + L"lang\\" + candidate + L"\\VRPRes.dll";
+        if (HMODULE module = MapOnce(path)) return {module, std::move(path)};
+    }
+    return {};
+}
+
+}  // namespace
+
+bool IsLanguageFolderName(std::wstring_view name) {
+    if (name.empty() || name.size() > 255) return false;
+    for (wchar_t c : name)
+        if (c < 0x20 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) return false;
+    if (name.find(L"..") != std::wstring_view::npos) return false;
+    if (name.back() == L'.' || name.back() == L' ') return false;
+    return !IsDeviceName(name);
+}
+
+const LanguageLibrary& FindLanguageLibrary(const std::wstring& language) {
+    if (g_resolved && g_resolved_language == language) return g_resolved_library;
+    LanguageLibrary found = Resolve(language);
+    g_resolved_language = language;
+    g_resolved_library = std::move(found);
+    g_resolved = true;
+    return g_resolved_library;
+}
+
+void ForgetLanguageLibraries() noexcept {
+    for (const MappedPath& known : g_paths)
+        if (known.module) ::FreeLibrary(known.module);
+    g_paths.clear();
+    g_resolved = false;
+    g_resolved_language.clear();
+    g_resolved_library = {};
+}
+
+}  // namespace vrp
