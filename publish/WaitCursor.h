@@ -1,6 +1,6 @@
 #pragma once
-// The hourglass while the add-in keeps the user waiting on another program (starting the CAM
-// application, asking it about the document); the cursor that was there comes back at the end.
+// The hourglass while the add-in waits for the CAM application; the cursor that was shown
+// before comes back when the scope ends.
 #include <windows.h>
 
 namespace vrp {
