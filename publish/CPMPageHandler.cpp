@@ -25,9 +25,16 @@ HRESULT CPMPageHandler::PageCheckboxToggled(long controlId, VARIANT_BOOL checked
 }
 
 HRESULT CPMPageHandler::PageButtonPressed(long controlId) noexcept try {
-    if (!page_owner_) return S_OK;
+    // The buttons show boxes and dialogs whose loops run the host's messages; a disconnection
+    // from there must not take the page owner away while it is still at work.
+    const ComPtr<CUserPropertyManagerPage> owner(page_owner_);
+    if (!owner) return S_OK;
     switch (controlId) {
-    case PageControlId::kBrowseButton: page_owner_->BrowseButtonPressed(); break;
+    case PageControlId::kPublishButton: owner->PublishButtonPressed(); break;
+    case PageControlId::kBrowseButton: owner->BrowseButtonPressed(); break;
+    case PageControlId::kAddButton: owner->AddReferenceFile(); break;
+    case PageControlId::kEditButton: owner->EditReferenceFile(); break;
+    case PageControlId::kRemoveButton: owner->RemoveReferenceFile(); break;
     default: break;
     }
     return S_OK;

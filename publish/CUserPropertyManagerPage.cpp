@@ -6,7 +6,9 @@
 #include "com/Strings.h"
 #include "publish/CPMPageHandler.h"
 #include "publish/NVFileDialog.h"
+#include "publish/PublishExecution.h"
 #include "publish/PublishPageHost.h"
+#include "publish/ReferenceFileCommands.h"
 #include "support/DiagnosticLog.h"
 #include "support/ResourceLibraryScope.h"
 #include "ui/MainWindow.h"
@@ -212,6 +214,8 @@ void CUserPropertyManagerPage::ShowForPublish(ITXApp* cam_application, int host_
 void CUserPropertyManagerPage::FillPageControls() {
     ResourceLibraryScope scope;
 
+    // The list and the list box start empty together, whatever the host kept from the last showing.
+    reference_files_.clear();
     EmptyListbox(reference_list_.get());
 
     LogMessage(L"Showing output text");
@@ -285,6 +289,41 @@ void CUserPropertyManagerPage::BrowseButtonPressed() {
     SetText(output_box_.get(), path);
 }
 
+void CUserPropertyManagerPage::PublishButtonPressed() {
+    // The boxes of the publish run the host's messages, and a Publish command run from there
+    // refills this page: what the publish works with is held here until it is done.
+    const ComPtr<IHostPropertyManagerPage> page = page_;
+    const ComPtr<IHostPageTextbox> output_box = output_box_;
+    const ComPtr<ITXApp> cam_application = cam_application_;
+    const ReferenceFileList reference_files = reference_files_;
+
+    PublishInputs inputs;
+    inputs.page = page.get();
+    inputs.output_box = output_box.get();
+    inputs.last_browsed_path = last_browsed_path_;
+    inputs.controller_flag = controller_flag_;
+    inputs.template_flag = template_flag_;
+    inputs.reference_files = &reference_files;
+    inputs.cam = cam_application.get();
+    inputs.cam_version = cam_version_;
+    ::vrp::PublishButtonPressed(inputs);
+}
+
+void CUserPropertyManagerPage::AddReferenceFile() {
+    const ComPtr<IHostPageListbox> list = reference_list_;
+    ::vrp::AddReferenceFile(reference_files_, list.get());
+}
+
+void CUserPropertyManagerPage::EditReferenceFile() {
+    const ComPtr<IHostPageListbox> list = reference_list_;
+    ::vrp::EditReferenceFile(reference_files_, list.get());
+}
+
+void CUserPropertyManagerPage::RemoveReferenceFile() {
+    const ComPtr<IHostPageListbox> list = reference_list_;
+    ::vrp::RemoveReferenceFile(reference_files_, list.get());
+}
+
 void CUserPropertyManagerPage::DetachFromAddin() {
     cam_application_.reset();
     long closed = 0;
@@ -299,6 +338,7 @@ void CUserPropertyManagerPage::DetachFromAddin() {
         bitmap_handler_.reset();
     }
     host_application_.reset();
+    reference_files_.clear();
     addin_ = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "com/ComObject.h"
 #include "com/TypeLibDispatch.h"
 #include "publish/CPMPageHandler.h"
+#include "publish/ReferanceFileParams.h"
 #include "support/NVFileAndFolderUtilities.h"
 #include "CamApi.h"
 #include "HostApi.h"
@@ -62,6 +63,12 @@ public:
     void SetControllerFlag(VARIANT_BOOL checked) noexcept { controller_flag_ = checked; }
     void SetTemplateFlag(VARIANT_BOOL checked) noexcept { template_flag_ = checked; }
 
+    // The Publish button and the buttons beside the reference-file list.
+    void PublishButtonPressed();
+    void AddReferenceFile();
+    void EditReferenceFile();
+    void RemoveReferenceFile();
+
     // While the add-in disconnects: lets go of the CAM application, closes the page and releases
     // every host object.
     void DetachFromAddin();
@@ -69,6 +76,7 @@ public:
     VARIANT_BOOL ControllerFlag() const noexcept { return controller_flag_; }
     VARIANT_BOOL TemplateFlag() const noexcept { return template_flag_; }
     const std::wstring& LastBrowsedPath() const noexcept { return last_browsed_path_; }
+    const ReferenceFileList& ReferenceFiles() const noexcept { return reference_files_; }
     ITXApp* CamApplication() const noexcept { return cam_application_.get(); }
     int HostBranded() const noexcept { return host_branded_; }
     int CamVersion() const noexcept { return cam_version_; }
@@ -109,6 +117,7 @@ private:
     ComPtr<ITXApp> cam_application_;
     int host_branded_ = 1;
     int cam_version_ = -1;
+    ReferenceFileList reference_files_;  // entry i is item i of list box 19
 };
 
 }  // namespace vrp

@@ -299,6 +299,75 @@ TEST_F(PublishPageBrowse, CancelOrNoMainWindowChangesNothing) {
     EXPECT_EQ(OutputText(), default_path);
 }
 
+// Add through the page's button: the reference-file dialog, its browse through the save-as
+// dialog, then accept.
+void AddThroughTheDialog(UiRobot& robot, const std::wstring& file) {
+    robot.AnswerDialog({{UiRobot::Press, IDC_REF_BROWSE}});
+    robot.AnswerDialog({UiRobot::Inspect([file](HWND frame) {
+                            ::SendMessageW(frame, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(file.c_str()));
+                        }),
+                        {UiRobot::Press, IDOK}});
+    robot.AnswerDialog({{UiRobot::Press, IDC_REF_ACCEPT}});
+}
+
+TEST_F(PublishPageBrowse, TheButtonsReachTheReferenceFilesAndThePublishAndEachRunStartsEmpty) {
+    OpenBracket();
+    const std::wstring first = env_.Folder().WriteFile(L"Jobs\\Drawing.pdf", "drawing");
+    const std::wstring second = env_.Folder().WriteFile(L"Jobs\\Notes.txt", "notes");
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    {
+        UiRobot robot;
+        AddThroughTheDialog(robot, first);
+        AddThroughTheDialog(robot, second);
+        EXPECT_EQ(Page()->PressButton(16), S_OK);
+        EXPECT_EQ(Page()->PressButton(16), S_OK);
+    }
+    EXPECT_EQ(Control(19)->Items(), (std::vector<std::wstring>{first, second}));
+    EXPECT_EQ(Page()->SelectListboxItem(19, 0), E_NOTIMPL);
+    EXPECT_EQ(Page()->PressButton(18), S_OK);
+    EXPECT_EQ(Control(19)->Items(), (std::vector<std::wstring>{second}));
+    ASSERT_EQ(Owner()->ReferenceFiles().size(), 1u);
+    EXPECT_EQ(Owner()->ReferenceFiles()[0].FilePath, second);
+
+    // The next run starts with neither entries nor items; what is added then is all there is.
+    ASSERT_EQ(Publish(), 1);
+    EXPECT_TRUE(Owner()->ReferenceFiles().empty());
+    EXPECT_TRUE(Control(19)->Items().empty());
+    {
+        UiRobot robot;
+        AddThroughTheDialog(robot, first);
+        EXPECT_EQ(Page()->PressButton(16), S_OK);
+    }
+    EXPECT_EQ(Control(19)->Items(), (std::vector<std::wstring>{first}));
+
+    // Publish: the CAM application gets the output path, the choices and the one file.
+    EXPECT_EQ(Page()->ToggleCheckbox(8, false), S_OK);
+    cam_->ClearJournal();
+    {
+        UiRobot robot;
+        robot.Answer(IDNO);  // no viewer: show the folder? No.
+        EXPECT_EQ(Page()->PressButton(0), S_OK);
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+    }
+    const std::wstring output = JobsFolder() + L"Bracket-Mill 1.txvrpkg";
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(output)));
+    EXPECT_EQ(Page()->LastCloseAccept(), 1);
+    bool published = false;
+    for (const JournalEntry& call : cam_->Journal()) {
+        if (call.op != L"PublishVerranoFileRef") continue;
+        published = true;
+        ASSERT_EQ(call.args.size(), 5u);
+        EXPECT_EQ(call.args[0], output);
+        EXPECT_EQ(call.args[2], L"0") << "the controller choice";
+        EXPECT_EQ(call.args[3], L"-1") << "the template choice";
+        EXPECT_EQ(call.args[4], L"[ref1]") << "one reference file";
+    }
+    EXPECT_TRUE(published);
+    EXPECT_THAT(cam_->Journal(), Contains(JournalEntry{L"CamRefFileSetPath", {first}}));
+}
+
 TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {
     OpenBracket();
     StartCam();
