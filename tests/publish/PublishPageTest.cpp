@@ -32,6 +32,13 @@ std::string FileBytes(const std::wstring& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Types a path into the file name box of the save-as dialog.
+UiRobot::Step Choose(const std::wstring& path) {
+    return UiRobot::Inspect([path](HWND frame) {
+        ::SendMessageW(frame, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(path.c_str()));
+    });
+}
+
 class PublishPage : public PublishFixture {
 protected:
     // The part the page's tests publish, saved in a folder that exists so the dialog can open it.
@@ -240,11 +247,6 @@ protected:
             seen.filter = text;
         });
     }
-    static UiRobot::Step Choose(const std::wstring& path) {
-        return UiRobot::Inspect([path](HWND frame) {
-            ::SendMessageW(frame, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(path.c_str()));
-        });
-    }
 };
 
 TEST_F(PublishPageBrowse, TheChosenFileBecomesTheOutputAndTheNextRunResetsIt) {
@@ -303,10 +305,7 @@ TEST_F(PublishPageBrowse, CancelOrNoMainWindowChangesNothing) {
 // dialog, then accept.
 void AddThroughTheDialog(UiRobot& robot, const std::wstring& file) {
     robot.AnswerDialog({{UiRobot::Press, IDC_REF_BROWSE}});
-    robot.AnswerDialog({UiRobot::Inspect([file](HWND frame) {
-                            ::SendMessageW(frame, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(file.c_str()));
-                        }),
-                        {UiRobot::Press, IDOK}});
+    robot.AnswerDialog({Choose(file), {UiRobot::Press, IDOK}});
     robot.AnswerDialog({{UiRobot::Press, IDC_REF_ACCEPT}});
 }
 
