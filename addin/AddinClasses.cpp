@@ -3,6 +3,8 @@
 #include "addin/CBitmapHandler.h"
 #include "addin/CVerranoPublisherAddin.h"
 #include "addin/RegistrationScripts.h"
+#include "publish/CPMPageHandler.h"
+#include "publish/CUserPropertyManagerPage.h"
 #include "VerranoPublisher.h"
 
 namespace vrp {
@@ -17,8 +19,8 @@ std::span<const ClassEntry> AddinClasses() noexcept {
         {&CLSID_VerranoPublisherAddin, GetFactory<CVerranoPublisherAddin>, AddinRegistrationScript},
         {&CLSID_DocView, nullptr /* GetFactory<CDocView> */, DocViewRegistrationScript},
         {&CLSID_SwDocument, nullptr /* GetFactory<CSwDocument> */, SwDocumentRegistrationScript},
-        {&CLSID_PMPageHandler, nullptr /* GetFactory<CPMPageHandler> */, PMPageHandlerRegistrationScript},
-        {&CLSID_UserPropertyManagerPage, nullptr /* GetFactory<CUserPropertyManagerPage> */,
+        {&CLSID_PMPageHandler, GetFactory<CPMPageHandler>, PMPageHandlerRegistrationScript},
+        {&CLSID_UserPropertyManagerPage, GetFactory<CUserPropertyManagerPage>,
          UserPropertyManagerPageRegistrationScript},
     };
     return classes;

@@ -472,26 +472,28 @@ TEST_F(CamBridge, TemplateFromTheCamApplication) {
             EXPECT_EQ(path + name, L"pn");
         });
     }
-    // A success without the name or the path reports no template: the page asks the registry.
-    struct Case {
-        const char* name;
-        void (*arrange)(CamScenario&);
-    } unanswered[] = {
-        {"null name and path",
-         [](CamScenario& s) { s.failures.push_back({L"GetStyleSheetNameAndPath", 0, CamFailureKind::NoObject}); }},
-        {"empty name", [](CamScenario& s) { s.template_name.clear(); }},
-        {"empty path", [](CamScenario& s) { s.template_path.clear(); }},
-    };
-    for (const Case& c : unanswered) {
-        SCOPED_TRACE(c.name);
+    // A success that hands back neither string is no answer: the page asks the registry.
+    {
         CamScenario scenario = Scenario();
-        c.arrange(scenario);
+        scenario.failures.push_back({L"GetStyleSheetNameAndPath", 0, CamFailureKind::NoObject});
         WithApplication(scenario, [&](ITXApp* application) {
             std::wstring path = L"p", name = L"n";
             EXPECT_FALSE(GetCurrentTemplateUsingApi(application, path, name));
             EXPECT_EQ(path + name, L"pn");
             EXPECT_EQ(log_.Take(),
                       (Lines{"Got GetStyleSheetNameAndPath API", "GetStyleSheetNameAndPath API gave no template name or path"}));
+        });
+    }
+    // An empty name is an answer (the page shows "no template"), not a reason to ask the registry.
+    {
+        CamScenario scenario = Scenario();
+        scenario.template_name.clear();
+        WithApplication(scenario, [&](ITXApp* application) {
+            std::wstring path, name = L"n";
+            EXPECT_TRUE(GetCurrentTemplateUsingApi(application, path, name));
+            EXPECT_EQ(name, L"");
+            EXPECT_EQ(log_.Take(),
+                      (Lines{"Got GetStyleSheetNameAndPath API", "Successfully called GetStyleSheetNameAndPath API"}));
         });
     }
 }

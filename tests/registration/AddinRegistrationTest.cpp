@@ -40,8 +40,11 @@ protected:
         return ours;
     }
 
-    RegistrySandbox sandbox_{RegistrySandbox::Classes::Sandboxed};
+    // The DLL is loaded before the sandbox exists: the system DLLs it imports (the common
+    // dialogs bring the print spooler) write keys of their own when they load, and those are
+    // not what registration writes.
     AddinDll dll_;
+    RegistrySandbox sandbox_{RegistrySandbox::Classes::Sandboxed};
 };
 
 TEST_F(AddinRegistration, WritesExactlyTheEntriesOfAllSixClassesOnceHoweverOftenItRuns) {

@@ -23,8 +23,8 @@ TEST(AddinServer, HandsOutAStandardFactoryForEveryClassItImplements) {
         {"bitmap handler", CLSID_BitmapHandler, S_OK},
         {"document", CLSID_SwDocument, CLASS_E_CLASSNOTAVAILABLE},
         {"view", CLSID_DocView, CLASS_E_CLASSNOTAVAILABLE},
-        {"page handler", CLSID_PMPageHandler, CLASS_E_CLASSNOTAVAILABLE},
-        {"property page", CLSID_UserPropertyManagerPage, CLASS_E_CLASSNOTAVAILABLE},
+        {"page handler", CLSID_PMPageHandler, S_OK},
+        {"property page", CLSID_UserPropertyManagerPage, S_OK},
         {"unknown", IID_IDispatch, CLASS_E_CLASSNOTAVAILABLE},
     };
     AddinDll dll;
