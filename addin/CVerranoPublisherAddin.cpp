@@ -60,6 +60,7 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
     RegisterCommandSet();
     SyncTemplateFolderSetting();
     InstallSehTranslator();
+    StartEventSinks();  // its result leaves the connection reported as made
 
     if (connected) *connected = VARIANT_TRUE;
     return S_OK;
@@ -70,7 +71,8 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
 HRESULT CVerranoPublisherAddin::DisconnectFromHost(VARIANT_BOOL* disconnected) noexcept try {
     CloseDiagnosticLog();
     UnregisterCommandSet();
-    if (disconnected) *disconnected = VARIANT_TRUE;
+    const bool sinks_stopped = StopEventSinks();
+    if (disconnected) *disconnected = sinks_stopped ? VARIANT_TRUE : VARIANT_FALSE;
     command_manager_.reset();
     host_application_.reset();
     return S_OK;

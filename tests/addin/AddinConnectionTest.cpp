@@ -2,6 +2,7 @@
 // the host, in order, and that every host object is released again.
 #include "addin/CVerranoPublisherAddin.h"
 #include "support/ResourceLibraryScope.h"
+#include "sim/host/HostApplication.h"
 #include "sim/host/HostModel.h"
 #include "support/DiagnosticLog.h"
 #include "tests/support/JournalMatchers.h"
@@ -42,6 +43,7 @@ protected:
         addin_object_.reset();
         host_.ReleaseAddinCallbacks();
         EXPECT_EQ(host_.OutsideReferences(), before_) << "every host object must be released";
+        EXPECT_THAT(host_.TakeOverReleases(), IsEmpty()) << "no host object may be released more than referenced";
     }
 
     HRESULT Connect(VARIANT_BOOL* connected) { return addin_->ConnectToHost(host_.ConnectionDispatch(), 7, connected); }
@@ -138,10 +140,25 @@ TEST_F(AddinConnection, ConnectsRegistersTheCommandSetAndDisconnectsInOrder) {
     };
     for (long type : {2, 1})
         for (const JournalEntry& entry : TabJournal(type)) expected.push_back(entry);
+    // The application sink, and the documents open at connection (none).
+    expected.push_back({L"FindConnectionPoint", {L"DHostAppEvents"}});
+    expected.push_back({L"Advise", {L"DHostAppEvents", L"object"}});
+    expected.push_back({L"HostGetFirstDocument", {}});
     expected.push_back({L"HostRemoveCommandGroup", {L"1"}});
+    expected.push_back({L"Unadvise", {L"DHostAppEvents", L"1"}});
     EXPECT_THAT(host_.Journal(), test::JournalIs(expected));
     EXPECT_EQ(host_.Journal().at(7).op, L"HostSetCommandGroupIconList");
     EXPECT_EQ(host_.AddinCookie(), 7);
+}
+
+TEST_F(AddinConnection, AReleaseTooManyOfAHostObjectIsFlagged) {
+    ASSERT_EQ(Connect(nullptr), S_OK);
+    // Taken from the add-in's references while it is connected: its own last release at
+    // disconnection then runs into the host's references.
+    host_.Application()->AsDispatch()->Release();
+    EXPECT_THAT(host_.OverReleases(), IsEmpty());
+    Disconnect();
+    EXPECT_EQ(host_.TakeOverReleases(), (std::map<std::wstring, int>{{L"app", 1}}));
 }
 
 TEST_F(AddinConnection, StoredIdsOfAnEarlierRunDecideIgnorePrevious) {
