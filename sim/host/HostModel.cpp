@@ -211,7 +211,8 @@ void HostModel::AnswerNothing(std::wstring op, int times) {
 HostCall HostModel::Enter(const std::wstring& target, std::wstring_view op, std::vector<std::wstring> args) {
     journal_.push_back(JournalEntry{std::wstring(op), std::move(args)});
     journal_targets_.push_back(target);
-    const auto found = failures_.find(op);
+    auto found = failures_.find(target + L"/" + std::wstring(op));
+    if (found == failures_.end()) found = failures_.find(op);
     if (found == failures_.end()) return HostCall::Proceed();
     const Failure failure = found->second;
     if (failure.remaining > 0 && --found->second.remaining == 0) failures_.erase(found);

@@ -164,7 +164,9 @@ public:
         journal_targets_.clear();
     }
 
-    // ---- injected failures: by operation name, always or for the next `times` calls
+    // ---- injected failures: by operation name, always or for the next `times` calls. An
+    // operation given as "<object>/<op>" ("view:Bracket:2/Advise") fails only on that object and
+    // takes precedence over a failure of the same operation everywhere.
     void FailCall(std::wstring op, HRESULT hr, int times = kAlways);
     // Success with nothing in it: a null object, 0, an empty or null text, "no".
     void AnswerNothing(std::wstring op, int times = kAlways);
