@@ -21,8 +21,10 @@ std::wstring FromAnsi(const char* text, size_t length) {
 
 }  // namespace
 
-DebugOutputReader::DebugOutputReader()
-    : thread_(::GetCurrentThreadId()), handler_(::AddVectoredExceptionHandler(1, Handler)), outer_(g_reader) {
+DebugOutputReader::DebugOutputReader() : thread_(::GetCurrentThreadId()), handler_(nullptr), outer_(g_reader) {
+    // One handler for all nested readers, owned by the outermost: it hands each string to the
+    // innermost.
+    if (!outer_) handler_ = ::AddVectoredExceptionHandler(1, Handler);
     g_reader = this;
 }
 

@@ -3,7 +3,7 @@
 // lives, as a debugger would see it, without being one: each string reaches the system as a
 // debug-print exception, and a vectored exception handler sees that exception before the system
 // answers it. The strings are left to go on as before. Only strings sent on the thread that made
-// the reader are kept; readers nest, the innermost one reads.
+// the reader are kept; readers nest (on one thread), the innermost one reads.
 #include <windows.h>
 
 #include <string>

@@ -2,6 +2,7 @@
 // document events, on an assembly's reference and component events, and let go of when the host
 // closes them or the add-in disconnects.
 #include "addin/CDocView.h"
+#include "com/ClassFactory.h"
 #include "sim/host/DebugOutputReader.h"
 #include "sim/host/HostComponent.h"
 #include "sim/host/HostFeature.h"
@@ -211,9 +212,20 @@ TEST_F(EventsTest, APartsRebuildDumpsItsFeatureTreeToTheDebuggerOutput) {
     EXPECT_THAT(debugger.Lines(), IsEmpty()) << "only a part dumps its tree";
 }
 
+// Made by a standard class factory, as any client may: such an object has nothing to track.
+template <class T, class I>
+ComPtr<T> MadeByClassFactory() {
+    ComPtr<IClassFactory> factory;
+    EXPECT_EQ(GetFactory<T>(IID_IClassFactory, factory.put_void()), S_OK);
+    ComPtr<I> made;
+    EXPECT_EQ(factory->CreateInstance(nullptr, __uuidof(I), made.put_void()), S_OK);
+    return ComPtr<T>(static_cast<T*>(made.get()));
+}
+
 TEST_F(EventsTest, DocumentAndViewObjectsAreClassesOfTheTypeLibraryThatTrackNothingUninitialised) {
-    ComPtr<CSwDocument> document = Make<CSwDocument>();
-    ComPtr<CDocView> view = Make<CDocView>();
+    ComPtr<CSwDocument> document = MadeByClassFactory<CSwDocument, ISwDocument>();
+    ComPtr<CDocView> view = MadeByClassFactory<CDocView, IDocView>();
+    ASSERT_TRUE(document && view);
     const struct {
         IUnknown* object;
         const IID* iid;
