@@ -73,6 +73,7 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
     CreatePublishPage();
     SyncTemplateFolderSetting();
     InstallSehTranslator();
+    StartEventSinks();  // its result leaves the connection reported as made
 
     if (connected) *connected = VARIANT_TRUE;
     return S_OK;
@@ -84,7 +85,8 @@ HRESULT CVerranoPublisherAddin::DisconnectFromHost(VARIANT_BOOL* disconnected) n
     CloseDiagnosticLog();
     UnregisterCommandSet();
     DestroyPublishPage();
-    if (disconnected) *disconnected = VARIANT_TRUE;
+    const bool sinks_stopped = StopEventSinks();
+    if (disconnected) *disconnected = sinks_stopped ? VARIANT_TRUE : VARIANT_FALSE;
     command_manager_.reset();
     host_application_.reset();
     return S_OK;

@@ -2,7 +2,11 @@
 // The object the host creates and connects: it holds the connection to the host, registers
 // the command group and answers the command callbacks the host calls by name.
 #include "addin/CommandSet.h"
+#include "addin/CSwDocument.h"
+#include "addin/DocumentTables.h"
+#include "addin/LifetimeLink.h"
 #include "com/ComObject.h"
+#include "com/DispatchEventSink.h"
 #include "com/TypeLibDispatch.h"
 #include "com/VtableOnlyDispatch.h"
 #include "publish/CUserPropertyManagerPage.h"
@@ -10,6 +14,7 @@
 #include "HostApi.h"
 #include "VerranoPublisher.h"
 
+#include <memory>
 #include <span>
 #include <string>
 
@@ -50,6 +55,19 @@ public:
     // The leading decimal number of a revision text such as "30.1.0"; 0 when there is none.
     static long ParseHostMajorVersion(const std::wstring& revision);
 
+    // Host events and the documents they track (CVerranoPublisherAddinEvents.cpp).
+    bool StartEventSinks();
+    // False when the host refuses to disconnect the application sink; every document then
+    // stays connected.
+    bool StopEventSinks();
+    HRESULT TrackAllOpenDocuments();
+    bool TrackDocument(IHostModelDoc* document);
+    bool UntrackDocument(IHostModelDoc* document);
+    const OpenDocumentTable& OpenDocuments() const noexcept { return open_documents_; }
+    const DispatchEventSinkBase& ApplicationEvents() const noexcept { return application_events_; }
+    // What tracked documents and views keep of the add-in: null once it is gone.
+    std::weak_ptr<CVerranoPublisherAddin> Link() const noexcept { return link_.Weak(); }
+
 private:
     friend class ComObject<CVerranoPublisherAddin, TypeLibDispatch<IVerranoPublisherAddin>,
                            VtableOnlyDispatch<ISwAddin>>;
@@ -58,6 +76,13 @@ private:
     void RegisterCommandSet();
     void UnregisterCommandSet();
 
+    static std::span<const EventEntry<CVerranoPublisherAddin>> ApplicationEventEntries() noexcept;
+    HRESULT AppShutdownNotify();
+    HRESULT AppActiveDocumentChangeNotify();
+    HRESULT AppFileOpenPreNotify();
+    HRESULT AppDocumentLoadNotify();
+    HRESULT AppDocumentNewNotify();
+
     ComPtr<ISldWorks> host_application_;
     ComPtr<IHostCommandManager> command_manager_;
     CommandSet command_set_;
@@ -65,6 +90,12 @@ private:
     long addin_cookie_ = 0;
     long host_major_version_ = 0;
     ComPtr<CUserPropertyManagerPage> publish_page_;
+
+    DispatchEventSink<CVerranoPublisherAddin> application_events_{*this, DIID_DHostAppEvents, LIBID_VerranoHostApi,
+                                                                  ApplicationEventEntries()};
+    OpenDocumentTable open_documents_;
+    // After the table: cut before the documents are let go.
+    LifetimeLink<CVerranoPublisherAddin> link_{this};
 };
 
 }  // namespace vrp

@@ -7,6 +7,7 @@
 #include "sim/host/HostComponent.h"
 #include "sim/host/HostConnection.h"
 #include "sim/host/HostDocument.h"
+#include "sim/host/HostEventSourceBase.h"
 #include "sim/host/HostMainWindow.h"
 #include "sim/host/HostPage.h"
 #include "sim/host/HostPageControl.h"
@@ -15,6 +16,7 @@
 #include "sim/host/SimObject.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace vrp::sim {
 namespace {
@@ -33,11 +35,8 @@ HostModel::HostModel() {
     SetRevision(L"30.1.0");
 }
 
-HostModel::~HostModel() {
-    callbacks_ = nullptr;
-    // Sinks and handlers that were never let go of would keep their host objects (and through
-    // them each other) alive: drop them first. Names are looked up afresh, since each release can
-    // take other objects with it.
+void HostModel::DropOutsiders() noexcept {
+    // Names are looked up afresh, since each release can take other objects with it.
     std::vector<std::wstring> names;
     for (const auto& [name, object] : objects_) names.push_back(name);
     for (const auto& name : names) {
@@ -46,6 +45,14 @@ HostModel::~HostModel() {
         ComPtr<IUnknown> keep(found->second->Identity());
         found->second->ReleaseOutsiders();
     }
+}
+
+HostModel::~HostModel() {
+    ReportProblems();
+    callbacks_ = nullptr;
+    // Sinks and handlers that were never let go of would keep their host objects (and through
+    // them each other) alive: drop them first.
+    DropOutsiders();
     active_.reset();
     documents_.clear();
     command_manager_.reset();
@@ -56,6 +63,43 @@ HostModel::~HostModel() {
     for (auto& [name, object] : objects_) object->model_ = nullptr;
     objects_.clear();
 }
+
+namespace {
+
+void ReportToStderr(const std::wstring& problem) { std::fwprintf(stderr, L"host stand-in: %ls\n", problem.c_str()); }
+
+HostModel::ProblemReporter g_problem_reporter = ReportToStderr;
+
+}  // namespace
+
+HostModel::ProblemReporter HostModel::SetProblemReporter(ProblemReporter reporter) noexcept {
+    return std::exchange(g_problem_reporter, reporter ? reporter : ReportToStderr);
+}
+
+void HostModel::ReportProblems() const noexcept try {
+    if (!sinks_may_stay_) {
+        for (const SinkConnection& sink : ConnectedSinks())
+            g_problem_reporter(L"a sink was never unadvised: " + sink.events + L" on " + sink.source + L", cookie " +
+                               std::to_wstring(sink.cookie));
+    }
+    for (const auto& [name, times] : over_releases_)
+        g_problem_reporter(L"released more often than referenced: " + name + L", " + std::to_wstring(times) +
+                           L" time(s)");
+} catch (...) {
+}
+
+std::vector<HostModel::SinkConnection> HostModel::ConnectedSinks() const {
+    std::vector<SinkConnection> sinks;
+    for (const auto& [name, object] : objects_) {
+        auto* source = dynamic_cast<HostEventSourceBase*>(object);
+        HostConnectionPoint* point = source ? source->EventPoint() : nullptr;
+        if (!point) continue;
+        for (const DWORD cookie : point->Cookies()) sinks.push_back({name, point->EventsName(), cookie});
+    }
+    return sinks;
+}
+
+void HostModel::NoteOverRelease(const std::wstring& name) { ++over_releases_[name]; }
 
 void HostModel::SetRevision(std::wstring revision) {
     revision_ = std::move(revision);
@@ -171,7 +215,8 @@ void HostModel::AnswerNothing(std::wstring op, int times) {
 HostCall HostModel::Enter(const std::wstring& target, std::wstring_view op, std::vector<std::wstring> args) {
     journal_.push_back(JournalEntry{std::wstring(op), std::move(args)});
     journal_targets_.push_back(target);
-    const auto found = failures_.find(op);
+    auto found = failures_.find(target + L"/" + std::wstring(op));
+    if (found == failures_.end()) found = failures_.find(op);
     if (found == failures_.end()) return HostCall::Proceed();
     const Failure failure = found->second;
     if (failure.remaining > 0 && --found->second.remaining == 0) failures_.erase(found);

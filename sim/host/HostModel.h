@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vrp::sim {
@@ -146,6 +147,9 @@ public:
     long AddinModuleHandle() const noexcept { return callbacks_module_; }
     long AddinCookie() const noexcept { return callbacks_cookie_; }
     void ReleaseAddinCallbacks() noexcept { callbacks_ = nullptr; }
+    // What a host that shuts down does with the sinks and handlers still advised on it: lets go
+    // of them without asking their owners.
+    void DropOutsiders() noexcept;
 
     // ---- journal
     // Every call any stand-in object received, in order, named as in the host's IDL; calls on the
@@ -163,7 +167,9 @@ public:
         journal_targets_.clear();
     }
 
-    // ---- injected failures: by operation name, always or for the next `times` calls
+    // ---- injected failures: by operation name, always or for the next `times` calls. An
+    // operation given as "<object>/<op>" ("view:Bracket:2/Advise") fails only on that object and
+    // takes precedence over a failure of the same operation everywhere.
     void FailCall(std::wstring op, HRESULT hr, int times = kAlways);
     // Success with nothing in it: a null object, 0, an empty or null text, "no".
     void AnswerNothing(std::wstring op, int times = kAlways);
@@ -178,6 +184,28 @@ public:
     // After a client let go of everything this is empty (or what it was before).
     std::map<std::wstring, ULONG> OutsideReferences() const;
     SimObjectBase* Find(std::wstring_view name) const;
+
+    // ---- what a client left wrong
+    struct SinkConnection {
+        std::wstring source;  // "app", "doc:Bracket", "view:Bracket:1"
+        std::wstring events;  // "DHostPartDocEvents"
+        DWORD cookie;
+    };
+    // Every sink still advised on an event source of the model, closed documents and views
+    // included, by source name.
+    std::vector<SinkConnection> ConnectedSinks() const;
+    // Releases of host objects that would have taken them below the host's own references, by
+    // object name: the object was kept alive and the release noted instead. Take clears them.
+    const std::map<std::wstring, int>& OverReleases() const noexcept { return over_releases_; }
+    std::map<std::wstring, int> TakeOverReleases() noexcept { return std::exchange(over_releases_, {}); }
+    void NoteOverRelease(const std::wstring& name);
+    // A model that goes away with sinks still advised, or with over-releases noted, reports each
+    // problem to the reporter: tests install one that fails the running test; the default
+    // writes to stderr. Returns the reporter it replaces.
+    using ProblemReporter = void (*)(const std::wstring& problem);
+    static ProblemReporter SetProblemReporter(ProblemReporter reporter) noexcept;
+    // For a test of the stand-in that leaves sinks advised on purpose.
+    void AllowSinksLeftConnected() noexcept { sinks_may_stay_ = true; }
 
     // ---- events: every advised sink is invoked; the answers are theirs, in advise order
     std::vector<HRESULT> FireApplicationEvent(DISPID id, const std::vector<EventArg>& args = {});
@@ -196,6 +224,8 @@ public:
     std::wstring VariantText(const VARIANT& value) const;
 
 private:
+    void ReportProblems() const noexcept;
+
     struct Failure {
         HRESULT hr;
         bool nothing;
@@ -208,6 +238,8 @@ private:
     std::wstring working_directory_ = L"C:\\Users\\Public\\Documents\\";
     std::map<long, StoredCommandGroupIds> stored_ids_;
     long next_command_id_ = 33001;
+    std::map<std::wstring, int> over_releases_;
+    bool sinks_may_stay_ = false;
     DWORD next_cookie_ = 1;
 
     vrp::JournalEntries journal_;

@@ -121,7 +121,8 @@ public:
             else if (section_ == L"component") s_.components.emplace_back();
             else if (section_ == L"stored-ids") s_.stored_ids.emplace_back();
             else if (section_ == L"tab") s_.tabs.emplace_back();
-            else if (section_ != L"host" && section_ != L"answers" && section_ != L"fail" && section_ != L"commands")
+            else if (section_ != L"host" && section_ != L"answers" && section_ != L"fail" && section_ != L"commands" &&
+                     section_ != L"events")
                 return L"unknown section [" + section_ + L"]";
             return {};
         }
@@ -137,6 +138,7 @@ public:
         if (section_ == L"tab") return TabKey(Lower(key), value);
         if (section_ == L"answers") return AnswerKey(Lower(key), value);
         if (section_ == L"fail") return FailKey(key, value);
+        if (section_ == L"events") return ParseEventStep(key, value, s_.events);
         return CommandsKey(Lower(key), value);
     }
 

@@ -15,6 +15,8 @@
 //                that string of the language library; default=... for every other box
 //   [fail]       <operation>=<hresult, e.g. 0x80004005, or "nothing">[*<times>]
 //   [commands]   run=About,Tutorial (by callback name, with or without "UI_TB_", or item name)
+//   [events]     steps the host takes after the commands (see EventSteps.h)
+#include "sim/host/EventSteps.h"
 #include "sim/host/HostModel.h"
 
 #include <optional>
@@ -80,6 +82,7 @@ public:
     std::optional<int> default_answer;
     std::vector<Failure> failures;
     std::vector<std::wstring> commands;
+    std::vector<EventStep> events;
 };
 
 }  // namespace vrp::sim

@@ -2,6 +2,7 @@
 
 #include "com/ComPtr.h"
 #include "com/Variant.h"
+#include "sim/host/EventSteps.h"
 #include "sim/host/HostBoxAnswerer.h"
 #include "sim/host/HostCommandGroup.h"
 #include "sim/host/HostCommandManager.h"
@@ -251,6 +252,13 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
         Line(L"the add-in gave the host no callbacks: no command can be called");
         exit_code = kFailed;
     }
+    if (!scenario.events.empty()) {
+        EventStepRunner events(model_, print_);
+        Line(L"events, after connecting:");
+        events.PrintSinks();
+        for (const auto& step : scenario.events)
+            if (!events.Run(step)) exit_code = kFailed;
+    }
 
     VARIANT_BOOL disconnected = VARIANT_FALSE;
     hr = addin->DisconnectFromHost(&disconnected);
@@ -279,6 +287,7 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
         Line(L"leaked: %ls keeps %lu reference(s) the add-in did not release", name.c_str(),
              static_cast<unsigned long>(count - had));
     }
+    if (!PrintSinksLeftConnected(model_, print_)) leaked = true;
     if (!leaked) Line(L"every host object is back to the host's own references");
     if (answerer.BoxesAnswered()) Line(L"%d box(es) answered", answerer.BoxesAnswered());
     return leaked ? kLeaked : exit_code;

@@ -17,6 +17,14 @@ ULONG SimObjectBase::RefCount() noexcept {
     return identity->Release();
 }
 
+bool SimObjectBase::IsOverRelease(ULONG refs) const noexcept try {
+    if (!model_ || refs > host_refs_) return false;
+    model_->NoteOverRelease(name_);
+    return true;
+} catch (...) {
+    return true;
+}
+
 HostCall SimObjectBase::Enter(const wchar_t* op, std::vector<std::wstring> args) const {
     if (!model_) return HostCall::Fail(CO_E_OBJNOTCONNECTED);
     return model_->Enter(name_, op, std::move(args));

@@ -44,6 +44,9 @@ public:
     virtual void ReleaseOutsiders() noexcept {}
 
     void NoteHostReference(int delta) noexcept { host_refs_ += delta; }
+    // True, and noted in the model, when a release at `refs` references would take the object
+    // below the references the host itself holds: someone released what they never had.
+    bool IsOverRelease(ULONG refs) const noexcept;
 
     // Journals a call made on this object and applies an injected failure (see HostCall).
     HostCall Enter(const wchar_t* op, std::vector<std::wstring> args = {}) const;
@@ -76,6 +79,9 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() noexcept override { return ++refs_; }
     STDMETHODIMP_(ULONG) Release() noexcept override {
+        // Destroying the object under the host's own references would crash the stand-in later,
+        // far from the fault: it stays, and the model notes the release.
+        if (IsOverRelease(refs_)) return refs_;
         const ULONG left = --refs_;
         if (left == 0) delete static_cast<Derived*>(this);
         return left;

@@ -2,6 +2,7 @@
 // the host, in order, and that every host object is released again.
 #include "addin/CVerranoPublisherAddin.h"
 #include "support/ResourceLibraryScope.h"
+#include "sim/host/HostApplication.h"
 #include "sim/host/HostModel.h"
 #include "support/DiagnosticLog.h"
 #include "tests/support/JournalMatchers.h"
@@ -42,6 +43,7 @@ protected:
         addin_object_.reset();
         host_.ReleaseAddinCallbacks();
         EXPECT_EQ(host_.OutsideReferences(), before_) << "every host object must be released";
+        EXPECT_THAT(host_.TakeOverReleases(), IsEmpty()) << "no host object may be released more than referenced";
     }
 
     HRESULT Connect(VARIANT_BOOL* connected) { return addin_->ConnectToHost(host_.ConnectionDispatch(), 7, connected); }
@@ -150,7 +152,12 @@ TEST_F(AddinConnection, ConnectsRegistersTheCommandSetAndDisconnectsInOrder) {
         for (const JournalEntry& entry : TabJournal(type)) expected.push_back(entry);
     // The publish page comes next; what is built on it is the publish page tests' business.
     expected.push_back({L"HostCreatePropertyManagerPage", {Text(228), L"2", L"object", L"0"}});
+    // The application sink, and the documents open at connection (none).
+    expected.push_back({L"FindConnectionPoint", {L"DHostAppEvents"}});
+    expected.push_back({L"Advise", {L"DHostAppEvents", L"object"}});
+    expected.push_back({L"HostGetFirstDocument", {}});
     expected.push_back({L"HostRemoveCommandGroup", {L"1"}});
+    expected.push_back({L"Unadvise", {L"DHostAppEvents", L"1"}});
     vrp::JournalEntries without_page;
     for (size_t i = 0; i < host_.Journal().size(); ++i) {
         const std::wstring& target = host_.JournalTarget(i);
@@ -171,9 +178,22 @@ TEST_F(AddinConnection, ReleasedWithoutDisconnectingItLeavesNoIconFiles) {
     for (const std::wstring& icon : icons) ASSERT_TRUE(std::filesystem::exists(icon));
     addin_.reset();
     addin_object_.reset();
-    host_.ReleaseAddinCallbacks();  // the host's last reference to the add-in
+    host_.ReleaseAddinCallbacks();
+    // The application sink still advised holds the add-in until the host lets go of it too.
+    host_.AllowSinksLeftConnected();
+    host_.DropOutsiders();
     for (const std::wstring& icon : icons) EXPECT_FALSE(std::filesystem::exists(icon));
     CloseDiagnosticLog();  // the host never disconnected
+}
+
+TEST_F(AddinConnection, AReleaseTooManyOfAHostObjectIsFlagged) {
+    ASSERT_EQ(Connect(nullptr), S_OK);
+    // Taken from the add-in's references while it is connected: its own last release at
+    // disconnection then runs into the host's references.
+    host_.Application()->AsDispatch()->Release();
+    EXPECT_THAT(host_.OverReleases(), IsEmpty());
+    Disconnect();
+    EXPECT_EQ(host_.TakeOverReleases(), (std::map<std::wstring, int>{{L"app", 1}}));
 }
 
 TEST_F(AddinConnection, StoredIdsOfAnEarlierRunDecideIgnorePrevious) {

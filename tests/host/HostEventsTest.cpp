@@ -93,6 +93,7 @@ TEST(HostEvents, ArgumentsReachTheSinkInDeclarationOrderConvertedToTheDeclaredTy
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         HostModel model;
+        model.AllowSinksLeftConnected();  // the stand-in's own test: its sinks may stay
         model.AddDocument(sim::DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
         HostDocument* assembly = model.AddDocument(sim::DocumentSpec::Saved(2, L"C:\\Jobs\\Assem.SLDASM"));
         model.AddDocument(sim::DocumentSpec::Saved(3, L"C:\\Jobs\\Sheet.SLDDRW"));
@@ -119,6 +120,7 @@ TEST(HostEvents, ArgumentsReachTheSinkInDeclarationOrderConvertedToTheDeclaredTy
 
 TEST(HostEvents, FiringAnswersEverySinksResultInAdviseOrder) {
     HostModel model;
+    model.AllowSinksLeftConnected();  // the stand-in's own test: its sinks may stay
     ComPtr<TypedSink> first = Make<TypedSink>(DIID_DHostAppEvents, 30);
     ComPtr<TypedSink> second = Make<TypedSink>(DIID_DHostAppEvents, 30);
     first->answer = E_FAIL;
@@ -143,6 +145,7 @@ TEST(HostEvents, EachDocumentFiresOnlyTheEventInterfaceOfItsType) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         HostModel model;
+        model.AllowSinksLeftConnected();  // the stand-in's own test: its sinks may stay
         HostDocument* document = model.AddDocument(sim::DocumentSpec::Saved(c.type, L"C:\\Jobs\\Doc.x"));
         ComPtr<IConnectionPointContainer> container;
         ASSERT_EQ(S_OK, document->AsDispatch()->QueryInterface(IID_IConnectionPointContainer, container.put_void()));
@@ -225,6 +228,7 @@ TEST(HostEvents, UnadvisingReleasesTheSinkAndCookiesBelongToTheirConnection) {
 
 TEST(HostEvents, ASinkMayUnadviseItselfWhileTheEventIsDelivered) {
     HostModel model;
+    model.AllowSinksLeftConnected();  // the stand-in's own test: its sinks may stay
     HostDocument* part = model.AddDocument(sim::DocumentSpec::Saved(1, L"C:\\Jobs\\A.SLDPRT"));
     ComPtr<TypedSink> leaving = Make<TypedSink>(DIID_DHostPartDocEvents, 30);
     ComPtr<TypedSink> staying = Make<TypedSink>(DIID_DHostPartDocEvents, 30);

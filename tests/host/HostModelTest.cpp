@@ -13,6 +13,7 @@
 #include "sim/host/HostModel.h"
 #include "sim/host/HostView.h"
 #include "tests/host/TestObjects.h"
+#include "tests/support/HostProblems.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/RefCount.h"
 
@@ -376,6 +377,7 @@ TEST(HostModel, TabsAreFoundRemovedAndAddedByTypeAndTitle) {
 
 TEST(HostModel, JournalRendersArgumentsAndNamesStandInObjects) {
     HostModel model;
+    model.AllowSinksLeftConnected();
     HostDocument* part = model.AddDocument(DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
     ComPtr<ISldWorks> app = App(model);
     sim::HostCommandManager* manager = model.CommandManager();
@@ -533,19 +535,42 @@ TEST(HostModel, OutsideReferencesNameWhatAClientStillHoldsAndReturnToNone) {
 TEST(HostModel, ObjectsThatOutliveTheModelFailTheirCalls) {
     ComPtr<IHostModelDoc> kept;
     ComPtr<TypedSink> sink = Make<TypedSink>(DIID_DHostPartDocEvents, 30);
+    HostProblemCapture problems;
+    long cookie = 0;
     {
         HostModel model;
         HostDocument* part = model.AddDocument(DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
         kept = ComPtr<IHostModelDoc>(part);
-        long cookie = 0;
         part->HostAdviseEvents(MakeBstr(L"{FCFCBADC-C652-4387-A72D-79515C360FA3}").get(), sink.get(), &cookie);
         ExpectRef(sink.get(), 2);
     }
-    // The model let go of the sink that was never unadvised, and the document it left behind
-    // answers no more.
+    // The model reported and let go of the sink that was never unadvised, and the document it
+    // left behind answers no more.
+    EXPECT_EQ(std::vector<std::wstring>{L"a sink was never unadvised: DHostPartDocEvents on doc:Bracket, cookie " +
+                                        std::to_wstring(cookie)},
+              problems.Problems());
     ExpectRef(sink.get(), 1);
     long type = 0;
     EXPECT_EQ(CO_E_OBJNOTCONNECTED, kept->HostGetDocumentType(&type));
+}
+
+TEST(HostModel, AReleaseBeyondTheClientsReferencesIsNotedAndTheObjectStays) {
+    HostProblemCapture problems;
+    {
+        HostModel model;
+        HostDocument* part = model.AddDocument(DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
+        const ULONG held = model.RefCount(L"doc:Bracket");
+        {
+            ComPtr<IHostModelDoc> own(part);
+        }  // a reference of the client's own: fine
+        static_cast<IHostModelDoc*>(part)->Release();  // one it never had
+        EXPECT_EQ(held, model.RefCount(L"doc:Bracket"));
+        EXPECT_EQ((std::map<std::wstring, int>{{L"doc:Bracket", 1}}), model.OverReleases());
+        long type = 0;
+        EXPECT_EQ(S_OK, part->HostGetDocumentType(&type)) << "the document still serves the host";
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"released more often than referenced: doc:Bracket, 1 time(s)"},
+              problems.Problems());
 }
 
 TEST(HostModel, MainWindowIsAHiddenTopLevelWindowThatGoesWithTheModel) {

@@ -99,6 +99,16 @@ protected:
         }
         return entries;
     }
+    // The page's creation and what is built on it, without the connection's later calls.
+    JournalEntries PageJournal() const {
+        JournalEntries entries = JournalFrom(L"HostCreatePropertyManagerPage");
+        std::erase_if(entries, [first = entries.empty() ? nullptr : &entries.front()](const JournalEntry& entry) {
+            if (&entry == first) return false;
+            const std::wstring& op = entry.op;
+            return op.rfind(L"page/", 0) != 0 && op.rfind(L"pagegroup:", 0) != 0 && op.rfind(L"control:", 0) != 0;
+        });
+        return entries;
+    }
 
     TestEnvironment env_;
     RegistrySandbox registry_;

@@ -91,7 +91,7 @@ TEST_F(PublishPage, BuildsItsGroupsAndControlsOnceAtConnection) {
         {L"control:0/HostSetControlWidth", {L"600"}},
         {L"control:0/HostSetControlIntegerOption", {L"1"}},
     };
-    EXPECT_THAT(JournalFrom(L"HostCreatePropertyManagerPage"), JournalIs(expected));
+    EXPECT_THAT(PageJournal(), JournalIs(expected));
 
     // Each button shows its own bitmap, from the language library.
     {

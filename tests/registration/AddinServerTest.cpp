@@ -10,9 +10,8 @@
 namespace vrp::test {
 namespace {
 
-// Every registered class must be creatable through COM, late-bound clients included. The rows
-// that answer CLASS_E_CLASSNOTAVAILABLE are the classes whose implementation is not in the DLL
-// yet; each turns to S_OK with its row of the server's class table.
+// Every registered class must be creatable through COM, late-bound clients included; a class id
+// that is not ours answers CLASS_E_CLASSNOTAVAILABLE.
 TEST(AddinServer, HandsOutAStandardFactoryForEveryClassItImplements) {
     const struct {
         const char* label;
@@ -21,8 +20,8 @@ TEST(AddinServer, HandsOutAStandardFactoryForEveryClassItImplements) {
     } cases[] = {
         {"add-in", CLSID_VerranoPublisherAddin, S_OK},
         {"bitmap handler", CLSID_BitmapHandler, S_OK},
-        {"document", CLSID_SwDocument, CLASS_E_CLASSNOTAVAILABLE},
-        {"view", CLSID_DocView, CLASS_E_CLASSNOTAVAILABLE},
+        {"document", CLSID_SwDocument, S_OK},
+        {"view", CLSID_DocView, S_OK},
         {"page handler", CLSID_PMPageHandler, S_OK},
         {"property page", CLSID_UserPropertyManagerPage, S_OK},
         {"unknown", IID_IDispatch, CLASS_E_CLASSNOTAVAILABLE},
