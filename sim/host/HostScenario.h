@@ -14,7 +14,9 @@
 //                that string of the language library; default=... for every other box
 //   [fail]       <operation>=<hresult, e.g. 0x80004005, or "nothing">[*<times>]
 //   [commands]   run=About,Tutorial (by callback name, with or without "UI_TB_", or item name)
+//   [page], [cam], [viewer]: the publish road, see RunSections.h
 #include "sim/host/HostModel.h"
+#include "sim/host/RunSections.h"
 
 #include <optional>
 #include <string>
@@ -74,6 +76,12 @@ public:
     std::optional<int> default_answer;
     std::vector<Failure> failures;
     std::vector<std::wstring> commands;
+    std::vector<PageScript> pages;
+    std::optional<CamChoice> cam;
+    std::optional<ViewerChoice> viewer;
+    // Of the file Load read, with its trailing backslash: relative paths start there. Empty for
+    // a parsed text.
+    std::wstring folder;
 };
 
 }  // namespace vrp::sim
