@@ -1,5 +1,6 @@
 #pragma once
-// The classes this server hands out through DllGetClassObject.
+// The classes of this server: DllGetClassObject hands out their factories, and registration runs
+// their scripts in table order.
 #include "com/ClassFactory.h"
 #include <span>
 

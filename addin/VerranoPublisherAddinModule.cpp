@@ -1,10 +1,34 @@
 // The in-process server's entry points: class objects, unload test and registration.
 #include "addin/AddinClasses.h"
+#include "addin/RegistrationScripts.h"
 #include "com/ClassFactory.h"
+#include "com/ComErrors.h"
 #include "com/ModuleLock.h"
 #include "com/SehTranslator.h"
+#include "com/ServerRegistration.h"
+#include "com/ThisModule.h"
+#include "com/TypeLibRegistration.h"
 
 #include <windows.h>
+
+namespace {
+
+// Both directions share the table, the replacements and the type library of this very file.
+HRESULT RunRegistration(vrp::reg::Mode mode) {
+    const std::wstring module_path = vrp::ModulePath(vrp::ThisModule());
+    if (module_path.empty()) return HRESULT_FROM_WIN32(::GetLastError());
+    vrp::ServerRegistration server{
+        .classes = vrp::AddinClasses(),
+        .replacements = {{L"MODULE", module_path}, {L"APPID", vrp::kAddinAppId}},
+        .type_library = [&module_path](vrp::reg::Mode direction) {
+            return direction == vrp::reg::Mode::Register ? vrp::RegisterTypeLibraryOf(module_path)
+                                                         : vrp::UnregisterTypeLibraryOf(module_path);
+        },
+    };
+    return vrp::RunServerRegistration(server, mode);
+}
+
+}  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
@@ -25,10 +49,21 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, 
     return vrp::GetClassObjectFromTable(vrp::AddinClasses(), clsid, iid, out);
 }
 
+// Live objects, class factories included, and LockServer locks all count.
 extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() noexcept {
     return vrp::ModuleLock::Count() == 0 ? S_OK : S_FALSE;
 }
 
-extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() noexcept { return E_NOTIMPL; }
+// Without write access to the local-machine root this answers the registry's access error,
+// E_ACCESSDENIED (HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)), and the host does not list the add-in.
+extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() noexcept try {
+    return RunRegistration(vrp::reg::Mode::Register);
+} catch (...) {
+    return vrp::HResultFromCurrentException();
+}
 
-extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() noexcept { return E_NOTIMPL; }
+extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() noexcept try {
+    return RunRegistration(vrp::reg::Mode::Unregister);
+} catch (...) {
+    return vrp::HResultFromCurrentException();
+}

@@ -9,15 +9,21 @@
 namespace vrp {
 
 ComPtr<TXDoc> GetCamDocument(ITXApp* application) {
+    HRESULT ignored = S_OK;
+    return GetCamDocument(application, ignored);
+}
+
+ComPtr<TXDoc> GetCamDocument(ITXApp* application, HRESULT& status) {
     LogMessage(L"Getting TXDoc");
     ComPtr<IDispatch> dispatch;
-    const HRESULT hr = application ? application->CamGetActiveDocument(dispatch.put()) : E_POINTER;
-    if (FAILED(hr) || !dispatch) {
+    status = application ? application->CamGetActiveDocument(dispatch.put()) : E_POINTER;
+    if (FAILED(status) || !dispatch) {
         LogMessage(L"Failed to get TXDoc dispatch");
         return {};
     }
     ComPtr<TXDoc> document;
-    if (FAILED(dispatch.query(document)) || !document) {
+    status = dispatch.query(document);
+    if (FAILED(status) || !document) {
         LogMessage(L"Failed to get TXDoc");
         return {};
     }

@@ -13,6 +13,9 @@ inline constexpr long kTurnMachine = 3;
 inline constexpr long kMillTurnMachine = 4;
 
 ComPtr<TXDoc> GetCamDocument(ITXApp* application);
+// The same; status receives the failure of the call or query that gave no document (S_OK when
+// the CAM answered without one).
+ComPtr<TXDoc> GetCamDocument(ITXApp* application, HRESULT& status);
 
 // The release year the CAM reports at the end of its version text; -1 when it cannot be read.
 int GetCamVersion(ITXApp* application);

@@ -2,6 +2,7 @@
 
 #include "support/ResourceLibraryScope.h"
 #include "bridge/CamDocument.h"
+#include "bridge/CamServerFailure.h"
 #include "bridge/DispatchByName.h"
 #include "com/SehTranslator.h"
 #include "com/Strings.h"
@@ -50,16 +51,27 @@ ComPtr<ITXMachineIdentity> MachineFacet(ITXMachine* machine, long type) {
 }  // namespace
 
 bool CheckDocumentPublishable(ITXApp* application) {
-    ComPtr<TXDoc> document = GetCamDocument(application);
+    HRESULT status = S_OK;
+    ComPtr<TXDoc> document = GetCamDocument(application, status);
     if (!document) {
-        ShowError(IDS_ERR_NO_CAM_DOCUMENT);
+        if (IsCamServerFailure(status))
+            ReportCamServerFailure(status);
+        else
+            ShowError(IDS_ERR_NO_CAM_DOCUMENT);
         return false;
     }
     bool available = false, allowed = false;
     QueryPostingAllowed(document.get(), available, allowed);
     if (!available) allowed = DocumentHasPostableItems(document.get());
     if (!allowed) {
-        ShowError(IDS_ERR_NOTHING_TO_POST);
+        // The answer and the walk take every failed call for "nothing to post"; one more call
+        // tells a CAM that died meanwhile from a document that really has nothing.
+        long kind = 0;
+        const HRESULT probe = document->CamGetDocumentKind(&kind);
+        if (IsCamServerFailure(probe))
+            ReportCamServerFailure(probe);
+        else
+            ShowError(IDS_ERR_NOTHING_TO_POST);
         return false;
     }
     return true;
@@ -175,6 +187,9 @@ bool GetMachineName(TXDoc* document, std::wstring& name) {
         ComPtr<ITXMachineIdentity> facet = MachineFacet(machine.get(), type);
         if (!facet || FAILED(facet->CamGetMachineName(text.put()))) return false;
     }
+    // A success without a name (null or empty, one value by COM's rule for strings) is no name,
+    // so the output file is named without one instead of ending in a bare hyphen.
+    if (::SysStringLen(text.get()) == 0) return false;
     name = ToWstring(text.get());
     return true;
 }

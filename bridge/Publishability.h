@@ -7,7 +7,8 @@
 
 namespace vrp {
 
-// False after it has shown message 254 (no CAM document) or 253 (nothing to post).
+// False after it has shown message 254 (no CAM document), 253 (nothing to post) or, when the
+// CAM application died or crashed on the way, 252.
 bool CheckDocumentPublishable(ITXApp* application);
 
 // available: the CAM knows IsPostingAllowed and it did not fault; allowed: it answered yes.

@@ -4,10 +4,18 @@
 #include "support/DiagnosticLog.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <optional>
 #include <vector>
 
 namespace vrp {
 namespace {
+
+// ExpandEnvironmentStringsW works on counted strings of at most 32767 characters, terminator
+// included, for the source and the result alike; a longer source would be cut short silently.
+constexpr DWORD kExpandLimit = 32767;
+// A value that keeps growing between asking for its size and reading it is given up on.
+constexpr int kReadAttempts = 4;
 
 // An empty key name opens the root itself, and a predefined root must never be closed.
 void CloseKey(UniqueHkey& key, HKEY root) noexcept {
@@ -15,6 +23,50 @@ void CloseKey(UniqueHkey& key, HKEY root) noexcept {
         (void)key.release();
     else
         key.reset();
+}
+
+// The value's type and bytes. The size asked for first may be stale by the time of the read:
+// then the read says so (ERROR_MORE_DATA, with the size now needed) and is tried again.
+bool QueryValue(HKEY key, const std::wstring& value_name, DWORD& type, std::vector<BYTE>& data) {
+    DWORD size = 0;
+    if (::RegQueryValueExW(key, value_name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        // Never a null buffer: with one, a value that grew meanwhile would report success unread.
+        data.assign(std::max<DWORD>(size, sizeof(wchar_t)), 0);
+        size = static_cast<DWORD>(data.size());
+        const LSTATUS read = ::RegQueryValueExW(key, value_name.c_str(), nullptr, &type, data.data(), &size);
+        if (read == ERROR_SUCCESS) {
+            data.resize(std::min<size_t>(size, data.size()));
+            return true;
+        }
+        if (read != ERROR_MORE_DATA) return false;
+    }
+    return false;
+}
+
+// String data as stored: it need not end in a null character, nor hold a whole number of them.
+std::wstring TextOf(const std::vector<BYTE>& data) {
+    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+    std::copy_n(data.begin(), text.size() * sizeof(wchar_t), reinterpret_cast<BYTE*>(text.data()));
+    text.resize(std::wcslen(text.c_str()));
+    return text;
+}
+
+std::optional<std::wstring> ExpandEnvironmentText(const std::wstring& text) {
+    if (text.size() >= kExpandLimit) return std::nullopt;
+    std::wstring expanded(text.size() + 1, L'\0');
+    // The environment may change between two calls, so the size needed is asked each time.
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        const DWORD needed =
+            ::ExpandEnvironmentStringsW(text.c_str(), expanded.data(), static_cast<DWORD>(expanded.size()));
+        if (needed == 0 || needed > kExpandLimit) return std::nullopt;
+        if (needed <= expanded.size()) {
+            expanded.resize(std::wcslen(expanded.c_str()));
+            return expanded;
+        }
+        expanded.assign(needed, L'\0');
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -27,20 +79,29 @@ bool GetRegistryValue(HKEY root, const std::wstring& key, const std::wstring& va
 
     UniqueHkey opened;
     if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, opened.put()) != ERROR_SUCCESS) return false;
-
-    DWORD size = 0;
-    const LSTATUS sized = ::RegQueryValueExW(opened.get(), value_name.c_str(), nullptr, nullptr, nullptr, &size);
-    std::vector<BYTE> data(sized == ERROR_SUCCESS ? size : 0);
-    const LSTATUS read = sized == ERROR_SUCCESS
-                             ? ::RegQueryValueExW(opened.get(), value_name.c_str(), nullptr, nullptr, data.data(), &size)
-                             : sized;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    const bool read = QueryValue(opened.get(), value_name, type, data);
     CloseKey(opened, root);
-    if (read != ERROR_SUCCESS) return false;
+    if (!read) return false;
 
-    // Whatever the value's type, its bytes are read as UTF-16; a trailing odd byte is no character.
-    const auto* chars = reinterpret_cast<const wchar_t*>(data.data());
-    const size_t count = std::min<size_t>(size, data.size()) / sizeof(wchar_t);
-    std::wstring text(chars, std::find(chars, chars + count, L'\0'));
+    // Only string values are text; the bytes of a number or a blob would pass for a path.
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+        wchar_t line[80];
+        std::swprintf(line, 80, L"Registry value is not a string (type %lu), taken as missing",
+                      static_cast<unsigned long>(type));
+        LogMessage(line);
+        return false;
+    }
+    std::wstring text = TextOf(data);
+    if (type == REG_EXPAND_SZ) {
+        std::optional<std::wstring> expanded = ExpandEnvironmentText(text);
+        if (!expanded) {
+            LogMessage(L"Registry value could not be expanded, taken as missing");
+            return false;
+        }
+        text = std::move(*expanded);
+    }
 
     out = text;
     LogMessage(text);

@@ -6,7 +6,8 @@
 
 namespace vrp {
 
-// The value's data as UTF-16 text up to its first null (or its end); out untouched on failure.
+// A string value (REG_SZ, or REG_EXPAND_SZ with its environment variables expanded) up to its
+// first null or its end. A value of any other type reads as missing. out untouched on failure.
 bool GetRegistryValue(HKEY root, const std::wstring& key, const std::wstring& value_name, std::wstring& out);
 
 // Writes text as REG_SZ into an existing key.

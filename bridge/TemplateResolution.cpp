@@ -45,6 +45,12 @@ bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::ws
     V_VT(&arguments[2]) = VT_VARIANT | VT_BYREF;
     V_VARIANTREF(&arguments[2]) = details.get();
     if (FAILED(InvokeMethod(newer.get(), id, arguments, nullptr))) return false;
+    // A success without a name or a path reports no template, and the registry may still know
+    // it. Null and empty are one value by COM's rule for strings, so neither counts.
+    if (::SysStringLen(template_name.get()) == 0 || ::SysStringLen(template_path.get()) == 0) {
+        LogMessage(L"GetStyleSheetNameAndPath API gave no template name or path");
+        return false;
+    }
 
     LogMessage(L"Successfully called GetStyleSheetNameAndPath API");
     name = ToWstring(template_name.get());

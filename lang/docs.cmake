@@ -91,7 +91,6 @@ endif()
 find_program(VRP_RSVG rsvg-convert)
 find_program(VRP_GS gs)
 find_program(VRP_PDFINFO pdfinfo)
-find_package(Python3 COMPONENTS Interpreter)
 if(NOT VRP_RSVG OR NOT VRP_GS OR NOT VRP_PDFINFO OR NOT Python3_Interpreter_FOUND)
   message(FATAL_ERROR "the tutorials' pictures need rsvg-convert, gs, pdfinfo and python3: "
                       "install librsvg2-bin, ghostscript, poppler-utils and python3 (scripts/bootstrap does)")

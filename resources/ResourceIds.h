@@ -55,8 +55,10 @@
 #define IDS_ASK_USE_STANDALONE_CAM   249
 #define IDS_ERR_NO_CAM               250
 #define IDS_ERR_NO_TUTORIAL          251   // one %s: the tutorial path tried last
+#define IDS_ERR_CAM_NOT_RESPONDING   252
 #define IDS_ERR_NOTHING_TO_POST      253
 #define IDS_ERR_NO_CAM_DOCUMENT      254
+#define IDS_ERR_PUBLISH_FAILED       314   // a publish that failed without a code of its own
 
 // Reference file dialog
 #define IDS_REF_BROWSE_TITLE         301

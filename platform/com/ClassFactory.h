@@ -3,6 +3,7 @@
 // counts on the same module counter that live objects use.
 #include "ComErrors.h"
 #include "ComObject.h"
+#include "Registrar.h"
 
 namespace vrp {
 
@@ -27,15 +28,18 @@ public:
     }
 
     STDMETHODIMP LockServer(BOOL lock) noexcept override {
-        lock ? ModuleLock::Lock() : ModuleLock::Unlock();
+        lock ? ModuleLock::LockServer() : ModuleLock::UnlockServer();
         return S_OK;
     }
 };
 
-// One row of the module's class table: DllGetClassObject walks these.
+// One row of the module's class table: DllGetClassObject walks these, and registration runs
+// their scripts in table order.
 struct ClassEntry {
     const CLSID* clsid;
+    // Null for a class that is registered but whose implementation is not in the module yet.
     HRESULT (*get_factory)(REFIID iid, void** out) noexcept;
+    const reg::Script& (*script)() = nullptr;  // what registration writes for the class
 };
 
 template <class T>
@@ -50,7 +54,7 @@ inline HRESULT GetClassObjectFromTable(std::span<const ClassEntry> classes, REFC
     if (!out) return E_POINTER;
     *out = nullptr;
     for (const auto& entry : classes) {
-        if (*entry.clsid == clsid) return entry.get_factory(iid, out);
+        if (*entry.clsid == clsid) return entry.get_factory ? entry.get_factory(iid, out) : CLASS_E_CLASSNOTAVAILABLE;
     }
     return CLASS_E_CLASSNOTAVAILABLE;
 }

@@ -11,8 +11,23 @@ public:
     static void Unlock() noexcept { count_.fetch_sub(1, std::memory_order_relaxed); }
     static long Count() noexcept { return count_.load(std::memory_order_relaxed); }
 
+    // IClassFactory::LockServer. An unlock without a lock of its own is ignored: a client that
+    // unlocks once too often must not cancel the count of objects that are still alive, or the
+    // module would be unloaded under them.
+    static void LockServer() noexcept {
+        server_locks_.fetch_add(1, std::memory_order_relaxed);
+        Lock();
+    }
+    static void UnlockServer() noexcept {
+        long locks = server_locks_.load(std::memory_order_relaxed);
+        while (locks > 0 && !server_locks_.compare_exchange_weak(locks, locks - 1, std::memory_order_relaxed)) {
+        }
+        if (locks > 0) Unlock();
+    }
+
 private:
     static inline std::atomic<long> count_{0};
+    static inline std::atomic<long> server_locks_{0};
 };
 
 // Held by every COM object of the module for its whole life.

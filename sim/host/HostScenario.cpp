@@ -4,6 +4,7 @@
 
 #include "com/UniqueAny.h"
 #include "sim/host/HostDocument.h"
+#include "sim/host/HostTypeLibrary.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -127,6 +128,10 @@ private:
             const auto number = ParseLong(value);
             if (!number) return Bad(key, value);
             s_.cookie = *number;
+        } else if (key == L"year") {
+            const auto number = ParseLong(value);
+            if (!number || *number < 1995 || *number > 9999) return Bad(key, value);
+            s_.year = *number;
         } else {
             return Unknown(key);
         }
@@ -320,6 +325,12 @@ bool HostScenario::ApplyTo(HostModel& model, std::wstring* error) const {
         else model.FailCall(failure.op, failure.hr, failure.times);
     }
     return true;
+}
+
+long HostScenario::HostYear() const {
+    if (year) return *year;
+    const long major = LeadingNumber(revision);
+    return major > 0 ? 1992 + major : 2025;
 }
 
 }  // namespace vrp::sim

@@ -3,7 +3,8 @@
 // sections; blank lines and lines starting with ';' or '#' are skipped.
 //
 //   [host]       language=english (or "(none)": the host reports no language), revision=30.1.0,
-//                workdir=C:\Jobs\, mainwindow=yes, cookie=1
+//                workdir=C:\Jobs\, mainwindow=yes, cookie=1, year=2025 (the host version whose AddIns
+//                key the sandbox host reads; by default the one of the revision: 30 is 2022)
 //   [document]   one section per open document, in the host's order: type=1, path=..., title=...,
 //                active=yes, views=2, state=yes (the answer of HostQueryActiveDocumentState),
 //                features=Boss-Extrude1, Cut-Extrude1(Sketch2, Sketch3)
@@ -63,11 +64,16 @@ public:
     // (with *error) when a component names a document that is not there.
     bool ApplyTo(HostModel& model, std::wstring* error = nullptr) const;
 
+    // The host version year the run plays: year, or else the one of the revision's major number
+    // (SolidWorks 2022 is revision 30), or 2025 when the revision has none.
+    long HostYear() const;
+
     std::optional<std::wstring> language = std::wstring(L"english");
     std::wstring revision = L"30.1.0";
     std::optional<std::wstring> working_directory;
     bool main_window = false;
     long cookie = 1;
+    std::optional<long> year;
     std::vector<Document> documents;
     std::vector<Component> components;
     std::vector<StoredIds> stored_ids;

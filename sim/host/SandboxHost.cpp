@@ -164,6 +164,13 @@ bool SandboxHost::RunCommand(const std::wstring& command, PublishRoad& road) {
 }
 
 int SandboxHost::Run(IClassFactory* factory, const HostScenario& scenario) {
+    const auto create = [factory](IUnknown** object) {
+        return factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(object));
+    };
+    return Run(create, scenario);
+}
+
+int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
     int exit_code = kSucceeded;
     const std::wstring library =
         addin_folder_ + L"lang\\" + (model_.Language() ? *model_.Language() : L"english") + L"\\VRPRes.dll";
@@ -174,9 +181,9 @@ int SandboxHost::Run(IClassFactory* factory, const HostScenario& scenario) {
     if (!road.Ready()) return kFailed;
 
     ComPtr<IUnknown> object;
-    HRESULT hr = factory->CreateInstance(nullptr, IID_IUnknown, object.put_void());
-    if (FAILED(hr)) {
-        Line(L"the class factory made no add-in object: 0x%08lX", static_cast<unsigned long>(hr));
+    HRESULT hr = create(object.put());
+    if (FAILED(hr) || !object) {
+        Line(L"no add-in object was made: 0x%08lX", static_cast<unsigned long>(hr));
         return kFailed;
     }
     ComPtr<ISwAddin> addin;

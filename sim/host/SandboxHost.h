@@ -1,9 +1,9 @@
 #pragma once
 // One run of an add-in inside the host stand-in, as the sandbox host program does it: create the
-// add-in through its class factory, connect it, show what it registered, call the enable methods
-// and the scenario's commands by name through the callbacks it gave the host (playing the
-// scenario's [page] steps on the publish page a command shows), disconnect, let go of it and
-// report every host and CAM stand-in object it did not release.
+// add-in (through COM from its class id, or through a class factory), connect it, show what it
+// registered, call the enable methods and the scenario's commands by name through the callbacks
+// it gave the host (playing the scenario's [page] steps on the publish page a command shows),
+// disconnect, let go of it and report every host and CAM stand-in object it did not release.
 #include "sim/host/HostModel.h"
 #include "sim/host/HostScenario.h"
 
@@ -30,6 +30,10 @@ public:
 
     void PrintJournal(bool print) noexcept { print_journal_ = print; }
 
+    // Makes the add-in object (an IUnknown reference for the out parameter).
+    using CreateAddin = std::function<HRESULT(IUnknown** object)>;
+
+    int Run(const CreateAddin& create, const HostScenario& scenario);
     int Run(IClassFactory* factory, const HostScenario& scenario);
 
     // Shows what the add-in registered with the host: command groups, tabs and the page.

@@ -1,15 +1,27 @@
-// The sandbox host: loads the add-in DLL the way the CAD host does, connects it to the host
-// stand-in described by a scenario file, runs the scenario's commands and reports what it saw.
+// The sandbox host: finds the add-in the way the CAD host does, connects it to the host stand-in
+// described by a scenario file, runs the scenario's commands and reports what it saw.
 //
-//   VerranoHost.exe [--journal] [scenario.ini]
+//   VerranoHost.exe [--journal] [--load-by-path] [--isolated] [scenario.ini]
+//
+// By default it reads the AddIns key of the host year it plays
+// (HKLM\SOFTWARE\SolidWorks\SolidWorks <year>\AddIns, written when the add-in was registered) and
+// creates each add-in listed there with CoCreateInstance from its class id, so COM finds the DLL
+// through InprocServer32.
+//
+// --load-by-path loads VerranoPublisherAddin.dll from the program's folder and asks its class
+// factory instead, for runs that must not depend on the classes root. --isolated gives the run a
+// registry (HKCU, HKLM) and APPDATA/TEMP of its own, removed afterwards.
 //
 // Without a scenario it runs demo.ini from its own folder (or, when that is missing, a host with
-// no documents). Exit code: 0 success, 1 the add-in failed, 2 bad scenario, 3 leaked host objects.
+// no documents). Exit code: 0 success, 1 the add-in failed or none was found, 2 bad scenario or
+// arguments, 3 leaked host objects.
 #include "com/ComPtr.h"
 #include "com/Strings.h"
 #include "com/ThisModule.h"
 #include "com/UniqueAny.h"
+#include "sim/host/AddinDiscovery.h"
 #include "sim/host/HostDocument.h"
+#include "sim/host/HostIsolation.h"
 #include "sim/host/HostModel.h"
 #include "sim/host/HostScenario.h"
 #include "sim/host/SandboxHost.h"
@@ -20,7 +32,10 @@
 #include <io.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -116,8 +131,6 @@ private:
     HRESULT hr_;
 };
 
-}  // namespace
-
 // The add-in's diagnostic log of this run: the newest file of %APPDATA%\VerranoPublisherLog.
 void PrintDiagnosticLog() {
     const wchar_t* app_data = _wgetenv(L"APPDATA");
@@ -151,16 +164,135 @@ void PrintDiagnosticLog() {
     std::fclose(file);
 }
 
+using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
+
+std::wstring UnloadText(HRESULT hr) { return hr == S_OK ? L"S_OK" : hr == S_FALSE ? L"S_FALSE" : Hex(hr); }
+
+// One connection of the add-in made by create, in a host set up from the scenario.
+int ConnectOnce(const vrp::sim::SandboxHost::CreateAddin& create, const vrp::sim::HostScenario& scenario,
+                const std::wstring& folder, bool journal) {
+    vrp::sim::HostModel model;
+    std::wstring error;
+    if (!scenario.ApplyTo(model, &error)) {
+        Print(L"scenario: " + error);
+        return 2;
+    }
+    PrintHost(model);
+    vrp::sim::SandboxHost sandbox(model, folder, Print);
+    sandbox.PrintJournal(journal);
+    return sandbox.Run(create, scenario);
+}
+
+// The DLL from the program's folder, its class factory asked directly.
+int RunByPath(const vrp::sim::HostScenario& scenario, const std::wstring& folder, bool journal) {
+    const std::wstring dll = folder + L"VerranoPublisherAddin.dll";
+    Print(L"Sandbox host: loading " + dll);
+    vrp::UniqueHmodule module(::LoadLibraryW(dll.c_str()));
+    if (!module) {
+        Print(L"  cannot load the add-in (error " + std::to_wstring(::GetLastError()) + L")");
+        return 1;
+    }
+    PrintVersion(dll);
+    PrintTypeLibrary(dll);
+
+    using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    const auto get_class_object =
+        reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(::GetProcAddress(module.get(), "DllGetClassObject")));
+    const auto can_unload_now =
+        reinterpret_cast<CanUnloadNow>(reinterpret_cast<void*>(::GetProcAddress(module.get(), "DllCanUnloadNow")));
+    if (!get_class_object) {
+        Print(L"  the add-in exports no DllGetClassObject");
+        return 1;
+    }
+
+    vrp::ComPtr<IClassFactory> factory;
+    const HRESULT got = get_class_object(CLSID_VerranoPublisherAddin, IID_IClassFactory, factory.put_void());
+    if (FAILED(got) || !factory) {
+        Print(L"  DllGetClassObject failed: " + Hex(got));
+        return 1;
+    }
+    const int exit_code = ConnectOnce(
+        [&factory](IUnknown** object) {
+            return factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(object));
+        },
+        scenario, folder, journal);
+    PrintDiagnosticLog();
+    factory = nullptr;
+
+    const HRESULT unload = can_unload_now ? can_unload_now() : E_NOTIMPL;
+    Print(L"DllCanUnloadNow: " + UnloadText(unload));
+    // A module that still has live objects stays loaded: unloading it would leave them without code.
+    if (unload != S_OK) (void)module.release();
+    return exit_code;
+}
+
+// As the CAD host does it: every add-in listed under the AddIns key of the year, created by COM.
+int RunDiscovered(const vrp::sim::HostScenario& scenario, bool journal) {
+    const long year = scenario.HostYear();
+    Print(L"Sandbox host: SolidWorks " + std::to_wstring(year) + L", add-ins listed in HKLM\\" +
+          vrp::sim::AddinsKeyPath(year));
+    std::wstring error;
+    const auto listed = vrp::sim::ListAddins(year, &error);
+    if (listed.empty()) {
+        Print(L"  no add-in is listed" + (error.empty() ? L"" : L": " + error) +
+              L" (register one with regsvr32 first)");
+        return 1;
+    }
+    int exit_code = 0;
+    for (const vrp::sim::ListedAddin& addin : listed) {
+        Print(L"  " + addin.key + L" \"" + addin.title + L"\": \"" + addin.description + L"\", default value " +
+              (addin.default_value ? std::to_wstring(*addin.default_value) : L"missing"));
+        const auto server = vrp::sim::FindInprocServer(addin.clsid);
+        if (!server) {
+            Print(L"    no InprocServer32 for this class: COM cannot create it");
+            exit_code = std::max(exit_code, 1);
+            continue;
+        }
+        Print(L"    InprocServer32 " + server->path + L", ThreadingModel " + server->threading_model);
+        PrintVersion(server->path);
+        PrintTypeLibrary(server->path);
+        // The add-in's language libraries, for answering its boxes by string id, lie beside it.
+        const std::wstring folder = server->path.substr(0, server->path.find_last_of(L'\\') + 1);
+
+        const int run = ConnectOnce(
+            [&addin](IUnknown** object) {
+                const HRESULT hr = ::CoCreateInstance(addin.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                                      reinterpret_cast<void**>(object));
+                Print(L"CoCreateInstance: " + Hex(hr));
+                return hr;
+            },
+            scenario, folder, journal);
+        exit_code = std::max(exit_code, run);
+        PrintDiagnosticLog();
+
+        // The module COM loaded for the class: may it go now that every object is released?
+        HMODULE loaded = nullptr;
+        if (!::GetModuleHandleExW(0, server->path.c_str(), &loaded)) {
+            Print(L"DllCanUnloadNow: the DLL is not loaded");
+            continue;
+        }
+        const vrp::UniqueHmodule held(loaded);
+        const auto can_unload_now =
+            reinterpret_cast<CanUnloadNow>(reinterpret_cast<void*>(::GetProcAddress(loaded, "DllCanUnloadNow")));
+        Print(L"DllCanUnloadNow: " + (can_unload_now ? UnloadText(can_unload_now()) : std::wstring(L"not exported")));
+    }
+    return exit_code;
+}
+
+}  // namespace
+
 int wmain(int argc, wchar_t** argv) {
     ::_setmode(::_fileno(stdout), _O_U8TEXT);
-    bool journal = false;
+    bool journal = false, by_path = false, isolated = false;
     std::wstring scenario_path;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
         if (arg == L"--journal") journal = true;
-        else if (scenario_path.empty()) scenario_path = arg;
+        else if (arg == L"--load-by-path") by_path = true;
+        else if (arg == L"--isolated") isolated = true;
+        else if (scenario_path.empty() && !arg.starts_with(L"--")) scenario_path = arg;
         else {
-            Print(L"usage: VerranoHost.exe [--journal] [scenario.ini]");
+            Print(L"usage: VerranoHost.exe [--journal] [--load-by-path] [--isolated] [scenario.ini]");
             return 2;
         }
     }
@@ -180,60 +312,17 @@ int wmain(int argc, wchar_t** argv) {
         Print(L"Sandbox host: scenario " + scenario_path);
     }
 
-    OleSession ole;
-    const std::wstring dll = folder + L"VerranoPublisherAddin.dll";
-    Print(L"Sandbox host: loading " + dll);
-    vrp::UniqueHmodule module(::LoadLibraryW(dll.c_str()));
-    if (!module) {
-        Print(L"  cannot load the add-in (error " + std::to_wstring(::GetLastError()) + L")");
-        return 1;
-    }
-    PrintVersion(dll);
-    PrintTypeLibrary(dll);
-
-    using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-    using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
-    const auto get_class_object =
-        reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(::GetProcAddress(module.get(), "DllGetClassObject")));
-    const auto can_unload_now =
-        reinterpret_cast<CanUnloadNow>(reinterpret_cast<void*>(::GetProcAddress(module.get(), "DllCanUnloadNow")));
-    if (!get_class_object) {
-        Print(L"  the add-in exports no DllGetClassObject");
-        return 1;
-    }
-
-    vrp::ComPtr<IClassFactory> factory;
-    const HRESULT got = get_class_object(CLSID_VerranoPublisherAddin, IID_IClassFactory, factory.put_void());
-    if (got == CLASS_E_CLASSNOTAVAILABLE) {
-        Print(L"  the add-in does not offer its add-in class yet (DllGetClassObject: CLASS_E_CLASSNOTAVAILABLE); "
-              L"nothing to connect");
-        return 0;
-    }
-    if (FAILED(got) || !factory) {
-        Print(L"  DllGetClassObject failed: " + Hex(got));
-        return 1;
-    }
-
-    int exit_code = 0;
-    {
-        vrp::sim::HostModel model;
-        std::wstring error;
-        if (!scenario.ApplyTo(model, &error)) {
-            Print(L"scenario: " + error);
-            return 2;
+    std::optional<vrp::sim::HostIsolation> isolation;
+    if (isolated) {
+        try {
+            isolation.emplace();
+        } catch (const std::exception& e) {
+            Print(L"Sandbox host: cannot isolate the run: " + vrp::FromUtf8(e.what()));
+            return 1;
         }
-        PrintHost(model);
-        vrp::sim::SandboxHost sandbox(model, folder, Print);
-        sandbox.PrintJournal(journal);
-        exit_code = sandbox.Run(factory.get(), scenario);
+        Print(L"Sandbox host: isolated, HKCU and HKLM of its own, APPDATA " + isolation->AppData());
     }
-    PrintDiagnosticLog();
-    factory = nullptr;
 
-    const HRESULT unload = can_unload_now ? can_unload_now() : E_NOTIMPL;
-    const std::wstring unload_text = unload == S_OK ? L"S_OK" : unload == S_FALSE ? L"S_FALSE" : Hex(unload);
-    Print(L"DllCanUnloadNow: " + unload_text);
-    // A module that still has live objects stays loaded: unloading it would leave them without code.
-    if (unload != S_OK) (void)module.release();
-    return exit_code;
+    OleSession ole;
+    return by_path ? RunByPath(scenario, folder, journal) : RunDiscovered(scenario, journal);
 }

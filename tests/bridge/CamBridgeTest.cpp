@@ -8,6 +8,7 @@
 #include "bridge/TemplateResolution.h"
 #include "com/SehTranslator.h"
 #include "sim/cam/CamSimRegistration.h"
+#include "tests/support/JournalMatchers.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RegistrySandbox.h"
 #include "tests/support/TestEnvironment.h"
@@ -210,6 +211,32 @@ TEST_F(CamBridge, PublishabilityByTheCamsAnswerOrByWalkingTheMachine) {
              s.machine.has_group_list = false;
          },
          true, 0, not_available},
+        {"walk: the machine's group-list call fails",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.failures.push_back({L"CamGetMachineGroups", 0, CamFailureKind::Hresult, E_FAIL});
+         },
+         true, 0, not_available},
+        {"walk: a list entry without a group list",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.document_kind = 2;
+             camsim::CamMachineData entry;
+             entry.groups = Groups{{{VARIANT_FALSE}}};
+             entry.has_group_list = false;
+             s.machine_list = {entry};
+         },
+         true, 0, not_available},
+        {"walk: a list entry's group-list call fails",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.document_kind = 2;
+             camsim::CamMachineData entry;
+             entry.groups = Groups{{{VARIANT_FALSE}}};
+             s.machine_list = {entry};
+             s.failures.push_back({L"CamGetMachineGroups", 0, CamFailureKind::Hresult, E_FAIL});
+         },
+         true, 0, not_available},
         {"walk: empty machine list",
          [](CamScenario& s) {
              s.has_is_posting_allowed = false;
@@ -238,6 +265,23 @@ TEST_F(CamBridge, PublishabilityByTheCamsAnswerOrByWalkingTheMachine) {
          true, 0, not_available},
         {"no CAM document", [](CamScenario& s) { s.has_active_document = false; }, false, IDS_ERR_NO_CAM_DOCUMENT,
          {"Getting TXDoc", "Failed to get TXDoc dispatch"}},
+        // A CAM that dies after handing out its document fails every later call the same way.
+        {"CAM dies in IsPostingAllowed",
+         [](CamScenario& s) {
+             s.failures.push_back({L"IsPostingAllowed", 0, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)});
+             s.failures.push_back(
+                 {L"CamGetDocumentKind", 0, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)});
+         },
+         false, IDS_ERR_CAM_NOT_RESPONDING,
+         {"Getting TXDoc", "IsPostingAllowed API available", "CAM application stopped responding, HRESULT 0x800706BA"}},
+        {"CAM dies during the walk",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.failures.push_back({L"CamGetGroupItems", 0, CamFailureKind::Hresult, RPC_E_DISCONNECTED});
+             s.failures.push_back({L"CamGetDocumentKind", 2, CamFailureKind::Hresult, RPC_E_DISCONNECTED});
+         },
+         false, IDS_ERR_CAM_NOT_RESPONDING,
+         {"Getting TXDoc", "IsPostingAllowed API NOT available", "CAM application stopped responding, HRESULT 0x80010108"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,22 +301,131 @@ TEST_F(CamBridge, PublishabilityByTheCamsAnswerOrByWalkingTheMachine) {
     }
 }
 
+// A CAM server that died or crashed is not a part without CAM data: the user is told that the CAM
+// stopped responding, and the log keeps the status.
+TEST_F(CamBridge, ADeadCamIsNotReportedAsAMissingDocument) {
+    struct Row {
+        HRESULT hr;
+        UINT message;
+    } rows[] = {
+        {HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), IDS_ERR_CAM_NOT_RESPONDING},
+        {HRESULT_FROM_WIN32(RPC_S_CALL_FAILED), IDS_ERR_CAM_NOT_RESPONDING},
+        {HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE), IDS_ERR_CAM_NOT_RESPONDING},
+        {RPC_E_DISCONNECTED, IDS_ERR_CAM_NOT_RESPONDING},
+        {RPC_E_SERVERFAULT, IDS_ERR_CAM_NOT_RESPONDING},
+        {E_FAIL, IDS_ERR_NO_CAM_DOCUMENT},
+        {RPC_E_CALL_REJECTED, IDS_ERR_NO_CAM_DOCUMENT},  // busy, not gone
+    };
+    for (const Row& row : rows) {
+        char hex[11];
+        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(row.hr));
+        SCOPED_TRACE(hex);
+        CamScenario scenario = Scenario();
+        scenario.failures.push_back({L"CamGetActiveDocument", 0, CamFailureKind::Hresult, row.hr});
+        WithApplication(scenario, [&](ITXApp* application) {
+            test::UiRobot robot;
+            robot.Answer(IDOK);
+            EXPECT_FALSE(CheckDocumentPublishable(application));
+            Lines expected{"Getting TXDoc", "Failed to get TXDoc dispatch"};
+            if (row.message == IDS_ERR_CAM_NOT_RESPONDING)
+                expected.push_back(std::string("CAM application stopped responding, HRESULT ") + hex);
+            EXPECT_EQ(log_.Take(), expected);
+            ASSERT_EQ(robot.Boxes().size(), 1u);
+            EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(row.message));
+            EXPECT_EQ(robot.Boxes()[0].title, LoadResourceString(IDS_TITLE));
+            EXPECT_EQ(robot.Boxes()[0].icon, test::BoxIcon::Error);
+        });
+    }
+    // Both libraries say it, each in its own words.
+    const std::wstring english = LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING);
+    SetCurrentLanguageName(L"german");
+    const std::wstring german = LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING);
+    SetCurrentLanguageName(L"english");
+    EXPECT_FALSE(english.empty());
+    EXPECT_FALSE(german.empty());
+    EXPECT_NE(english, german);
+}
+
+// A machine-list document is a mill document without asking its list; any other kind is a
+// single-machine document whose machine tells its type.
+TEST_F(CamBridge, MachineTypeOfTheDocument) {
+    using Ops = std::vector<std::wstring>;
+    const Ops kind_only{L"CamGetDocumentKind"};
+    const Ops single{L"CamGetDocumentKind", L"CamGetDocumentMachine", L"CamGetMachineType"};
+    struct Case {
+        const char* name;
+        long kind;
+        long type;
+        size_t listed;
+        std::vector<CamFailure> failures;
+        bool succeeds;
+        long expected_type;
+        bool hands_out_machine;
+        Ops ops;
+    } cases[] = {
+        {"turn machine", 1, 3, 0, {}, true, 3, true, single},
+        {"any kind but 2 has one machine", 7, 4, 0, {}, true, 4, true, single},
+        {"another type is carried through", 1, 5, 0, {}, true, 5, true, single},
+        {"machine list, empty", 2, 3, 0, {}, true, 1, false, kind_only},
+        {"machine list with entries", 2, 3, 2, {}, true, 1, false, kind_only},
+        {"kind unreadable", 1, 3, 0, {{L"CamGetDocumentKind", 0, CamFailureKind::Hresult, E_FAIL}}, false, 0, false,
+         kind_only},
+        {"no machine", 1, 3, 0, {{L"CamGetDocumentMachine", 0, CamFailureKind::NoObject}}, false, 0, false,
+         {L"CamGetDocumentKind", L"CamGetDocumentMachine"}},
+        {"type unreadable", 1, 3, 0, {{L"CamGetMachineType", 0, CamFailureKind::Hresult, E_FAIL}}, false, 0, false,
+         single},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CamScenario scenario = Scenario();
+        scenario.document_kind = c.kind;
+        scenario.machine.type = c.type;
+        scenario.machine_list.assign(c.listed, scenario.machine);
+        scenario.failures = c.failures;
+        WithCam(scenario, [&](camsim::CamSimRegistration& cam) {
+            int branded = -1;
+            ComPtr<ITXApp> application = ConnectToCamApplication(branded);
+            ASSERT_TRUE(application);
+            ComPtr<TXDoc> document = GetCamDocument(application.get());
+            ASSERT_TRUE(document);
+            cam.ClearJournal();
+            long type = 0;
+            ComPtr<ITXMachine> machine;
+            EXPECT_EQ(GetDocumentMachineType(document.get(), type, machine), c.succeeds);
+            if (c.succeeds) {
+                EXPECT_EQ(type, c.expected_type);
+            }
+            EXPECT_EQ(bool(machine), c.hands_out_machine);
+            EXPECT_EQ(test::OpsOf(cam.Journal()), c.ops);
+        });
+    }
+}
+
 TEST_F(CamBridge, ControllerAndMachineNames) {
+    const CamFailure name_s_false{L"CamGetMachineName", 0, CamFailureKind::Hresult, S_FALSE};
+    const CamFailure null_name{L"CamGetMachineName", 0, CamFailureKind::NoObject};
+    const CamFailure null_path{L"CamGetControllerPath", 0, CamFailureKind::NoObject};
     struct Case {
         const char* name;
         long kind;
         long type;
         const wchar_t* controller_path;
-        HRESULT name_result;
+        const wchar_t* machine_name;
+        std::vector<CamFailure> failures;
         const wchar_t* controller;
         std::optional<std::wstring> machine;
     } cases[] = {
-        {"mill, path with folders", 1, 1, L"C:\\Controllers\\Mill\\Fanuc 0i.ctl", S_OK, L"Fanuc 0i.ctl", L"M1"},
-        {"turn, no backslash", 1, 3, L"Lathe.ctl", S_OK, L"Lathe.ctl", L"M1"},
-        {"mill-turn, trailing backslash", 1, 4, L"C:\\Controllers\\", S_OK, L"", L"M1"},
-        {"type 2", 1, 2, L"C:\\x.ctl", S_OK, L"", std::nullopt},
-        {"machine list: first entry", 2, 0, L"C:\\List\\first.ctl", S_OK, L"first.ctl", L"M1"},
-        {"machine list: name with S_FALSE", 2, 0, L"first.ctl", S_FALSE, L"first.ctl", std::nullopt},
+        {"mill, path with folders", 1, 1, L"C:\\Controllers\\Mill\\Fanuc 0i.ctl", L"M1", {}, L"Fanuc 0i.ctl", L"M1"},
+        {"turn, no backslash", 1, 3, L"Lathe.ctl", L"M1", {}, L"Lathe.ctl", L"M1"},
+        {"mill-turn, trailing backslash", 1, 4, L"C:\\Controllers\\", L"M1", {}, L"", L"M1"},
+        {"type 2", 1, 2, L"C:\\x.ctl", L"M1", {}, L"", std::nullopt},
+        {"machine list: first entry", 2, 0, L"C:\\List\\first.ctl", L"M1", {}, L"first.ctl", L"M1"},
+        {"machine list: name with S_FALSE", 2, 0, L"first.ctl", L"M1", {name_s_false}, L"first.ctl", std::nullopt},
+        // A success that hands back no string is no name, and no controller.
+        {"mill, null name and path", 1, 1, L"C:\\m.ctl", L"M1", {null_name, null_path}, L"", std::nullopt},
+        {"turn, empty name", 1, 3, L"C:\\t.ctl", L"", {}, L"t.ctl", std::nullopt},
+        {"machine list: null name and path", 2, 0, L"C:\\l.ctl", L"M1", {null_name, null_path}, L"", std::nullopt},
+        {"machine list: empty name", 2, 0, L"C:\\l.ctl", L"", {}, L"l.ctl", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,7 +434,7 @@ TEST_F(CamBridge, ControllerAndMachineNames) {
         camsim::CamMachineData machine;
         machine.type = c.type;
         machine.controller_path = c.controller_path;
-        machine.name = L"M1";
+        machine.name = c.machine_name;
         camsim::CamMachineData second = machine;
         second.controller_path = L"C:\\second.ctl";
         second.name = L"M2";
@@ -289,8 +442,7 @@ TEST_F(CamBridge, ControllerAndMachineNames) {
             scenario.machine_list = {machine, second};
         else
             scenario.machine = machine;
-        if (c.name_result != S_OK)
-            scenario.failures.push_back({L"CamGetMachineName", 0, CamFailureKind::Hresult, c.name_result});
+        scenario.failures = c.failures;
         WithApplication(scenario, [&](ITXApp* application) {
             ComPtr<TXDoc> document = GetCamDocument(application);
             ASSERT_TRUE(document);
@@ -318,6 +470,28 @@ TEST_F(CamBridge, TemplateFromTheCamApplication) {
             std::wstring path = L"p", name = L"n";
             EXPECT_FALSE(GetCurrentTemplateUsingApi(application, path, name));
             EXPECT_EQ(path + name, L"pn");
+        });
+    }
+    // A success without the name or the path reports no template: the page asks the registry.
+    struct Case {
+        const char* name;
+        void (*arrange)(CamScenario&);
+    } unanswered[] = {
+        {"null name and path",
+         [](CamScenario& s) { s.failures.push_back({L"GetStyleSheetNameAndPath", 0, CamFailureKind::NoObject}); }},
+        {"empty name", [](CamScenario& s) { s.template_name.clear(); }},
+        {"empty path", [](CamScenario& s) { s.template_path.clear(); }},
+    };
+    for (const Case& c : unanswered) {
+        SCOPED_TRACE(c.name);
+        CamScenario scenario = Scenario();
+        c.arrange(scenario);
+        WithApplication(scenario, [&](ITXApp* application) {
+            std::wstring path = L"p", name = L"n";
+            EXPECT_FALSE(GetCurrentTemplateUsingApi(application, path, name));
+            EXPECT_EQ(path + name, L"pn");
+            EXPECT_EQ(log_.Take(),
+                      (Lines{"Got GetStyleSheetNameAndPath API", "GetStyleSheetNameAndPath API gave no template name or path"}));
         });
     }
 }
@@ -374,28 +548,48 @@ TEST_F(CamBridge, TemplateFromTheRegistryAndTheTemplateFolder) {
 }
 
 TEST_F(CamBridge, TemplateForOtherMachineTypesAndEditions) {
-    registry_.SetString(HKEY_CURRENT_USER, L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet", L"SaveStyleSheetTo", L"Q:\\S");
+    const wchar_t* quarrow = L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet";
+    registry_.SetString(HKEY_CURRENT_USER, quarrow, L"SaveStyleSheetTo", L"Q:\\S");
+    // Every template value is set, so a type that read any of them would come out with a name.
+    registry_.SetString(HKEY_CURRENT_USER, quarrow, L"MillTemplateBeingUsed", L"QM");
+    registry_.SetString(HKEY_CURRENT_USER, quarrow, L"TurnTemplateBeingUsed", L"QT");
+    registry_.SetString(HKEY_CURRENT_USER, quarrow, L"MillTurnTemplateBeingUsed", L"QMT");
     registry_.SetString(HKEY_CURRENT_USER, L"Software\\Halvern\\Tornix\\SetupSheet", L"MillTemplateBeingUsed", L"Tx");
     registry_.SetString(HKEY_CURRENT_USER, L"Software\\Halvern\\Tornix\\Tornix 2025x64", L"SSTemplatePath", L"T:\\25\\");
     struct Case {
+        long kind;
         long type;
         int branded, version;
         const wchar_t* path;
         const wchar_t* name;
+        const char* value_read;  // null: no template value is read
     } cases[] = {
-        {2, 1, 2026, L"Q:\\S\\", L""},            // no template value for type 2
-        {5, 1, 2026, L"Q:\\S\\", L""},
-        {1, 0, 2025, L"T:\\25\\Mill\\Tx.xsl", L"Tx.xsl"},
-        {1, 0, 2024, L"Mill\\Tx.xsl", L"Tx.xsl"},  // no key for that release: a relative folder
+        {1, 2, 1, 2026, L"Q:\\S\\", L"", nullptr},  // no template value for type 2
+        {1, 5, 1, 2026, L"Q:\\S\\", L"", nullptr},
+        {1, 0, 1, 2026, L"Q:\\S\\", L"", nullptr},
+        {1, 3, 1, 2026, L"Q:\\STurn\\QT.xsl", L"QT.xsl", "TurnTemplateBeingUsed"},
+        {1, 4, 1, 2026, L"Q:\\SMillTurn\\QMT.xsl", L"QMT.xsl", "MillTurnTemplateBeingUsed"},
+        {2, 3, 1, 2026, L"Q:\\SMill\\QM.xsl", L"QM.xsl", "MillTemplateBeingUsed"},  // a machine list is a mill
+        {1, 1, 0, 2025, L"T:\\25\\Mill\\Tx.xsl", L"Tx.xsl", "MillTemplateBeingUsed"},
+        {1, 1, 0, 2024, L"Mill\\Tx.xsl", L"Tx.xsl", "MillTemplateBeingUsed"},  // no key for that release: relative
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " type " << c.type << " branded " << c.branded
+                                        << " version " << c.version);
         CamScenario scenario = Scenario();
+        scenario.document_kind = c.kind;
         scenario.machine.type = c.type;
         WithApplication(scenario, [&](ITXApp* application) {
             std::wstring path, name;
             EXPECT_TRUE(GetCurrentTemplateUsingRegsitry(application, c.branded, c.version, path, name));
-            EXPECT_EQ(path, c.path) << c.type << " " << c.branded << " " << c.version;
+            EXPECT_EQ(path, c.path);
             EXPECT_EQ(name, c.name);
+            const Lines log = log_.Take();
+            const Lines template_values{"MillTemplateBeingUsed", "TurnTemplateBeingUsed", "MillTurnTemplateBeingUsed"};
+            for (const std::string& value : template_values) {
+                const bool read = std::find(log.begin(), log.end(), value) != log.end();
+                EXPECT_EQ(read, c.value_read && value == c.value_read) << value;
+            }
         });
     }
     CamScenario no_document = Scenario();

@@ -12,6 +12,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UiRobot.h"
+#include "ResourceIds.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,56 +32,89 @@ std::wstring BinFolder() {
 
 std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-TEST(CamServerBridge, ConnectsChecksAndReadsNamesAcrossProcesses) {
-    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    {
-        test::TestEnvironment env;
-        test::LogCapture log(env.AppData());
+// TXCamSim.exe registered for COM with the scenario text, under a class id of this run's own
+// behind QRCAM.TXApp: Wine's rpcss may still hold class objects of an earlier server under a
+// fixed one.
+class CamServerBridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
         SetCurrentLanguageName(L"english");
+    }
+    void TearDown() override {
+        registration_.reset();
+        ::CoUninitialize();
+    }
 
-        // A class id of this run's own behind QRCAM.TXApp: Wine's rpcss may still hold class
-        // objects of an earlier server under a fixed one.
+    void Register(const std::string& scenario_text) {
         CLSID clsid{};
         ASSERT_EQ(::CoCreateGuid(&clsid), S_OK);
         wchar_t clsid_text[40];
         ::StringFromGUID2(clsid, clsid_text, 40);
-        test::ScratchFolder folder{L"vrp-cambridge"};
-        const std::wstring scenario_file = folder.WriteFile(
-            L"scenario.txt", "class = " + Ascii(clsid_text) + "\nprogid QRCAM.TXApp = " + Ascii(clsid_text) +
-                                 "\nversion = \"Tornix 2026\"\nIsPostingAllowed = no\n"
-                                 "machine = 3\ncontroller = C:\\Controllers\\Turn\\Okuma.ctl\nname = Lathe 2\n"
-                                 "group = 0\ngroup = 0 -1\n");
+        const std::wstring scenario_file = folder_.WriteFile(
+            L"scenario.txt", "class = " + Ascii(clsid_text) + "\nprogid QRCAM.TXApp = " + Ascii(clsid_text) + "\n" +
+                                 scenario_text);
         camsim::CamScenario scenario;
         std::wstring error;
         ASSERT_TRUE(camsim::LoadCamScenarioFile(scenario_file, scenario, error)) << Ascii(error);
-        camsim::CamSimServerRegistration registration(scenario, BinFolder() + L"TXCamSim.exe", scenario_file,
-                                                      BinFolder() + L"CamApi.tlb");
-        ASSERT_EQ(registration.status(), S_OK);
+        registration_ = std::make_unique<camsim::CamSimServerRegistration>(
+            scenario, BinFolder() + L"TXCamSim.exe", scenario_file, BinFolder() + L"CamApi.tlb");
+        ASSERT_EQ(registration_->status(), S_OK);
+    }
 
-        test::UiRobot robot;  // no box may appear: the host-branded edition answers
+    test::TestEnvironment env_;
+    test::LogCapture log_{env_.AppData()};
+    test::ScratchFolder folder_{L"vrp-cambridge"};
+    std::unique_ptr<camsim::CamSimServerRegistration> registration_;
+};
+
+TEST_F(CamServerBridge, ConnectsChecksAndReadsNamesAcrossProcesses) {
+    Register("version = \"Tornix 2026\"\nIsPostingAllowed = no\n"
+             "machine = 3\ncontroller = C:\\Controllers\\Turn\\Okuma.ctl\nname = Lathe 2\n"
+             "group = 0\ngroup = 0 -1\n");
+    test::UiRobot robot;  // no box may appear: the host-branded edition answers
+    int branded = -1;
+    ComPtr<ITXApp> application = ConnectToCamApplication(branded);
+    ASSERT_TRUE(application);
+    EXPECT_EQ(branded, 1);
+    EXPECT_TRUE(CheckDocumentPublishable(application.get()));
+    EXPECT_EQ(GetCamVersion(application.get()), 2026);
+    ComPtr<TXDoc> document = GetCamDocument(application.get());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(GetControllerName(document.get()), L"Okuma.ctl");
+    std::wstring machine;
+    EXPECT_TRUE(GetMachineName(document.get(), machine));
+    EXPECT_EQ(machine, L"Lathe 2");
+    std::wstring path, name;
+    EXPECT_TRUE(GetCurrentTemplateUsingApi(application.get(), path, name));
+    EXPECT_TRUE(robot.Boxes().empty());
+
+    const auto lines = log_.Take();
+    EXPECT_THAT(lines, Contains("SuccessFully created instance  of QRCAM.TXApp"));
+    EXPECT_THAT(lines, Contains("IsPostingAllowed API NOT available")) << "the walk ran in the server";
+}
+
+// The server really crashes (TXCamSim.exe ends itself on the fault) while the check asks it for
+// the document, or for its answer on posting.
+TEST_F(CamServerBridge, ACamThatCrashesDuringTheCheckIsReportedAsStoppedResponding) {
+    for (const char* scenario : {"fail CamGetActiveDocument = fault\n", "fail IsPostingAllowed = fault\n"}) {
+        SCOPED_TRACE(scenario);
+        Register(scenario);
+        test::UiRobot robot;
+        robot.Answer(IDOK);
         int branded = -1;
         ComPtr<ITXApp> application = ConnectToCamApplication(branded);
         ASSERT_TRUE(application);
-        EXPECT_EQ(branded, 1);
-        EXPECT_TRUE(CheckDocumentPublishable(application.get()));
-        EXPECT_EQ(GetCamVersion(application.get()), 2026);
-        ComPtr<TXDoc> document = GetCamDocument(application.get());
-        ASSERT_TRUE(document);
-        EXPECT_EQ(GetControllerName(document.get()), L"Okuma.ctl");
-        std::wstring machine;
-        EXPECT_TRUE(GetMachineName(document.get(), machine));
-        EXPECT_EQ(machine, L"Lathe 2");
-        std::wstring path, name;
-        EXPECT_TRUE(GetCurrentTemplateUsingApi(application.get(), path, name));
-        EXPECT_TRUE(robot.Boxes().empty());
-
-        const auto lines = log.Take();
-        EXPECT_THAT(lines, Contains("SuccessFully created instance  of QRCAM.TXApp"));
-        EXPECT_THAT(lines, Contains("IsPostingAllowed API NOT available")) << "the walk ran in the server";
-        document.reset();
+        log_.Take();
+        EXPECT_FALSE(CheckDocumentPublishable(application.get()));
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING));
+        const auto lines = log_.Take();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("CAM application stopped responding, HRESULT 0x800", 0), 0u) << lines.back();
         application.reset();
+        registration_.reset();
     }
-    ::CoUninitialize();
 }
 
 }  // namespace

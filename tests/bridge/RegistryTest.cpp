@@ -65,31 +65,61 @@ TEST_F(Registry, WritingToAMissingKeyCreatesNothing) {
     EXPECT_EQ(Logged().back(), "SetRegistryValue failed");
 }
 
-TEST_F(Registry, OddValuesReadSafely) {
+// Only string values are text: the bytes of a number, a blob or a list would otherwise pass for
+// a path. String data need not end in a null character nor hold whole characters.
+TEST_F(Registry, StringValuesReadAsTextAndOtherTypesAsMissing) {
+    test::TestEnvironment::SetVariable(L"VRP_SHEETS", L"D:\\Sheets");
+    test::TestEnvironment::SetVariable(L"VRP_BIG", std::wstring(20000, L'B'));
     const wchar_t no_null[] = {L'a', L'b', L'c'};
     const BYTE odd[] = {'x', 0, 'y', 0, 'z'};
+    const wchar_t expand_no_null[] = {L'%', L'V', L'R', L'P', L'_', L'S', L'H', L'E', L'E', L'T', L'S', L'%'};
     const DWORD number = 0x00410042;  // as UTF-16: "BA"
+    const ULONGLONG wide_number = 0x0043004200410044ull;
     const std::wstring long_text(40000, L'L');
+    const std::wstring long_expand = L"%VRP_SHEETS%" + long_text;
+    const std::wstring text(L"C:\\Sheets\\");
+    auto bytes = [](const std::wstring& s) { return static_cast<DWORD>((s.size() + 1) * sizeof(wchar_t)); };
     struct Case {
         const wchar_t* name;
         DWORD type;
         const void* data;
         DWORD size;
-        std::wstring expected;
+        std::optional<std::wstring> expected;  // nullopt: reads as missing
     } cases[] = {
         {L"NoNull", REG_SZ, no_null, sizeof no_null, L"abc"},
-        {L"OddBytes", REG_BINARY, odd, sizeof odd, L"xy"},
-        {L"Number", REG_DWORD, &number, sizeof number, L"BA"},
-        {L"EmbeddedNull", REG_MULTI_SZ, L"one\0two\0", 18, L"one"},
+        {L"OddBytes", REG_SZ, odd, sizeof odd, L"xy"},
+        {L"EmbeddedNull", REG_SZ, L"one\0two", 16, L"one"},
         {L"Empty", REG_SZ, L"", 0, L""},
-        {L"Long", REG_SZ, long_text.c_str(), static_cast<DWORD>((long_text.size() + 1) * 2), long_text},
+        {L"Long", REG_SZ, long_text.c_str(), bytes(long_text), long_text},
+        {L"Expanded", REG_EXPAND_SZ, L"%VRP_SHEETS%\\Mill\\", bytes(L"%VRP_SHEETS%\\Mill\\"), L"D:\\Sheets\\Mill\\"},
+        {L"ExpandedWithoutNull", REG_EXPAND_SZ, expand_no_null, sizeof expand_no_null, L"D:\\Sheets"},
+        {L"UnknownVariableStays", REG_EXPAND_SZ, L"%VRP_NOT_SET%\\", bytes(L"%VRP_NOT_SET%\\"), L"%VRP_NOT_SET%\\"},
+        {L"ExpandedPlain", REG_EXPAND_SZ, text.c_str(), bytes(text), text},
+        // Beyond what ExpandEnvironmentStringsW can hold: cut short, it would be another path.
+        {L"ExpandSourceTooLong", REG_EXPAND_SZ, long_expand.c_str(), bytes(long_expand), std::nullopt},
+        {L"ExpandResultTooLong", REG_EXPAND_SZ, L"%VRP_BIG%%VRP_BIG%", bytes(L"%VRP_BIG%%VRP_BIG%"), std::nullopt},
+        {L"Number", REG_DWORD, &number, sizeof number, std::nullopt},
+        {L"WideNumber", REG_QWORD, &wide_number, sizeof wide_number, std::nullopt},
+        {L"Binary", REG_BINARY, odd, sizeof odd, std::nullopt},
+        {L"List", REG_MULTI_SZ, L"one\0two\0", 18, std::nullopt},
+        {L"None", REG_NONE, L"abc", 8, std::nullopt},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::filesystem::path(c.name).string());
         ASSERT_TRUE(registry_.SetRaw(HKEY_CURRENT_USER, L"Software\\Odd", c.name, c.type, c.data, c.size));
+        Logged();
         std::wstring out = L"untouched";
-        EXPECT_TRUE(GetRegistryValue(HKEY_CURRENT_USER, L"Software\\Odd", c.name, out));
-        EXPECT_EQ(out, c.expected) << std::filesystem::path(c.name).string();
+        EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, L"Software\\Odd", c.name, out), c.expected.has_value());
+        EXPECT_EQ(out, c.expected.value_or(L"untouched"));
+        const auto lines = Logged();
+        ASSERT_EQ(lines.size(), 5u);
+        // A value that reads as missing says why, and none of its bytes reach the log.
+        if (!c.expected) {
+            EXPECT_EQ(lines.back().rfind("Registry value ", 0), 0u) << lines.back();
+        }
     }
+    test::TestEnvironment::SetVariable(L"VRP_SHEETS", L"");
+    test::TestEnvironment::SetVariable(L"VRP_BIG", L"");
 }
 
 TEST_F(Registry, TemplateFolderByEditionVersionAndMachineType) {
@@ -157,10 +187,14 @@ TEST_F(Registry, TemplateFolderSettingIsCopiedAtConnection) {
 
         const auto user_value = sandbox.ReadString(HKEY_CURRENT_USER, kSetupSheet, L"SaveStyleSheetTo");
         EXPECT_EQ(user_value.has_value(), c.expected_user_value != nullptr);
-        if (c.expected_user_value && user_value) EXPECT_EQ(*user_value, c.expected_user_value);
+        if (c.expected_user_value && user_value) {
+            EXPECT_EQ(*user_value, c.expected_user_value);
+        }
         const auto value_2020 = sandbox.ReadString(HKEY_CURRENT_USER, k2020, L"SSTemplatePath");
         EXPECT_EQ(value_2020.has_value(), c.expected_2020 != nullptr);
-        if (c.expected_2020 && value_2020) EXPECT_EQ(*value_2020, c.expected_2020);
+        if (c.expected_2020 && value_2020) {
+            EXPECT_EQ(*value_2020, c.expected_2020);
+        }
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "HKEY_LOCAL_MACHINE") > 0, c.reads_local_machine);
         const bool empty_logged =
             std::count(lines.begin(), lines.end(),
@@ -168,6 +202,53 @@ TEST_F(Registry, TemplateFolderSettingIsCopiedAtConnection) {
         EXPECT_EQ(empty_logged, c.expected_2020 == nullptr);
         EXPECT_FALSE(sandbox.KeyExists(HKEY_CURRENT_USER, k2020) && !c.current_user_key) << "no key is created";
     }
+}
+
+// A folder setting that is not a string must not reach the CAM's own setting, which already
+// holds a good path.
+TEST_F(Registry, TemplateFolderSettingOfAnotherTypeOverwritesNothing) {
+    test::TestEnvironment::SetVariable(L"VRP_SHEETS", L"D:\\Sheets");
+    const DWORD number = 0x00410042;
+    const ULONGLONG wide_number = 0x0043004200410044ull;
+    const BYTE blob[] = {'G', 0, 'a', 0, 'r', 0};
+    const std::wstring expand = L"%VRP_SHEETS%\\";
+    struct Raw {
+        DWORD type;
+        const void* data;
+        DWORD size;
+    };
+    struct Case {
+        const char* name;
+        Raw current_user;
+        std::optional<Raw> local_machine;
+        const wchar_t* expected_2020;
+    } cases[] = {
+        {"number", {REG_DWORD, &number, sizeof number}, std::nullopt, L"C:\\Valid\\"},
+        {"wide number", {REG_QWORD, &wide_number, sizeof wide_number}, std::nullopt, L"C:\\Valid\\"},
+        {"blob", {REG_BINARY, blob, sizeof blob}, std::nullopt, L"C:\\Valid\\"},
+        {"list", {REG_MULTI_SZ, L"A:\\\0B:\\\0", 18}, std::nullopt, L"C:\\Valid\\"},
+        {"number in both roots", {REG_DWORD, &number, sizeof number}, Raw{REG_BINARY, blob, sizeof blob},
+         L"C:\\Valid\\"},
+        {"number, text in the machine root", {REG_DWORD, &number, sizeof number},
+         Raw{REG_SZ, L"E:\\LM\\", 14}, L"E:\\LM\\"},
+        {"expandable", {REG_EXPAND_SZ, expand.c_str(), static_cast<DWORD>((expand.size() + 1) * 2)}, std::nullopt,
+         L"D:\\Sheets\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software");
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software");
+        ASSERT_TRUE(registry_.SetString(HKEY_CURRENT_USER, k2020, L"SSTemplatePath", L"C:\\Valid\\"));
+        ASSERT_TRUE(registry_.SetRaw(HKEY_CURRENT_USER, kSetupSheet, L"SaveStyleSheetTo", c.current_user.type,
+                                     c.current_user.data, c.current_user.size));
+        if (c.local_machine) {
+            ASSERT_TRUE(registry_.SetRaw(HKEY_LOCAL_MACHINE, kSetupSheet, L"SaveStyleSheetTo", c.local_machine->type,
+                                         c.local_machine->data, c.local_machine->size));
+        }
+        SyncTemplateFolderSetting();
+        EXPECT_EQ(registry_.ReadString(HKEY_CURRENT_USER, k2020, L"SSTemplatePath"), c.expected_2020);
+    }
+    test::TestEnvironment::SetVariable(L"VRP_SHEETS", L"");
 }
 
 }  // namespace

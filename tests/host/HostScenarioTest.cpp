@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 namespace vrp::test {
@@ -113,11 +114,30 @@ TEST(HostScenario, RefusesWhatItDoesNotUnderstandAndSaysWhere) {
         {L"[answers]\n221=perhaps\n", L"line 2: bad value for 221: perhaps"},
         {L"[commands]\n\n\nrun About\n", L"line 4: expected key=value"},
         {L"[component]\ndocument=Part7\n", L"a [component] names its assembly"},
+        {L"[host]\nyear=25\n", L"line 2: bad value for year: 25"},
     };
     for (const auto& c : cases) {
         std::wstring error;
         EXPECT_FALSE(HostScenario::Parse(c.text, &error)) << std::string(error.begin(), error.end());
         EXPECT_EQ(c.error, error);
+    }
+}
+
+// The AddIns key the sandbox host reads is the one of the host version it plays.
+TEST(HostScenario, PlaysTheYearItNamesOrTheOneOfItsRevision) {
+    const struct {
+        const wchar_t* text;
+        long year;
+    } cases[] = {
+        {L"[host]\nrevision=30.1.0\n", 2022},
+        {L"[host]\nrevision=34.0\n", 2026},
+        {L"[host]\nrevision=30.1.0\nyear=2025\n", 2025},
+        {L"[host]\nrevision=unknown\n", 2025},
+    };
+    for (const auto& c : cases) {
+        const auto scenario = HostScenario::Parse(c.text, nullptr);
+        ASSERT_TRUE(scenario);
+        EXPECT_EQ(c.year, scenario->HostYear()) << std::string(c.text, c.text + std::wcslen(c.text));
     }
 }
 

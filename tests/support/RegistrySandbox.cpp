@@ -30,7 +30,7 @@ UniqueHkey Open(HKEY root, const std::wstring& subkey, REGSAM access) {
 
 }  // namespace
 
-RegistrySandbox::RegistrySandbox() {
+RegistrySandbox::RegistrySandbox(Classes classes) {
     if (g_sandbox_active.exchange(true)) throw std::logic_error("registry sandbox: one at a time per process");
     try {
         // The real root, opened before any override: later overrides do not redirect this handle.
@@ -51,6 +51,15 @@ RegistrySandbox::RegistrySandbox() {
             ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
             throw Failure("redirecting HKEY_LOCAL_MACHINE", error);
         }
+        if (classes == Classes::Sandboxed) {
+            classes_root_ = CreateScratchKey(real_current_user_.get(), path_ + L"\\HKCR");
+            error = ::RegOverridePredefKey(HKEY_CLASSES_ROOT, classes_root_.get());
+            if (error != ERROR_SUCCESS) {
+                ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+                ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+                throw Failure("redirecting HKEY_CLASSES_ROOT", error);
+            }
+        }
     } catch (...) {
         if (real_current_user_ && !path_.empty()) (void)::RegDeleteTreeW(real_current_user_.get(), path_.c_str());
         g_sandbox_active = false;
@@ -59,10 +68,12 @@ RegistrySandbox::RegistrySandbox() {
 }
 
 RegistrySandbox::~RegistrySandbox() {
+    if (classes_root_) ::RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
     ::RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
     ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
     current_user_.reset();
     local_machine_.reset();
+    classes_root_.reset();
     // Software\VerranoTests itself stays: deleting it could pull it away from under a parallel
     // process that is just creating its own scratch key there.
     (void)::RegDeleteTreeW(real_current_user_.get(), path_.c_str());

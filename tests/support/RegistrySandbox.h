@@ -7,6 +7,10 @@
 //
 // One sandbox at a time per process; the constructor throws when it cannot set one up, so a test
 // never goes on writing to the real registry.
+//
+// With Classes::Sandboxed, HKEY_CLASSES_ROOT leads to a third scratch key (...\HKCR) as well, for
+// code that writes the classes root through advapi32 (a registrar, RegisterTypeLib). COM itself
+// (ole32's class lookup) reads the machine's class store directly and does not see it.
 #include "com/UniqueAny.h"
 
 #include <windows.h>
@@ -19,7 +23,9 @@ namespace vrp::test {
 
 class RegistrySandbox {
 public:
-    RegistrySandbox();
+    enum class Classes { Real, Sandboxed };
+
+    explicit RegistrySandbox(Classes classes = Classes::Real);
     ~RegistrySandbox();
     RegistrySandbox(const RegistrySandbox&) = delete;
     RegistrySandbox& operator=(const RegistrySandbox&) = delete;
@@ -47,6 +53,7 @@ private:
     std::wstring path_;
     UniqueHkey current_user_;
     UniqueHkey local_machine_;
+    UniqueHkey classes_root_;
 };
 
 }  // namespace vrp::test

@@ -1,0 +1,260 @@
+#include "publish/PublishExecution.h"
+
+#include "publish/WaitCursor.h"
+#include "bridge/CamDocument.h"
+#include "bridge/DispatchByName.h"
+#include "bridge/TemplateSettings.h"
+#include "com/ComPtr.h"
+#include "com/SehTranslator.h"
+#include "com/Strings.h"
+#include "com/Variant.h"
+#include "com/VariantArrays.h"
+#include "support/DiagnosticLog.h"
+#include "support/NVFileAndFolderUtilities.h"
+#include "support/NVMessageBox.h"
+#include "support/ResourceLibraryScope.h"
+#include "ui/Shell.h"
+#include "ResourceIds.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace vrp {
+namespace {
+
+constexpr wchar_t kViewerFileName[] = L"TXVerrano.exe";
+
+std::wstring TextOf(IHostPageTextbox* box) {
+    UniqueBstr text;
+    if (!box || FAILED(box->HostGetTextboxText(text.put()))) return {};
+    return ToWstring(text.get());
+}
+
+void ClosePage(IHostPropertyManagerPage* page) {
+    long result = 0;
+    if (page) (void)page->HostClosePage(1, &result);
+}
+
+void ShowError(UINT string_id) { (void)NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(string_id); }
+
+// A drive with its root ("C:\") or a share ("\\server\share\"). The CAM application writes the
+// file in its own process, whose current folder is not ours: a path that leans on the current
+// drive or folder would be tested here and written somewhere else.
+bool IsFullyQualifiedFolder(const std::wstring& folder) {
+    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (folder.size() >= 3 && folder[1] == L':' && separator(folder[2])) return true;
+    return folder.size() >= 2 && separator(folder[0]) && separator(folder[1]);
+}
+
+bool FolderExists(const std::wstring& folder) {
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Opened for reading and writing while others may read and write it, and closed at once.
+bool CanOpenForWriting(const std::wstring& path) {
+    UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return bool(file);
+}
+
+// Calls into the CAM application run with its hardware faults turned into SE_Exception. The
+// boxes are shown outside: their modal loops run the host's window code, whose faults are the
+// host's own business.
+template <class Call>
+auto Guarded(Call call) -> decltype(call()) {
+    FaultGuardScope guard;
+    return call();
+}
+
+VARIANT BoolVariant(VARIANT_BOOL value) {
+    VARIANT v;
+    ::VariantInit(&v);
+    V_VT(&v) = VT_BOOL;
+    V_BOOL(&v) = value;
+    return v;
+}
+
+// A CAM reference-file entry for each of ours, in order, given its four values (option, text,
+// path, time). False when the CAM application hands out no entry; the list then holds those
+// made so far, which its owner releases.
+bool MakeReferenceEntries(TXDoc* document, const ReferenceFileList& files, std::vector<ComPtr<IDispatch>>& entries) {
+    for (const ReferanceFileParams& file : files) {
+        ComPtr<IDispatch> dispatch;
+        if (ComPtr<ITXVRRefFileParams> entry = CreateReferenceFileParams(document, dispatch)) {
+            (void)entry->CamRefFileSetOption(file.Option == 1 ? VARIANT_TRUE : VARIANT_FALSE);
+            (void)entry->CamRefFileSetText(MakeBstr(file.Text).get());
+            (void)entry->CamRefFileSetPath(MakeBstr(file.FilePath).get());
+            (void)entry->CamRefFileSetFileTime(MakeBstr(file.FileTime).get());
+        }
+        if (!dispatch) return false;
+        if (ComPtr<IDispatch> element = dispatch.try_query<IDispatch>()) entries.push_back(std::move(element));
+    }
+    return true;
+}
+
+struct PublishCall {
+    HRESULT status = E_FAIL;
+    VARIANT_BOOL succeeded = VARIANT_TRUE;
+    long error_code = kNoPublishErrorCode;
+};
+
+// PublishVerranoFileRef by name, with the entries as one array (or the empty variant for none).
+HRESULT CallPublishWithReferences(TXDoc* document, DISPID id, std::vector<ComPtr<IDispatch>>& entries,
+                                  BSTR output_path, VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag,
+                                  VARIANT_BOOL template_flag, PublishCall& call) {
+    UniqueVariant files;
+    BuildDispatchArrayVariant(entries, files.get());
+    VARIANT path;
+    ::VariantInit(&path);
+    V_VT(&path) = VT_BSTR;
+    V_BSTR(&path) = output_path;
+    VARIANT error_code;
+    ::VariantInit(&error_code);
+    V_VT(&error_code) = VT_BYREF | VT_I4;
+    V_I4REF(&error_code) = &call.error_code;
+    VARIANT succeeded;
+    ::VariantInit(&succeeded);
+    V_VT(&succeeded) = VT_BYREF | VT_BOOL;
+    V_BOOLREF(&succeeded) = &call.succeeded;
+    // Borrowed: the path belongs to the caller, the array to files, which releases it afterwards.
+    std::array<VARIANT, 7> arguments = {path,  BoolVariant(include_cam_data), BoolVariant(controller_flag),
+                                        BoolVariant(template_flag), *files.get(), error_code, succeeded};
+    return InvokeMethod(document, id, arguments, nullptr);
+}
+
+}  // namespace
+
+void PublishButtonPressed(const PublishInputs& inputs) {
+    LogMessage(L"Publish button clicked");
+    ResourceLibraryScope scope;
+    if (!ValidateOutputFile(inputs.output_box, inputs.last_browsed_path)) return;
+
+    const std::wstring output_path = TextOf(inputs.output_box);
+    static const ReferenceFileList kNoReferenceFiles;
+    const HRESULT status =
+        PublishVerranoFile(inputs.cam, inputs.reference_files ? *inputs.reference_files : kNoReferenceFiles,
+                           output_path, VARIANT_TRUE, inputs.controller_flag, inputs.template_flag);
+    if (FAILED(status)) {
+        ClosePage(inputs.page);
+        return;
+    }
+    LogMessage(L"Succeesfully Published");
+    LogMessage(L"Getting SW version of document");
+    OfferToOpenResult(inputs.page, inputs.cam_version, output_path);
+}
+
+bool ValidateOutputFile(IHostPageTextbox* output_box, const std::wstring& last_browsed_path) {
+    ResourceLibraryScope scope;
+    const std::wstring path = TextOf(output_box);
+    const NVFileAndFolderUtilities utilities;
+    std::wstring folder, name, extension;
+    (void)utilities.GetFolderOfPath(path, folder);
+    (void)utilities.SplitFileName(path, name, extension);
+
+    if (!IsFullyQualifiedFolder(folder) || !FolderExists(folder) || name.empty()) {
+        ShowError(IDS_ERR_OUTPUT_FOLDER);
+        return false;
+    }
+    const bool exists = FileExists(path);
+    if (exists && !CanOpenForWriting(path)) {
+        ShowError(IDS_ERR_OUTPUT_NOT_WRITABLE);
+        return false;
+    }
+    if (!utilities.CanWriteToFolder(folder)) {
+        ShowError(IDS_ERR_OUTPUT_NOT_WRITABLE);
+        return false;
+    }
+    // A file chosen in the save-as dialog was asked about there already.
+    if (exists && path != last_browsed_path) {
+        return NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_OVERWRITE, {path}) != IDNO;
+    }
+    return true;
+}
+
+HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files, const std::wstring& output_path,
+                           VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag, VARIANT_BOOL template_flag) {
+    ComPtr<TXDoc> document = GetCamDocument(cam);
+    LogMessage(L"Calling Publish API");
+    PublishCall call;
+    try {
+        // Without a document there is nothing to call: the publish failed, with no code.
+        if (document) {
+            UniqueBstr path = MakeBstr(output_path);
+            DISPID id = DISPID_UNKNOWN;
+            if (!Guarded([&] { return FindDispatchId(document.get(), L"PublishVerranoFileRef", id); })) {
+                // An older CAM application: the package goes out without the reference files.
+                if (!reference_files.empty())
+                    (void)NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(IDS_REF_FILES_UNSUPPORTED);
+                WaitCursor wait;
+                call.status = Guarded([&] {
+                    return document->CamPublishVerranoFile(path.get(), include_cam_data, controller_flag,
+                                                           template_flag, &call.error_code, &call.succeeded);
+                });
+            } else {
+                std::vector<ComPtr<IDispatch>> entries;
+                std::optional<WaitCursor> wait(std::in_place);
+                if (!Guarded([&] { return MakeReferenceEntries(document.get(), reference_files, entries); })) {
+                    wait.reset();
+                    // The CAM application gave no entry for a reference file: nothing is published,
+                    // and the user is told so rather than left with a page that just closed.
+                    LogMessage(L"Unable to create reference file instance. Publish API not called.");
+                    entries.clear();
+                    ShowPublishError(kNoPublishErrorCode);
+                    return E_FAIL;
+                }
+                call.status = Guarded([&] {
+                    return CallPublishWithReferences(document.get(), id, entries, path.get(), include_cam_data,
+                                                     controller_flag, template_flag, call);
+                });
+            }
+        }
+        if (FAILED(call.status) || call.succeeded == VARIANT_FALSE) {
+            LogMessage(L"Publish API failed");
+            ShowPublishError(call.error_code);
+            call.status = E_FAIL;
+        }
+    } catch (...) {
+        call.error_code = kPublishCrashedErrorCode;
+        ShowPublishError(call.error_code);
+        LogMessage(L"Publish API crashed. Unable to Publish on this part.");
+        call.status = E_FAIL;
+    }
+    return call.status;
+}
+
+void ShowPublishError(long error_code) {
+    ResourceLibraryScope scope;
+    const bool known = error_code >= 1 && error_code <= kPublishCrashedErrorCode;
+    const UINT id = known ? IDS_PUBLISH_ERROR_BASE + static_cast<UINT>(error_code) : IDS_ERR_PUBLISH_FAILED;
+    std::wstring text = LoadResourceString(id);
+    // A library that lacks a code's text still says that the publish failed.
+    if (text.empty()) text = LoadResourceString(IDS_ERR_PUBLISH_FAILED);
+    (void)NVMessageBox(MessageBoxKind::Error).ShowMessageBox(text);
+}
+
+void OfferToOpenResult(IHostPropertyManagerPage* page, long cam_version, const std::wstring& output_path) {
+    ResourceLibraryScope scope;
+    const std::wstring folder = GetViewerInstallFolder(static_cast<int>(cam_version));
+    // No folder means no viewer: "\TXVerrano.exe" would be whatever program sits at the root of
+    // the current drive.
+    const std::wstring viewer = folder.empty() ? std::wstring() : folder + L"\\" + kViewerFileName;
+    const bool show_folder = [&] {
+        if (!viewer.empty() && FileExists(viewer)) {
+            NVMessageBox box(MessageBoxKind::InformationYesNoCancel);
+            box.SetButtonTexts(LoadResourceString(IDS_BTN_OPEN_IN_VIEWER), LoadResourceString(IDS_BTN_SHOW_IN_FOLDER),
+                               LoadResourceString(IDS_BTN_CLOSE));
+            const int answer = box.ShowMessageBoxById(IDS_ASK_OPEN_RESULT, {output_path});
+            if (answer == IDYES) (void)ui::ShellStartProgram(viewer, L"\"" + output_path + L"\"");
+            return answer == IDNO;
+        }
+        NVMessageBox box(MessageBoxKind::InformationYesNo);
+        box.SetButtonTexts(LoadResourceString(IDS_BTN_SHOW_IN_FOLDER), LoadResourceString(IDS_BTN_CLOSE));
+        return box.ShowMessageBoxById(IDS_ASK_OPEN_RESULT, {output_path}) == IDYES;
+    }();
+    if (show_folder) (void)ui::ShellShowInFolder(output_path);
+    ClosePage(page);
+}
+
+}  // namespace vrp

@@ -1,0 +1,49 @@
+#pragma once
+// What the publish page's Publish button (control 0) does: test the output path, have the CAM
+// application write the Verrano file with the reference files, report its error code, and after
+// a publish that went through offer to open the file in the viewer or show it in its folder.
+#include "publish/ReferanceFileParams.h"
+
+#include "CamApi.h"
+#include "HostApi.h"
+
+#include <string>
+
+namespace vrp {
+
+struct PublishInputs {
+    IHostPropertyManagerPage* page = nullptr;  // borrowed; closed (accept flag 1) after an attempt that passed the tests
+    IHostPageTextbox* output_box = nullptr;    // control 5, borrowed
+    std::wstring last_browsed_path;            // LastBrowsedPath
+    VARIANT_BOOL controller_flag = VARIANT_TRUE;
+    VARIANT_BOOL template_flag = VARIANT_TRUE;
+    const ReferenceFileList* reference_files = nullptr;
+    ITXApp* cam = nullptr;                     // borrowed CAM application
+    long cam_version = -1;
+};
+
+void PublishButtonPressed(const PublishInputs& inputs);
+
+// Yes when the path in the output box may be published to. Each test that fails shows its
+// box: no usable folder or no name (213), a file that cannot be written or a folder that
+// cannot (226), an existing file the user typed rather than chose and will not overwrite (227).
+bool ValidateOutputFile(IHostPageTextbox* output_box, const std::wstring& last_browsed_path);
+
+// Has the CAM document of the active part write the Verrano file. Success only when the CAM
+// application reported success; every failure has been shown to the user.
+HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files, const std::wstring& output_path,
+                           VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag, VARIANT_BOOL template_flag);
+
+// The CAM application's publish error codes, 1 to 17; 17 is also a call that crashed.
+inline constexpr long kPublishCrashedErrorCode = 17;
+// Set before the call: a CAM application that fails without a code leaves it so.
+inline constexpr long kNoPublishErrorCode = 0;
+
+// The error box for a code: its own text for 1 to 17, the general publish failure otherwise.
+void ShowPublishError(long error_code);
+
+// The question what to do with the published file (open it in the viewer, show it in its
+// folder, nothing), then the page is closed as accepted.
+void OfferToOpenResult(IHostPropertyManagerPage* page, long cam_version, const std::wstring& output_path);
+
+}  // namespace vrp

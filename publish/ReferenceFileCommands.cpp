@@ -1,0 +1,70 @@
+#include "publish/ReferenceFileCommands.h"
+
+#include "publish/NVVerranoAdditionalRefFileDlg.h"
+#include "com/Strings.h"
+#include "com/Variant.h"
+#include "support/ResourceLibraryScope.h"
+
+namespace vrp {
+namespace {
+
+// The selected item, when it names an entry of the list; -1 otherwise. A list box the host
+// filled with items of its own (or a failed call) must not make us address a missing entry.
+long SelectedEntry(const ReferenceFileList& files, IHostPageListbox* list) {
+    long index = -1;
+    if (FAILED(list->HostListboxGetSelection(&index))) return -1;
+    return index >= 0 && static_cast<size_t>(index) < files.size() ? index : -1;
+}
+
+void DeleteItem(IHostPageListbox* list, long index) {
+    long left = 0;
+    (void)list->HostListboxDeleteItem(index, &left);
+}
+
+}  // namespace
+
+void AddReferenceFile(ReferenceFileList& files, IHostPageListbox* list) {
+    if (!list) return;
+    ResourceLibraryScope scope;
+    NVVerranoAdditionalRefFileDlg dialog{ReferanceFileParams{}};
+    if (dialog.DoModal() != IDOK) return;
+
+    ReferanceFileParams entry = dialog.Fields();
+    // Room first, so that once the list box has the item the entry cannot fail to follow.
+    files.reserve(files.size() + 1);
+    UniqueVariant item;
+    V_VT(item.get()) = VT_BSTR;
+    V_BSTR(item.get()) = MakeBstr(entry.FilePath).release();
+    VARIANT_BOOL added = VARIANT_FALSE;
+    (void)list->HostListboxAddItems(*item.get(), &added);
+    files.push_back(std::move(entry));
+}
+
+void EditReferenceFile(ReferenceFileList& files, IHostPageListbox* list) {
+    if (!list) return;
+    ResourceLibraryScope scope;
+    const long index = SelectedEntry(files, list);
+    if (index < 0) return;
+
+    NVVerranoAdditionalRefFileDlg dialog{files[static_cast<size_t>(index)]};
+    const bool accepted = dialog.DoModal() == IDOK;
+    // The dialog's modal loop runs the host's messages: the entry is looked up again afterwards.
+    if (static_cast<size_t>(index) >= files.size()) return;
+    ReferanceFileParams& entry = files[static_cast<size_t>(index)];
+    if (accepted) entry = dialog.Fields();
+    // Accepted or not, the item is put back in its place with the entry's path.
+    DeleteItem(list, index);
+    long inserted_at = 0;
+    (void)list->HostListboxInsertItem(index, MakeBstr(entry.FilePath).get(), &inserted_at);
+}
+
+void RemoveReferenceFile(ReferenceFileList& files, IHostPageListbox* list) {
+    if (!list) return;
+    ResourceLibraryScope scope;
+    const long index = SelectedEntry(files, list);
+    if (index < 0) return;
+    DeleteItem(list, index);
+    files.erase(files.begin() + index);
+}
+
+}  // namespace vrp

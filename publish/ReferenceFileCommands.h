@@ -1,0 +1,16 @@
+#pragma once
+// The page's buttons beside the reference-file list: Add (16), Edit (17) and Remove (18). The
+// list and list box 19 are kept in step: entry i is item i.
+#include "publish/ReferanceFileParams.h"
+
+#include "HostApi.h"
+
+namespace vrp {
+
+// list is borrowed. Without a list box there is nothing to keep in step with, and nothing happens.
+void AddReferenceFile(ReferenceFileList& files, IHostPageListbox* list);
+// Edit and Remove act on the list box's selection; none, or one that names no entry, does nothing.
+void EditReferenceFile(ReferenceFileList& files, IHostPageListbox* list);
+void RemoveReferenceFile(ReferenceFileList& files, IHostPageListbox* list);
+
+}  // namespace vrp

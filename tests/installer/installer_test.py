@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""The installer package as an administrator meets it, in scratch copies of the build's Wine
+prefix (msiexec and regsvr32 change a prefix's machine registry, which no other test may see):
+
+  1. regsvr32 of the DLL at its installed path, in one prefix: what registration writes;
+  2. msiexec /i /qn in another: the files land below Program Files\\Verrano Publisher\\ and the
+     registry gains exactly what regsvr32 wrote;
+  3. the sandbox host, discovering add-ins the way the CAD host does, finds and connects it;
+  4. the same package again changes nothing;
+  5. a package of a higher version replaces it in place (one installed product), and a file the
+     user put into the install folder survives;
+  6. msiexec /x removes every file and registry entry of ours, and the host's content beside
+     ours stays.
+
+    installer_test.py --source DIR --bin DIR --prefix DIR --msi FILE --scenario FILE.ini
+
+Each step prints what it checked; the first failure ends the run with exit code 1.
+"""
+import argparse
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+INSTALL_DIR = "Program Files/Verrano Publisher"
+SHIPPED = [
+    "VerranoPublisherAddin.dll",
+    "lang/english/VRPRes.dll",
+    "lang/english/Verrano_Publisher_Tutorial.pdf",
+    "lang/english/VRPublisher.chm",
+    "lang/german/VRPRes.dll",
+    "lang/german/Verrano_Publisher_Tutorial.pdf",
+]
+PRODUCT_NAME = "Verrano Publisher"
+# Another add-in of the host, which nothing of ours may take away.
+FOREIGN_ADDIN = r"Software\SolidWorks\SolidWorks 2025\AddIns\{9C2F0E58-0000-4000-8000-0000000000AA}"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+    print(f"  ok: {message}")
+
+
+class Prefix:
+    """A scratch copy of the build's prefix, with its own wineserver."""
+
+    def __init__(self, args, scratch, name):
+        self.args = args
+        self.path = pathlib.Path(scratch) / name
+        shutil.copytree(args.prefix, self.path, symlinks=True)
+        self.runner = pathlib.Path(args.source) / "scripts" / "wine-run"
+        # A demo or a test may have registered the build's DLL in the build's prefix: start from
+        # nothing of ours.
+        self.run("regsvr32", "/u", "/s", windows_path(pathlib.Path(args.bin) / "VerranoPublisherAddin.dll"),
+                 check_exit=False)
+
+    def run(self, *command, check_exit=True):
+        result = subprocess.run([str(self.runner), str(self.path), *command], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, errors="replace", timeout=300)
+        if check_exit and result.returncode != 0:
+            raise Failure(f"{' '.join(command)} exited {result.returncode}:\n{result.stdout}")
+        return result
+
+    def stop(self):
+        """Ends the prefix's wineserver, which writes the registry files out."""
+        env = dict(os.environ, WINEPREFIX=str(self.path))
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def registry(self):
+        self.stop()
+        return read_registry(self.path / "system.reg")
+
+    def drive_c(self, relative=""):
+        return self.path / "drive_c" / relative
+
+
+def windows_path(path):
+    return "Z:" + str(pathlib.Path(path).resolve()).replace("/", "\\")
+
+
+def unescape(text):
+    return re.sub(r"\\(.)", lambda m: {"n": "\n", "t": "\t", "0": "\0"}.get(m.group(1), m.group(1)), text)
+
+
+def read_registry(path):
+    """Wine's machine registry file as {key (lower case): {value name (lower case): data}}."""
+    keys = {}
+    current = None
+    for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+        if line.startswith("["):
+            name = line[1:line.index("]")].replace("\\\\", "\\")
+            current = keys.setdefault(name.lower(), {})
+            continue
+        if current is None or not line or line.startswith("#") or line.startswith(";"):
+            continue
+        match = re.match(r'^(@|"(?:[^"\\]|\\.)*")=(.*)$', line)
+        if match:
+            name = "" if match.group(1) == "@" else unescape(match.group(1)[1:-1])
+            current[name.lower()] = match.group(2)
+    return keys
+
+
+def ours(keys, clsids, libid, iids):
+    """The part of the registry that our registration owns or lists."""
+    prefixes = [r"software\solidworks"] + [rf"software\classes\clsid\{c}" for c in clsids] + [
+        r"software\classes\appid\{", r"software\classes\appid\verranopublisher",
+        r"software\classes\verranopublisher", rf"software\classes\typelib\{libid}"] + [
+        rf"software\classes\interface\{i}" for i in iids]
+    return {key: values for key, values in keys.items() if any(key.startswith(p) for p in prefixes)}
+
+
+def our_ids(registered):
+    """Class, type library and interface identifiers from what regsvr32 wrote."""
+    clsids = {m.group(1) for k in registered for m in [re.match(r"software\\classes\\clsid\\(\{[^}]+\})$", k)] if m}
+    libids = {m.group(1) for k in registered for m in [re.match(r"software\\classes\\typelib\\(\{[^}]+\})\\", k)] if m}
+    iids = {m.group(1) for k in registered for m in [re.match(r"software\\classes\\interface\\(\{[^}]+\})$", k)] if m}
+    return clsids, libids, iids
+
+
+def folder_form(keys):
+    """The type library's HELPDIR with no trailing backslash: Windows Installer names its folders
+    with one, regsvr32 without, and both mean the same folder."""
+    return {key: ({name: re.sub(r'\\\\"$', '"', data) for name, data in values.items()}
+                  if key.endswith("\\helpdir") else values) for key, values in keys.items()}
+
+
+def added(before, after):
+    """Keys and values present after and not before, with their data."""
+    out = {}
+    for key, values in after.items():
+        new = {name: data for name, data in values.items() if before.get(key, {}).get(name) != data}
+        if new or key not in before:
+            out[key] = new
+    return out
+
+
+def installed_products(keys):
+    uninstall = r"software\microsoft\windows\currentversion\uninstall"
+    return [key for key, values in keys.items()
+            if key.startswith(uninstall + "\\") and values.get("displayname") == f'"{PRODUCT_NAME}"']
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--source", "--bin", "--prefix", "--msi", "--scenario"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+
+    # The build's prefix is created and set up once, by the runner.
+    subprocess.run([str(pathlib.Path(args.source) / "scripts" / "wine-run"), args.prefix, "cmd", "/c", "exit"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    scratch = tempfile.mkdtemp(prefix="vrp-installer-")
+    prefixes = []
+    try:
+        print("== regsvr32 at the installed path, in a prefix of its own")
+        reference = Prefix(args, scratch, "regsvr32")
+        prefixes.append(reference)
+        base = reference.registry()
+        target = reference.drive_c(INSTALL_DIR)
+        for file in SHIPPED:
+            (target / file).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(pathlib.Path(args.bin) / file, target / file)
+        reference.run("regsvr32", "/s", r"C:\Program Files\Verrano Publisher\VerranoPublisherAddin.dll")
+        registered = added(base, reference.registry())
+        clsids, libids, iids = our_ids(registered)
+        check(len(clsids) == 6 and len(libids) == 1 and iids, "regsvr32 wrote six classes, the type library and its interfaces")
+        libid = next(iter(libids))
+        expected = folder_form(ours(registered, clsids, libid, iids))
+
+        print("== msiexec /i /qn, in another prefix")
+        prefix = Prefix(args, scratch, "msiexec")
+        prefixes.append(prefix)
+        prefix.run("reg", "add", "HKLM\\" + FOREIGN_ADDIN, "/v", "Title", "/d", "Another add-in", "/f")
+        before = prefix.registry()
+        msi = windows_path(args.msi)
+        prefix.run("msiexec", "/i", msi, "/qn")
+        for file in SHIPPED:
+            check((prefix.drive_c(INSTALL_DIR) / file).is_file(), f"installed {file}")
+        after_install = prefix.registry()
+        installed = folder_form(ours(added(before, after_install), clsids, libid, iids))
+        missing = {k: v for k, v in expected.items() if installed.get(k) != v}
+        extra = {k: v for k, v in installed.items() if expected.get(k) != v}
+        check(not missing and not extra,
+              f"the package wrote exactly what regsvr32 writes ({len(expected)} keys)"
+              + (f"\n    missing: {missing}\n    extra: {extra}" if missing or extra else ""))
+        check(len(installed_products(after_install)) == 1, "one installed product")
+
+        print("== the sandbox host finds the installed add-in")
+        output = prefix.run(windows_path(pathlib.Path(args.bin) / "VerranoHost.exe"), args.scenario).stdout
+        for line in ("Verrano Publisher\\VerranoPublisherAddin.dll", "ConnectToHost: 0x00000000, connected yes",
+                     "every host object is back to the host's own references", "DllCanUnloadNow: S_OK"):
+            check(line in output, f"sandbox host: {line}")
+
+        print("== the same package again")
+        prefix.run("msiexec", "/i", msi, "/qn", check_exit=False)
+        again = prefix.registry()
+        check(ours(again, clsids, libid, iids) == ours(after_install, clsids, libid, iids),
+              "a second install of the same version changes none of our entries")
+        check(len(installed_products(again)) == 1, "still one installed product")
+
+        # Windows Installer compares only the first three fields of a product version: 1.0.0.2
+        # would count as the same version as 1.0.0.1 and install beside it.
+        print("== a package of a higher version")
+        newer = pathlib.Path(scratch) / "VerranoPublisher-1.0.1.0.msi"
+        build = pathlib.Path(args.msi).parent.parent / "installer"
+        subprocess.run([str(pathlib.Path(args.source) / "installer" / "build-msi"), "--bin", args.bin,
+                        "--registration", str(build / "Registration.wxs"), "--registry-sql",
+                        str(build / "Registration.sql"), "--version", "1.0.1.0", "--out", str(newer)],
+                       check=True, stdout=subprocess.DEVNULL)
+        user_file = prefix.drive_c(INSTALL_DIR) / "my-notes.txt"
+        user_file.write_text("kept across upgrades\n")
+        prefix.run("msiexec", "/i", windows_path(newer), "/qn")
+        upgraded = prefix.registry()
+        products = installed_products(upgraded)
+        check(len(products) == 1, "the upgrade leaves one installed product")
+        check(upgraded[products[0]].get("displayversion") == '"1.0.1.0"', "and it is version 1.0.1.0")
+        check(user_file.is_file(), "a file the user added to the install folder survives the upgrade")
+        for file in SHIPPED:
+            check((prefix.drive_c(INSTALL_DIR) / file).is_file(), f"still installed: {file}")
+        check(ours(upgraded, clsids, libid, iids) == ours(after_install, clsids, libid, iids),
+              "the upgrade keeps the registration")
+
+        print("== msiexec /x")
+        prefix.run("msiexec", "/x", windows_path(newer), "/qn")
+        removed = prefix.registry()
+        for file in SHIPPED:
+            check(not (prefix.drive_c(INSTALL_DIR) / file).exists(), f"removed {file}")
+        leftovers = ours(added(before, removed), clsids, libid, iids)
+        check(not leftovers, "no key or value of ours is left" + (f": {leftovers}" if leftovers else ""))
+        check(removed.get(FOREIGN_ADDIN.lower(), {}).get("title") == '"Another add-in"',
+              "the host's other add-in entry and its AddIns key stay")
+        check(not installed_products(removed), "no installed product")
+        print("installer: installed, registered as regsvr32 does, found, reinstalled, upgraded, removed")
+        return 0
+    except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired) as failure:
+        print(f"FAILED: {failure}")
+        return 1
+    finally:
+        for prefix in prefixes:
+            prefix.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

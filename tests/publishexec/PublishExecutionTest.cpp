@@ -1,0 +1,492 @@
+// The Publish button: the output path tests, the publish call into the CAM stand-in (in this
+// process, with its journal), the error boxes, and the question after a publish, with the shell
+// recorded instead of started.
+#include "publish/PublishExecution.h"
+#include "com/SehTranslator.h"
+#include "support/MessageFormat.h"
+#include "support/ResourceLibraryScope.h"
+#include "tests/cam/CamObjectsFixture.h"
+#include "tests/cam/CamTestSupport.h"
+#include "tests/publishexec/HostPageControls.h"
+#include "tests/support/JournalMatchers.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RegistrySandbox.h"
+#include "tests/support/ScratchAddinFolder.h"
+#include "tests/support/ShellRecording.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/UiRobot.h"
+#include "ResourceIds.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace vrp {
+namespace {
+
+using camsim::CamFailure;
+using camsim::CamFailureKind;
+using camsim::CamScenario;
+using test::BoxIcon;
+using test::JournalIs;
+using test::UiRobot;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Lines = std::vector<std::string>;
+
+constexpr wchar_t kViewerKey[] = L"Software\\Halvern\\TornixVerrano\\Tornix 2026x64";
+constexpr long kCamVersion = 2026;
+
+std::wstring Text(UINT id) { return LoadResourceString(id); }
+std::wstring Text(UINT id, const std::wstring& path) { return FormatResourceText(LoadResourceString(id), {path}); }
+
+bool OpensForWriting(const std::wstring& path) {
+    return bool(UniqueFileHandle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)));
+}
+
+// A file that cannot be opened for writing: one with the read-only attribute, or where the
+// platform lets its owner write it anyway (root under Wine: the attribute is a permission bit),
+// a sysfs file, which has no writer the kernel could open. Empty when there is neither.
+std::wstring ReadOnlyFile(test::ScratchFolder& folder) {
+    const std::wstring path = folder.WriteFile(L"ReadOnly.txvrpkg", "kept");
+    if (::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY) && !OpensForWriting(path)) return path;
+    const std::wstring sysfs = L"Z:\\sys\\kernel\\uevent_seqnum";
+    return ::GetFileAttributesW(sysfs.c_str()) != INVALID_FILE_ATTRIBUTES && !OpensForWriting(sysfs) ? sysfs
+                                                                                                     : std::wstring();
+}
+
+class PublishExecution : public camtest::CamObjects {
+protected:
+    void SetUp() override {
+        CamObjects::SetUp();
+        SetCurrentLanguageName(L"english");
+        InstallSehTranslator();
+    }
+    void TearDown() override {
+        RemoveSehTranslatorForThread();
+        CamObjects::TearDown();
+    }
+
+    std::wstring Folder() { return env_.Folder().Path(); }
+    std::wstring Package() { return env_.Folder().PathOf(L"Bracket-Mill 1.txvrpkg"); }
+
+    static CamScenario Scenario() { return camsim::DefaultCamScenario(); }
+
+    test::TestEnvironment env_;
+    test::RegistrySandbox registry_;
+    test::LogCapture log_{env_.AppData()};
+};
+
+// ---- ValidateOutputFile
+
+TEST_F(PublishExecution, OutputPathTestsRunInOrderAndTheFirstThatFailsSaysWhy) {
+    const std::wstring existing = env_.Folder().WriteFile(L"Existing.txvrpkg", "old package");
+    const std::wstring locked = env_.Folder().WriteFile(L"Locked.txvrpkg", "held");
+    const std::wstring read_only = ReadOnlyFile(env_.Folder());
+    ASSERT_FALSE(read_only.empty()) << "no file here refuses to be written";
+    UniqueFileHandle holder(
+        ::CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder);
+    // Wine maps Z: to the Unix root; /proc is a folder nobody may create files in, root included.
+    const std::wstring unwritable = L"Z:\\proc\\Bracket.txvrpkg";
+    ASSERT_NE(::GetFileAttributesW(L"Z:\\proc"), INVALID_FILE_ATTRIBUTES);
+
+    struct Case {
+        const char* name;
+        std::wstring path;
+        std::wstring last_browsed;
+        UINT box;                      // 0: none
+        std::optional<int> answer;
+        bool go_on;
+    } cases[] = {
+        {"relative name", L"Bracket.txvrpkg", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false},
+        {"relative to the current drive's folder", L"C:Bracket.txvrpkg", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false},
+        {"relative to the current drive's root", L"\\Bracket.txvrpkg", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false},
+        {"missing folder", Folder() + L"Missing\\Bracket.txvrpkg", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false},
+        {"folder without a file name", Folder(), L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false},
+        {"empty", L"", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false},
+        {"file held by another program", locked, locked, IDS_ERR_OUTPUT_NOT_WRITABLE, IDOK, false},
+        {"read-only file", read_only, read_only, IDS_ERR_OUTPUT_NOT_WRITABLE, IDOK, false},
+        {"folder that takes no new file", unwritable, L"", IDS_ERR_OUTPUT_NOT_WRITABLE, IDOK, false},
+        {"new file", Folder() + L"New.txvrpkg", L"", 0, std::nullopt, true},
+        {"existing file typed, overwrite", existing, L"", IDS_ASK_OVERWRITE, IDYES, true},
+        {"existing file typed, keep", existing, L"", IDS_ASK_OVERWRITE, IDNO, false},
+        {"existing file chosen in the save-as dialog", existing, existing, 0, std::nullopt, true},
+        {"existing file chosen, typed in other case", existing, Folder() + L"EXISTING.txvrpkg", IDS_ASK_OVERWRITE,
+         IDNO, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::HostPageControls host;
+        host.SetOutputText(c.path);
+        UiRobot robot;
+        if (c.answer) robot.Answer(*c.answer);
+        EXPECT_EQ(ValidateOutputFile(host.output_box.get(), c.last_browsed), c.go_on);
+        ASSERT_EQ(robot.Boxes().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            const test::Box& box = robot.Boxes()[0];
+            EXPECT_EQ(box.text, c.box == IDS_ASK_OVERWRITE ? Text(c.box, c.path) : Text(c.box));
+            EXPECT_EQ(box.icon, c.box == IDS_ASK_OVERWRITE ? BoxIcon::Warning : BoxIcon::Error);
+        }
+        EXPECT_THAT(host.model.JournalOn(L"control:5"), JournalIs({{L"HostGetTextboxText", {}}}));
+    }
+    // The tests wrote nothing: no probe file left, every file as it was.
+    EXPECT_EQ(camtest::ReadFileBytes(existing), "old package");
+    holder.reset();
+    EXPECT_EQ(camtest::ReadFileBytes(locked), "held");
+    WIN32_FIND_DATAW found;
+    UniqueFindHandle find(::FindFirstFileW((Folder() + L"*.tmp").c_str(), &found));
+    EXPECT_FALSE(find) << "the folder write test left its probe file";
+    ::SetFileAttributesW(env_.Folder().PathOf(L"ReadOnly.txvrpkg").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_THAT(log_.Take(), ElementsAre());
+}
+
+// ---- PublishVerranoFile
+
+ReferanceFileParams Entry(std::wstring path, long option, std::wstring text, std::wstring time) {
+    return {std::move(path), option, std::move(text), std::move(time)};
+}
+
+TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValuesInOrder) {
+    const std::wstring drawing = env_.Folder().WriteFile(L"Drawing.pdf", "pdf");
+    const ReferenceFileList two = {Entry(drawing, 1, L"Setup sheet", L"2025-03-04 05:06:07"),
+                                   Entry(L"C:\\Gone\\Notes.txt", 0, L"", L"-")};
+    const ReferenceFileList none;
+    struct Case {
+        const char* name;
+        bool has_publish_ref;
+        const ReferenceFileList* files;
+        std::vector<std::wstring> refused;  // interfaces the CAM's objects do not answer
+        UINT box;                           // 0: none
+        JournalEntries calls;               // after the document was fetched
+    } cases[] = {
+        {"two files", true, &two, {}, 0,
+         {{L"CamCreateReferenceFileEntry", {}},
+          {L"CamRefFileSetOption", {L"-1"}},
+          {L"CamRefFileSetText", {L"Setup sheet"}},
+          {L"CamRefFileSetPath", {drawing}},
+          {L"CamRefFileSetFileTime", {L"2025-03-04 05:06:07"}},
+          {L"CamCreateReferenceFileEntry", {}},
+          {L"CamRefFileSetOption", {L"0"}},
+          {L"CamRefFileSetText", {L""}},
+          {L"CamRefFileSetPath", {L"C:\\Gone\\Notes.txt"}},
+          {L"CamRefFileSetFileTime", {L"-"}},
+          {L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"[ref1, ref2]"}}}},
+        {"no files: the empty variant", true, &none, {}, 0,
+         {{L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"VT_EMPTY"}}}},
+        {"entries without their typed interface go unset", true, &two, {L"ITXVRRefFileParams"}, 0,
+         {{L"CamCreateReferenceFileEntry", {}},
+          {L"CamCreateReferenceFileEntry", {}},
+          {L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"[ref1, ref2]"}}}},
+        {"older CAM, no files", false, &none, {}, 0,
+         {{L"CamPublishVerranoFile", {Package(), L"-1", L"0", L"-1"}}}},
+        {"older CAM with files: told, then published without them", false, &two, {}, IDS_REF_FILES_UNSUPPORTED,
+         {{L"CamPublishVerranoFile", {Package(), L"-1", L"0", L"-1"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CamScenario scenario = Scenario();
+        scenario.has_publish_ref = c.has_publish_ref;
+        scenario.refused_interfaces = c.refused;
+        ComPtr<ITXApp> app = App(scenario);
+        UiRobot robot;
+        if (c.box) robot.Answer(IDOK);
+        EXPECT_EQ(PublishVerranoFile(app.get(), *c.files, Package(), VARIANT_TRUE, VARIANT_FALSE, VARIANT_TRUE), S_OK);
+
+        JournalEntries expected = {{L"CamGetActiveDocument", {}}};
+        expected.insert(expected.end(), c.calls.begin(), c.calls.end());
+        EXPECT_THAT(Journal(), JournalIs(expected));
+        ASSERT_EQ(robot.Boxes().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(robot.Boxes()[0].text, Text(c.box));
+            EXPECT_EQ(robot.Boxes()[0].icon, BoxIcon::Information);
+        }
+        Lines log = {"Getting TXDoc", "Calling Publish API"};
+        if (c.has_publish_ref)
+            for (size_t i = 0; i < c.files->size(); ++i) {
+                log.push_back("Getting reference file instance");
+                if (!c.refused.empty()) log.push_back("Failed to get refeerence file insatance");
+            }
+        EXPECT_THAT(log_.Take(), ElementsAreArray(log));
+        EXPECT_FALSE(camtest::ReadFileBytes(Package()).empty()) << "the CAM wrote the package";
+        ::DeleteFileW(Package().c_str());
+    }
+}
+
+TEST_F(PublishExecution, EachErrorCodeShowsItsOwnTextAndAnyOtherTheGeneralOne) {
+    struct Case {
+        long code;
+        VARIANT_BOOL succeeded;
+        HRESULT hr;
+        UINT text;
+    };
+    std::vector<Case> cases;
+    for (long code = 1; code <= 17; ++code) cases.push_back({code, VARIANT_FALSE, E_FAIL, 230u + code});
+    cases.push_back({5, VARIANT_FALSE, S_OK, 235});        // a success code that reports no success
+    cases.push_back({12, VARIANT_TRUE, E_FAIL, 242});      // a failure that claims success
+    cases.push_back({0, VARIANT_FALSE, E_FAIL, IDS_ERR_PUBLISH_FAILED});   // no code set
+    cases.push_back({18, VARIANT_FALSE, E_FAIL, IDS_ERR_PUBLISH_FAILED});
+    cases.push_back({-1, VARIANT_FALSE, S_OK, IDS_ERR_PUBLISH_FAILED});
+    for (const bool has_publish_ref : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "code " << c.code << (has_publish_ref ? "" : ", older CAM"));
+            CamScenario scenario = Scenario();
+            scenario.has_publish_ref = has_publish_ref;
+            scenario.publish = {c.code, c.succeeded, c.hr};
+            ComPtr<ITXApp> app = App(scenario);
+            UiRobot robot;
+            robot.Answer(IDOK);
+            EXPECT_EQ(PublishVerranoFile(app.get(), {}, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+            ASSERT_EQ(robot.Boxes().size(), 1u);
+            EXPECT_EQ(robot.Boxes()[0].text, Text(c.text));
+            EXPECT_EQ(robot.Boxes()[0].icon, BoxIcon::Error);
+            EXPECT_THAT(log_.Take(), ElementsAre("Getting TXDoc", "Calling Publish API", "Publish API failed"));
+        }
+    }
+    EXPECT_FALSE(Text(IDS_ERR_PUBLISH_FAILED).empty());
+}
+
+TEST_F(PublishExecution, AFaultInsideTheCamIsReportedAsCode17AndEverythingIsReleased) {
+    const ReferenceFileList files = {Entry(L"C:\\a.txt", 1, L"a", L"-"), Entry(L"C:\\b.txt", 0, L"b", L"-")};
+    const ReferenceFileList none;
+    struct Case {
+        const wchar_t* op;
+        int occurrence;
+        bool has_publish_ref;
+        const ReferenceFileList* files;
+    } cases[] = {
+        // Without files: Wine's DispInvoke holds a copy of an array argument, which a fault
+        // inside the method it calls leaves behind. A CAM that faults in its own process only
+        // ends itself; in-process this is the test's stand-in alone.
+        {L"PublishVerranoFileRef", 0, true, &none},
+        {L"CamRefFileSetText", 2, true, &files},  // with one entry already made
+        {L"CamCreateReferenceFileEntry", 2, true, &files},
+        {L"CamPublishVerranoFile", 0, false, &files},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << camtest::Narrow(c.op));
+        CamScenario scenario = Scenario();
+        scenario.has_publish_ref = c.has_publish_ref;
+        scenario.failures = {{c.op, c.occurrence, CamFailureKind::Fault}};
+        ComPtr<ITXApp> app = App(scenario);
+        UiRobot robot;
+        if (!c.has_publish_ref) robot.Answer(IDOK);  // the files cannot go along
+        robot.Answer(IDOK);
+        EXPECT_EQ(PublishVerranoFile(app.get(), *c.files, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE),
+                  E_FAIL);
+        ASSERT_FALSE(robot.Boxes().empty());
+        EXPECT_EQ(robot.Boxes().back().text, Text(247));
+        const Lines log = log_.Take();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), "Publish API crashed. Unable to Publish on this part.");
+        EXPECT_THAT(log, ::testing::Not(::testing::Contains("Publish API failed")));
+        EXPECT_TRUE(camtest::ReadFileBytes(Package()).empty());
+    }
+}
+
+TEST_F(PublishExecution, AReferenceFileTheCamGivesNoEntryForStopsThePublishWithAnError) {
+    const ReferenceFileList files = {Entry(L"C:\\a.txt", 1, L"a", L"-"), Entry(L"C:\\b.txt", 0, L"b", L"-")};
+    for (const CamFailureKind kind : {CamFailureKind::Hresult, CamFailureKind::NoObject}) {
+        SCOPED_TRACE(kind == CamFailureKind::Hresult ? "failed call" : "no object");
+        CamScenario scenario = Scenario();
+        scenario.failures = {{L"CamCreateReferenceFileEntry", 2, kind, E_OUTOFMEMORY}};
+        ComPtr<ITXApp> app = App(scenario);
+        UiRobot robot;
+        robot.Answer(IDOK);
+        EXPECT_EQ(PublishVerranoFile(app.get(), files, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ERR_PUBLISH_FAILED));
+        EXPECT_EQ(robot.Boxes()[0].icon, BoxIcon::Error);
+        EXPECT_THAT(log_.Take(), ElementsAre("Getting TXDoc", "Calling Publish API", "Getting reference file instance",
+                                             "Getting reference file instance",
+                                             "Failed to get IReferanceFileParams dispatch",
+                                             "Unable to create reference file instance. Publish API not called."));
+        EXPECT_THAT(test::OpsOf(Journal()), ::testing::Not(::testing::Contains(L"PublishVerranoFileRef")));
+    }
+}
+
+TEST_F(PublishExecution, WithoutACamDocumentNothingIsCalledAndThePublishFails) {
+    CamScenario scenario = Scenario();
+    scenario.has_active_document = false;
+    ComPtr<ITXApp> app = App(scenario);
+    UiRobot robot;
+    robot.Answer(IDOK);
+    EXPECT_EQ(PublishVerranoFile(app.get(), {Entry(L"C:\\a.txt", 1, L"", L"-")}, Package(), VARIANT_TRUE, VARIANT_TRUE,
+                                 VARIANT_TRUE),
+              E_FAIL);
+    ASSERT_EQ(robot.Boxes().size(), 1u);
+    EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ERR_PUBLISH_FAILED));
+    EXPECT_THAT(log_.Take(),
+                ElementsAre("Getting TXDoc", "Failed to get TXDoc dispatch", "Calling Publish API", "Publish API failed"));
+    EXPECT_THAT(Journal(), JournalIs({{L"CamGetActiveDocument", {}}}));
+}
+
+// ---- OfferToOpenResult
+
+TEST_F(PublishExecution, AfterThePublishTheUserOpensTheViewerShowsTheFolderOrNeitherAndThePageCloses) {
+    const std::wstring viewer_folder = env_.Folder().CreateFolder(L"Verrano Viewer");  // with its separator
+    const std::wstring viewer = env_.Folder().WriteFile(L"Verrano Viewer\\TXVerrano.exe", "MZ");
+    const std::wstring without_viewer = env_.Folder().CreateFolder(L"Empty");
+    const std::wstring package = Package();
+    using ui::ShellAction;
+    using ui::ShellRequest;
+    const std::vector<test::BoxButton> three = {
+        {IDYES, Text(IDS_BTN_OPEN_IN_VIEWER)}, {IDNO, Text(IDS_BTN_SHOW_IN_FOLDER)}, {IDCANCEL, Text(IDS_BTN_CLOSE)}};
+    const std::vector<test::BoxButton> two = {{IDYES, Text(IDS_BTN_SHOW_IN_FOLDER)}, {IDNO, Text(IDS_BTN_CLOSE)}};
+    auto no_separator = [](std::wstring folder) { return folder.substr(0, folder.size() - 1); };
+    struct Case {
+        const char* name;
+        std::optional<std::wstring> folder;  // the registry's viewer folder; none: no value
+        int answer;
+        std::vector<test::BoxButton> buttons;
+        std::vector<ShellRequest> shell;
+    } cases[] = {
+        {"viewer, open it", no_separator(viewer_folder), IDYES, three,
+         {{ShellAction::StartProgram, viewer, L"\"" + package + L"\""}}},
+        {"viewer, show the folder", no_separator(viewer_folder), IDNO, three, {{ShellAction::ShowInFolder, package, L""}}},
+        {"viewer, close", no_separator(viewer_folder), IDCANCEL, three, {}},
+        {"folder value ending in a separator", viewer_folder, IDYES, three,
+         {{ShellAction::StartProgram, viewer_folder + L"\\TXVerrano.exe", L"\"" + package + L"\""}}},
+        {"folder without the viewer, show the folder", no_separator(without_viewer), IDYES, two,
+         {{ShellAction::ShowInFolder, package, L""}}},
+        {"no viewer registered, show the folder", std::nullopt, IDYES, two, {{ShellAction::ShowInFolder, package, L""}}},
+        {"no viewer registered, close", std::nullopt, IDNO, two, {}},
+    };
+    long version = 2030;  // each case reads the viewer folder of a CAM version of its own
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++version;
+        if (c.folder) {
+            ASSERT_TRUE(registry_.SetString(HKEY_LOCAL_MACHINE,
+                                            L"Software\\Halvern\\TornixVerrano\\Tornix " + std::to_wstring(version) + L"x64",
+                                            L"TornixVerrano", *c.folder));
+        }
+        test::HostPageControls host;
+        test::ShellRecording shell;
+        UiRobot robot;
+        robot.Answer(c.answer);
+        OfferToOpenResult(host.page.get(), version, package);
+
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        const test::Box& box = robot.Boxes()[0];
+        EXPECT_EQ(box.text, Text(IDS_ASK_OPEN_RESULT, package));
+        EXPECT_EQ(box.icon, BoxIcon::Information);
+        EXPECT_EQ(box.buttons, c.buttons);
+        EXPECT_EQ(shell.Requests(), c.shell);
+        EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), JournalIs({{L"HostClosePage", {L"1"}}}));
+    }
+}
+
+TEST_F(PublishExecution, AnEmptyViewerFolderMeansNoViewerNotOneAtTheRootOfTheCurrentDrive) {
+    // A program planted at the root of the current drive must not be taken for the viewer.
+    wchar_t previous[MAX_PATH] = {};
+    ASSERT_TRUE(::GetCurrentDirectoryW(MAX_PATH, previous));
+    ASSERT_TRUE(::SetCurrentDirectoryW(Folder().c_str()));
+    const std::wstring planted = std::wstring(1, Folder()[0]) + L":\\TXVerrano.exe";
+    ASSERT_EQ(::GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES);
+    {
+        UniqueFileHandle file(
+            ::CreateFileW(planted.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+    }
+    ASSERT_TRUE(registry_.SetString(HKEY_LOCAL_MACHINE, kViewerKey, L"TornixVerrano", L""));
+    {
+        test::HostPageControls host;
+        test::ShellRecording shell;
+        UiRobot robot;
+        robot.Answer(IDYES);
+        OfferToOpenResult(host.page.get(), kCamVersion, Package());
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].buttons.size(), 2u) << "the question without the viewer";
+        EXPECT_THAT(shell.Requests(), ElementsAre(ui::ShellRequest{ui::ShellAction::ShowInFolder, Package(), L""}));
+    }
+    ::DeleteFileW(planted.c_str());
+    ::SetCurrentDirectoryW(previous);
+}
+
+// ---- PublishButtonPressed
+
+TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
+    const std::wstring viewer = env_.Folder().WriteFile(L"Viewer\\TXVerrano.exe", "MZ");
+    ASSERT_TRUE(registry_.SetString(HKEY_LOCAL_MACHINE, kViewerKey, L"TornixVerrano", Folder() + L"Viewer"));
+    const std::wstring notes = env_.Folder().WriteFile(L"Notes.txt", "setup notes");
+    const ReferenceFileList files = {Entry(notes, 1, L"Setup", L"2025-01-02 03:04:05")};
+    struct Case {
+        const char* name;
+        std::wstring path;
+        camsim::CamPublishResult result;
+        std::vector<UINT> boxes;
+        bool closed;
+        Lines log;
+    } cases[] = {
+        {"published", Package(), {}, {IDS_ASK_OPEN_RESULT}, true,
+         {"Publish button clicked", "Getting TXDoc", "Calling Publish API", "Getting reference file instance",
+          "Succeesfully Published", "Getting SW version of document", "GetRegistryValue", "HKEY_LOCAL_MACHINE",
+          "Software\\Halvern\\TornixVerrano\\Tornix 2026x64", "TornixVerrano", camtest::Narrow(Folder() + L"Viewer")}},
+        {"the CAM reports error 3", Package(), {3, VARIANT_FALSE, S_OK}, {233}, true,
+         {"Publish button clicked", "Getting TXDoc", "Calling Publish API", "Getting reference file instance",
+          "Publish API failed"}},
+        {"an output path that fails its test", L"Bracket.txvrpkg", {}, {IDS_ERR_OUTPUT_FOLDER}, false,
+         {"Publish button clicked"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CamScenario scenario = Scenario();
+        scenario.publish = c.result;
+        ComPtr<ITXApp> app = App(scenario);
+        test::HostPageControls host;
+        host.SetOutputText(c.path);
+        test::ShellRecording shell;
+        UiRobot robot;
+        for (size_t i = 0; i < c.boxes.size(); ++i) robot.Answer(c.boxes[i] == IDS_ASK_OPEN_RESULT ? IDCANCEL : IDOK);
+        log_.Take();
+
+        PublishInputs inputs;
+        inputs.page = host.page.get();
+        inputs.output_box = host.output_box.get();
+        inputs.last_browsed_path = c.path;  // chosen in the save-as dialog: no second question
+        inputs.controller_flag = VARIANT_FALSE;
+        inputs.reference_files = &files;
+        inputs.cam = app.get();
+        inputs.cam_version = kCamVersion;
+        PublishButtonPressed(inputs);
+
+        ASSERT_EQ(robot.Boxes().size(), c.boxes.size());
+        for (size_t i = 0; i < c.boxes.size(); ++i)
+            EXPECT_EQ(robot.Boxes()[i].text, c.boxes[i] == IDS_ASK_OPEN_RESULT ? Text(c.boxes[i], c.path)
+                                                                               : Text(c.boxes[i]));
+        if (c.closed) {
+            EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), JournalIs({{L"HostClosePage", {L"1"}}}));
+            EXPECT_FALSE(host.Page()->Shown());
+        } else {
+            EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), JournalIs({}));
+            EXPECT_TRUE(host.Page()->Shown()) << "the user corrects the path on the open page";
+        }
+        EXPECT_THAT(log_.Take(), ElementsAreArray(c.log));
+        EXPECT_TRUE(shell.Requests().empty());
+    }
+    // The package the CAM wrote in the first case carries the reference file.
+    std::string error;
+    const std::vector<camtest::ZipMember> members = camtest::ReadZip(camtest::ReadFileBytes(Package()), error);
+    ASSERT_EQ(error, "");
+    std::vector<std::string> names;
+    for (const auto& member : members) names.push_back(member.name);
+    EXPECT_THAT(names, ::testing::Contains("references/1/Notes.txt"));
+}
+
+TEST(PublishFailureText, EveryLanguageHasTheGeneralPublishFailureAsAPlainText) {
+    for (const wchar_t* language : {L"english", L"german"}) {
+        const std::wstring path = test::ScratchAddinFolder::ProgramFolder() + L"lang\\" + language + L"\\VRPRes.dll";
+        UniqueHmodule library(
+            ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE));
+        ASSERT_TRUE(library) << camtest::Narrow(path);
+        wchar_t text[512] = {};
+        EXPECT_GT(::LoadStringW(library.get(), IDS_ERR_PUBLISH_FAILED, text, 512), 0);
+        EXPECT_EQ(std::wstring(text).find(L'%'), std::wstring::npos) << "shown as it is, with no argument";
+    }
+}
+
+}  // namespace
+}  // namespace vrp

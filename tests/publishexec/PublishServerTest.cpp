@@ -1,0 +1,148 @@
+// The Publish button against TXCamSim.exe started by COM as a real local server: the reference
+// files cross the process boundary as one array, the server ends once the add-in let go of it,
+// and a server that dies during the publish gives an error box and a closed page, not a hang.
+#include "publish/PublishExecution.h"
+#include "bridge/CamConnection.h"
+#include "sim/cam/CamScenario.h"
+#include "sim/cam/CamJournal.h"
+#include "sim/cam/CamSimServerRegistration.h"
+#include "support/ResourceLibraryScope.h"
+#include "tests/cam/CamTestSupport.h"
+#include "tests/publishexec/HostPageControls.h"
+#include "tests/support/JournalMatchers.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RegistrySandbox.h"
+#include "tests/support/ScratchAddinFolder.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/UiRobot.h"
+#include "ResourceIds.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vrp {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+std::wstring BinFolder() { return test::ScratchAddinFolder::ProgramFolder(); }
+
+std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+class PublishServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        SetCurrentLanguageName(L"english");
+    }
+    void TearDown() override {
+        registration_.reset();
+        ::CoUninitialize();
+    }
+
+    // TXCamSim.exe behind QRCAM.TXApp, under a class id of this run's own (Wine's rpcss may still
+    // hold class objects of an earlier server under a fixed one).
+    ComPtr<ITXApp> Connect(const std::string& scenario_text) {
+        CLSID clsid{};
+        EXPECT_EQ(::CoCreateGuid(&clsid), S_OK);
+        wchar_t clsid_text[40];
+        ::StringFromGUID2(clsid, clsid_text, 40);
+        const std::wstring file = env_.Folder().WriteFile(
+            L"scenario.txt", "class = " + Ascii(clsid_text) + "\nprogid QRCAM.TXApp = " + Ascii(clsid_text) +
+                                 "\nmachine = 1\nname = Mill 1\ngroup = -1\njournal = " + Ascii(journal_) + "\n" +
+                                 scenario_text);
+        camsim::CamScenario scenario;
+        std::wstring error;
+        EXPECT_TRUE(camsim::LoadCamScenarioFile(file, scenario, error)) << Ascii(error);
+        registration_ = std::make_unique<camsim::CamSimServerRegistration>(
+            scenario, BinFolder() + L"TXCamSim.exe", file, BinFolder() + L"CamApi.tlb");
+        EXPECT_EQ(registration_->status(), S_OK);
+        int branded = -1;
+        return ConnectToCamApplication(branded);
+    }
+
+    void Press(ITXApp* cam, test::HostPageControls& host, const ReferenceFileList& files) {
+        host.SetOutputText(package_);
+        PublishInputs inputs;
+        inputs.page = host.page.get();
+        inputs.output_box = host.output_box.get();
+        inputs.reference_files = &files;
+        inputs.cam = cam;
+        inputs.cam_version = 2026;
+        log_.Take();
+        PublishButtonPressed(inputs);
+    }
+
+    bool ServerEnded() {
+        for (int waited = 0; waited < 10000; waited += 50) {
+            const JournalEntries entries = camsim::ReadCamJournalFile(journal_);
+            if (!entries.empty() && entries.back().op == L"ServerExit") return true;
+            ::Sleep(50);
+        }
+        return false;
+    }
+
+    test::TestEnvironment env_;
+    test::RegistrySandbox registry_;  // no viewer registered
+    test::LogCapture log_{env_.AppData()};
+    std::wstring journal_ = env_.Folder().PathOf(L"cam-journal.txt");
+    std::wstring package_ = env_.Folder().PathOf(L"Bracket-Mill 1.txvrpkg");
+    std::unique_ptr<camsim::CamSimServerRegistration> registration_;
+};
+
+TEST_F(PublishServer, TheReferenceFilesCrossToTheServerAndItEndsWhenReleased) {
+    const std::wstring notes = env_.Folder().WriteFile(L"Notes.txt", "setup notes");
+    ComPtr<ITXApp> cam = Connect("");
+    ASSERT_TRUE(cam);
+    {
+        test::HostPageControls host;
+        test::UiRobot robot;
+        robot.Answer(IDNO);  // the question after the publish: close
+        Press(cam.get(), host, {{notes, 1, L"Setup", L"2025-01-02 03:04:05"}});
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].buttons.size(), 2u);
+        EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), test::JournalIs({{L"HostClosePage", {L"1"}}}));
+    }
+    EXPECT_THAT(log_.Take(), Contains("Succeesfully Published"));
+    cam.reset();
+    ASSERT_TRUE(ServerEnded());
+    EXPECT_THAT(camsim::ReadCamJournalFile(journal_),
+                test::JournalContainsInOrder({{L"CamRefFileSetPath", {notes}},
+                                              {L"PublishVerranoFileRef", {package_, L"-1", L"-1", L"-1", L"[ref1]"}},
+                                              {L"ServerExit", {L"0"}}}))
+        << "every object of the server was released";
+    std::string error;
+    const auto members = camtest::ReadZip(camtest::ReadFileBytes(package_), error);
+    ASSERT_EQ(error, "");
+    std::vector<std::string> names;
+    for (const auto& member : members) names.push_back(member.name);
+    EXPECT_THAT(names, Contains("references/1/Notes.txt"));
+}
+
+TEST_F(PublishServer, AServerThatDiesDuringThePublishGivesAnErrorAndAClosedPage) {
+    ComPtr<ITXApp> cam = Connect("fail PublishVerranoFileRef = fault\n");
+    ASSERT_TRUE(cam);
+    {
+        test::HostPageControls host;
+        test::UiRobot robot;
+        robot.Answer(IDOK);
+        Press(cam.get(), host, {{L"C:\\Gone.txt", 0, L"", L"-"}});
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(IDS_ERR_PUBLISH_FAILED));
+        EXPECT_EQ(robot.Boxes()[0].icon, test::BoxIcon::Error);
+        EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), test::JournalIs({{L"HostClosePage", {L"1"}}}));
+        EXPECT_FALSE(host.Page()->Shown());
+    }
+    EXPECT_THAT(log_.Take(), ElementsAre("Publish button clicked", "Getting TXDoc", "Calling Publish API",
+                                         "Getting reference file instance", "Publish API failed"));
+    EXPECT_TRUE(camtest::ReadFileBytes(package_).empty());
+    const JournalEntries journal = camsim::ReadCamJournalFile(journal_);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back().op, L"PublishVerranoFileRef") << "the server ended inside the call";
+}
+
+}  // namespace
+}  // namespace vrp
