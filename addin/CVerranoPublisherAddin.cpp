@@ -1,6 +1,10 @@
 #include "addin/CVerranoPublisherAddin.h"
 
 #include "support/ResourceLibraryScope.h"
+#include "addin/CBitmapHandler.h"
+#include "bridge/CamConnection.h"
+#include "bridge/CamDocument.h"
+#include "bridge/Publishability.h"
 #include "bridge/TemplateSettings.h"
 #include "com/ComErrors.h"
 #include "com/SehTranslator.h"
@@ -8,7 +12,10 @@
 #include "com/ThisModule.h"
 #include "support/AboutDlg.h"
 #include "support/DiagnosticLog.h"
+#include "support/NVMessageBox.h"
 #include "support/Tutorial.h"
+#include "publish/WaitCursor.h"
+#include "ResourceIds.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +65,7 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
     host_major_version_ = ParseHostMajorVersion(ToWstring(revision.get()));
 
     RegisterCommandSet();
+    CreatePublishPage();
     SyncTemplateFolderSetting();
     InstallSehTranslator();
 
@@ -70,6 +78,7 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
 HRESULT CVerranoPublisherAddin::DisconnectFromHost(VARIANT_BOOL* disconnected) noexcept try {
     CloseDiagnosticLog();
     UnregisterCommandSet();
+    DestroyPublishPage();
     if (disconnected) *disconnected = VARIANT_TRUE;
     command_manager_.reset();
     host_application_.reset();
@@ -89,7 +98,55 @@ void CVerranoPublisherAddin::UnregisterCommandSet() {
     command_set_registered_ = false;
 }
 
-HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept { return E_NOTIMPL; }
+void CVerranoPublisherAddin::CreatePublishPage() {
+    DestroyPublishPage();  // connected again without a disconnection: the earlier page goes first
+    publish_page_ = Make<CUserPropertyManagerPage>();
+    publish_page_->AttachToAddin(this);
+}
+
+void CVerranoPublisherAddin::DestroyPublishPage() {
+    if (!publish_page_) return;
+    publish_page_->DetachFromAddin();
+    publish_page_.reset();
+}
+
+ComPtr<IBitmapHandler> CVerranoPublisherAddin::CreateBitmapHandler() { return Make<CBitmapHandler>(); }
+
+HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
+    if (!host_application_) return E_UNEXPECTED;  // called outside a connection
+    LogMessage(L"Publishing for:" + GetActiveDocumentPath());
+    ResourceLibraryScope scope;
+    // Starting the CAM application and asking it about the document take a while.
+    WaitCursor waiting;
+
+    int host_branded = 1;
+    ComPtr<ITXApp> cam_application = ConnectToCamApplication(host_branded);
+    if (!cam_application) return E_FAIL;
+
+    ComPtr<IDispatch> active;
+    HRESULT hr = host_application_->HostGetActiveDocumentDispatch(active.put());
+    if (FAILED(hr)) return hr;
+    if (active) {
+        ComPtr<IHostModelDoc> document;
+        hr = active.query(document);
+        if (FAILED(hr)) return hr;
+        // A query that fails leaves the yes in place: the user is asked rather than not.
+        VARIANT_BOOL state = VARIANT_TRUE;
+        document->HostQueryActiveDocumentState(&state);
+        if (state != VARIANT_FALSE &&
+            NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_DOCUMENT_STATE) == IDNO)
+            return S_OK;
+    }
+
+    if (!CheckDocumentPublishable(cam_application.get())) return E_FAIL;
+    const int cam_version = GetCamVersion(cam_application.get());
+    LogMessage(L"Showing Publish UI");
+    if (publish_page_) publish_page_->ShowForPublish(cam_application.get(), host_branded, cam_version);
+    return 1;
+} catch (...) {
+    return HResultFromCurrentException();
+}
+
 HRESULT CVerranoPublisherAddin::UI_TB_PublishVerranosUpdate(long* status) noexcept { return AlwaysEnabled(status); }
 HRESULT CVerranoPublisherAddin::UI_TB_Tutorial() noexcept try {
     ResourceLibraryScope scope;

@@ -5,6 +5,8 @@
 #include "com/ComObject.h"
 #include "com/TypeLibDispatch.h"
 #include "com/VtableOnlyDispatch.h"
+#include "publish/CUserPropertyManagerPage.h"
+#include "publish/PublishPageHost.h"
 #include "HostApi.h"
 #include "VerranoPublisher.h"
 
@@ -14,7 +16,8 @@
 namespace vrp {
 
 class CVerranoPublisherAddin final
-    : public ComObject<CVerranoPublisherAddin, TypeLibDispatch<IVerranoPublisherAddin>, VtableOnlyDispatch<ISwAddin>> {
+    : public ComObject<CVerranoPublisherAddin, TypeLibDispatch<IVerranoPublisherAddin>, VtableOnlyDispatch<ISwAddin>>,
+      public PublishPageHost {
 public:
     CVerranoPublisherAddin() = default;
     static std::span<const InterfaceEntry<CVerranoPublisherAddin>> InterfaceTable() noexcept;
@@ -33,9 +36,16 @@ public:
 
     // For the other parts of the add-in.
     std::wstring GetLanguageName() const;
-    std::wstring GetActiveDocumentPath() const;
+    std::wstring GetActiveDocumentPath() const override;
     unsigned short GetHostTypeLibraryMajor() const noexcept;
-    ISldWorks* HostApplication() const noexcept { return host_application_.get(); }
+    ISldWorks* HostApplication() const noexcept override { return host_application_.get(); }
+    ComPtr<IBitmapHandler> CreateBitmapHandler() override;
+
+    // The publish page owner, made while connecting and torn down while disconnecting; null
+    // outside a connection.
+    void CreatePublishPage();
+    void DestroyPublishPage();
+    CUserPropertyManagerPage* PublishPage() const noexcept { return publish_page_.get(); }
 
     // The leading decimal number of a revision text such as "30.1.0"; 0 when there is none.
     static long ParseHostMajorVersion(const std::wstring& revision);
@@ -54,6 +64,7 @@ private:
     bool command_set_registered_ = false;
     long addin_cookie_ = 0;
     long host_major_version_ = 0;
+    ComPtr<CUserPropertyManagerPage> publish_page_;
 };
 
 }  // namespace vrp

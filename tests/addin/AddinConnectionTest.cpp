@@ -138,8 +138,16 @@ TEST_F(AddinConnection, ConnectsRegistersTheCommandSetAndDisconnectsInOrder) {
     };
     for (long type : {2, 1})
         for (const JournalEntry& entry : TabJournal(type)) expected.push_back(entry);
+    // The publish page comes next; what is built on it is the publish page tests' business.
+    expected.push_back({L"HostCreatePropertyManagerPage", {Text(228), L"2", L"object", L"0"}});
     expected.push_back({L"HostRemoveCommandGroup", {L"1"}});
-    EXPECT_THAT(host_.Journal(), test::JournalIs(expected));
+    vrp::JournalEntries without_page;
+    for (size_t i = 0; i < host_.Journal().size(); ++i) {
+        const std::wstring& target = host_.JournalTarget(i);
+        if (target != L"page" && target.rfind(L"pagegroup:", 0) != 0 && target.rfind(L"control:", 0) != 0)
+            without_page.push_back(host_.Journal()[i]);
+    }
+    EXPECT_THAT(without_page, test::JournalIs(expected));
     EXPECT_EQ(host_.Journal().at(7).op, L"HostSetCommandGroupIconList");
     EXPECT_EQ(host_.AddinCookie(), 7);
 }

@@ -1,0 +1,84 @@
+#include "publish/CPMPageHandler.h"
+
+#include "com/ComErrors.h"
+#include "publish/CUserPropertyManagerPage.h"
+#include "support/Help.h"
+
+namespace vrp {
+
+std::span<const InterfaceEntry<CPMPageHandler>> CPMPageHandler::InterfaceTable() noexcept {
+    static const InterfaceEntry<CPMPageHandler> table[] = {
+        Interface<CPMPageHandler, IPMPageHandler>(),
+        Interface<CPMPageHandler, IDispatch, IPMPageHandler>(),
+        Interface<CPMPageHandler, IPropertyManagerPage2Handler9>(),
+    };
+    return table;
+}
+
+HRESULT CPMPageHandler::PageHelpRequested(VARIANT_BOOL* handled) noexcept { return OpenHelp(handled); }
+
+HRESULT CPMPageHandler::PageCheckboxToggled(long controlId, VARIANT_BOOL checked) noexcept {
+    if (!page_owner_) return S_OK;
+    if (controlId == PageControlId::kControllerCheck) page_owner_->SetControllerFlag(checked);
+    else if (controlId == PageControlId::kTemplateCheck) page_owner_->SetTemplateFlag(checked);
+    return S_OK;
+}
+
+HRESULT CPMPageHandler::PageButtonPressed(long controlId) noexcept try {
+    // The buttons show boxes and dialogs whose loops run the host's messages; a disconnection
+    // from there must not take the page owner away while it is still at work.
+    const ComPtr<CUserPropertyManagerPage> owner(page_owner_);
+    if (!owner) return S_OK;
+    switch (controlId) {
+    case PageControlId::kPublishButton: owner->PublishButtonPressed(); break;
+    case PageControlId::kBrowseButton: owner->BrowseButtonPressed(); break;
+    case PageControlId::kAddButton: owner->AddReferenceFile(); break;
+    case PageControlId::kEditButton: owner->EditReferenceFile(); break;
+    case PageControlId::kRemoveButton: owner->RemoveReferenceFile(); break;
+    default: break;
+    }
+    return S_OK;
+} catch (...) {
+    return HResultFromCurrentException();
+}
+
+// Text box 5 reports here; nothing is read before the Publish button asks for it.
+HRESULT CPMPageHandler::PageControlNotified(long) noexcept { return S_OK; }
+
+HRESULT CPMPageHandler::PageActivated() noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageBeforeClose(long, VARIANT_BOOL*) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageClosing(long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageClosed(long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PagePreviewRequested(VARIANT_BOOL*) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageWhatsNewRequested() noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageUndoRequested() noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageRedoRequested() noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageNextPageRequested(VARIANT_BOOL*) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PagePreviousPageRequested(VARIANT_BOOL*) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageTabClicked(long, VARIANT_BOOL*) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageGroupExpanded(long, VARIANT_BOOL) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageGroupChecked(long, VARIANT_BOOL) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageOptionButtonChosen(long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageTextChanged(long, BSTR) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageNumberChanged(long, double) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageNumberTrackingFinished(long, double) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageComboboxTextChanged(long, BSTR) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageComboboxSelectionChanged(long, long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageListboxSelectionChanged(long, long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageListboxItemDoubleClicked(long, long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageListboxRightClicked(long, long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageSliderPositionChanged(long, double) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageSliderTrackingFinished(long, double) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageSelectionBoxFocusChanged(long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageSelectionBoxListChanged(long, long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageSelectionSubmitted(long, IDispatch*, long, BSTR, VARIANT_BOOL*) noexcept {
+    return E_NOTIMPL;
+}
+HRESULT CPMPageHandler::PageSelectionBoxCalloutCreated(long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageSelectionBoxCalloutDestroyed(long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageControlGainedFocus(long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageControlLostFocus(long) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageKeyPressed(long, long, long, VARIANT_BOOL*) noexcept { return E_NOTIMPL; }
+HRESULT CPMPageHandler::PageContextMenuItemChosen(long, long) noexcept { return E_NOTIMPL; }
+
+}  // namespace vrp

@@ -1,0 +1,158 @@
+// The Publish command against the host and CAM stand-ins: every answer of its result table with
+// what the user saw, the log of a run that reaches the page, and runs in a row.
+#include "tests/publish/PublishFixture.h"
+#include "tests/support/JournalMatchers.h"
+#include "tests/support/UiRobot.h"
+#include "ResourceIds.h"
+
+#include <gmock/gmock.h>
+
+namespace vrp::test {
+namespace {
+
+using ::testing::ElementsAreArray;
+using Lines = std::vector<std::string>;
+
+class PublishCommand : public PublishFixture {};
+
+TEST_F(PublishCommand, AnswersAsItsResultTableSays) {
+    struct Case {
+        const char* name;
+        void (*arrange)(sim::HostModel&, camsim::CamScenario&);
+        std::vector<int> answers;  // buttons pressed on the boxes, in order
+        std::vector<UINT> boxes;   // the texts of the boxes shown, in order
+        HRESULT result;
+        bool shown;
+        int version = 2026;  // handed to the page owner
+        int branded = 1;
+    } cases[] = {
+        {"no CAM application", [](sim::HostModel&, camsim::CamScenario& s) { s.classes.clear(), s.prog_ids.clear(); },
+         {IDOK}, {IDS_ERR_NO_CAM}, E_FAIL, false},
+        {"the host cannot deliver the active document",
+         [](sim::HostModel& h, camsim::CamScenario&) { h.FailCall(L"HostGetActiveDocumentDispatch", E_ACCESSDENIED); },
+         {}, {}, E_ACCESSDENIED, false},
+        {"the document's state is set and the user answers No",
+         [](sim::HostModel& h, camsim::CamScenario&) { h.Document(L"Bracket")->SetQueriedState(true); }, {IDNO},
+         {IDS_ASK_DOCUMENT_STATE}, S_OK, false},
+        {"the document's state is set and the user answers Yes",
+         [](sim::HostModel& h, camsim::CamScenario&) { h.Document(L"Bracket")->SetQueriedState(true); }, {IDYES},
+         {IDS_ASK_DOCUMENT_STATE}, 1, true},
+        {"a state query that fails counts as set",
+         [](sim::HostModel& h, camsim::CamScenario&) { h.FailCall(L"HostQueryActiveDocumentState", E_FAIL); }, {IDYES},
+         {IDS_ASK_DOCUMENT_STATE}, 1, true},
+        {"nothing to publish", [](sim::HostModel&, camsim::CamScenario& s) { s.posting_allowed = VARIANT_FALSE; },
+         {IDOK}, {IDS_ERR_NOTHING_TO_POST}, E_FAIL, false},
+        {"no document open: the CAM has none either",
+         [](sim::HostModel& h, camsim::CamScenario& s) {
+             h.SetActiveDocument(nullptr);
+             s.has_active_document = false;
+         },
+         {IDOK}, {IDS_ERR_NO_CAM_DOCUMENT}, E_FAIL, false},
+        {"the CAM version cannot be read",
+         [](sim::HostModel&, camsim::CamScenario& s) {
+             s.failures.push_back({L"CamGetVersionText", 0, camsim::CamFailureKind::Hresult, E_FAIL});
+         },
+         {}, {}, 1, true, -1},
+        {"only the standalone CAM, taken", [](sim::HostModel&, camsim::CamScenario& s) {
+             s.classes = {CLSID_TornixApplication};
+             s.prog_ids = {{L"TORNIX.TXApp", CLSID_TornixApplication}};
+         },
+         {IDYES}, {IDS_ASK_USE_STANDALONE_CAM}, 1, true, 2026, 0},
+        {"all checks pass", [](sim::HostModel&, camsim::CamScenario&) {}, {}, {}, 1, true},
+    };
+    Open(sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.ClearFailures();
+        host_.SetActiveDocument(host_.Document(L"Bracket"));
+        host_.Document(L"Bracket")->SetQueriedState(false);
+        camsim::CamScenario scenario = camsim::DefaultCamScenario();
+        c.arrange(host_, scenario);
+        StartCam(scenario);
+        Connect();
+        {
+            UiRobot robot;
+            for (int answer : c.answers) robot.Answer(answer);
+            const int scope_depth = ResourceLibraryScopeDepth();
+            EXPECT_EQ(Publish(), c.result);
+            EXPECT_EQ(ResourceLibraryScopeDepth(), scope_depth) << "the scope is left on every path";
+            ASSERT_EQ(robot.Boxes().size(), c.boxes.size());
+            for (size_t i = 0; i < c.boxes.size(); ++i) EXPECT_EQ(robot.Boxes()[i].text, Text(c.boxes[i]));
+        }
+        EXPECT_EQ(Page()->ShowCount(), c.shown ? 1 : 0);
+        if (c.shown) {
+            EXPECT_EQ(Owner()->CamVersion(), c.version);
+            EXPECT_EQ(Owner()->HostBranded(), c.branded);
+        }
+        host_.ClearFailures();
+        Disconnect();
+        EXPECT_EQ(cam_->LiveObjectCount(), 0u);
+    }
+}
+
+TEST_F(PublishCommand, WithoutAPageOwnerOrAPageItEndsWithOneAndShowsNothing) {
+    Open(sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    StartCam();
+    Connect();
+    addin_->DestroyPublishPage();
+    EXPECT_EQ(Publish(), 1);
+    EXPECT_EQ(cam_->LiveObjectCount(), 0u) << "nobody keeps the CAM application";
+    Disconnect();
+
+    // The host made no page: the page owner lives on without one.
+    host_.AnswerNothing(L"HostCreatePropertyManagerPage");
+    Connect();
+    EXPECT_EQ(Page(), nullptr);
+    EXPECT_EQ(Publish(), 1);
+    EXPECT_TRUE(Owner()->CamApplication());
+}
+
+TEST_F(PublishCommand, ARunThatReachesThePageLogsInOrder) {
+    Open(sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    StartCam();
+    Connect();
+    log_.Take();
+    ASSERT_EQ(Publish(), 1);
+    const Lines expected{
+        "Publishing for:D:\\Jobs\\Bracket.SLDPRT",
+        "Creating QRCAM.TXApp", "SuccessFully created instance  of QRCAM.TXApp",
+        "Getting TXDoc", "IsPostingAllowed API available", "IsPostingAllowed API SUCCEEDED",
+        "Getting TX version",
+        "Showing Publish UI",
+        "Showing Publish dialog",
+        "Showing output text", "Getting TXDoc",
+        "Showing controller name", "Getting TXDoc",
+        "Showing template name", "Got GetStyleSheetNameAndPath API", "Successfully called GetStyleSheetNameAndPath API",
+    };
+    EXPECT_THAT(log_.Take(), ElementsAreArray(expected));
+}
+
+TEST_F(PublishCommand, RunsInARowEachShowTheRefilledPage) {
+    Open(sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    ITXApp* first = Owner()->CamApplication();
+    ASSERT_TRUE(first);
+    // Items the host kept in the list box from the last showing go with the refill.
+    ComPtr<IHostPageListbox> list = TryQuery<IHostPageListbox>(static_cast<IHostPageListbox*>(Control(19)));
+    for (const wchar_t* item : {L"C:\\a.pdf", L"C:\\b.pdf"}) {
+        UniqueVariant text;
+        V_VT(text.get()) = VT_BSTR;
+        V_BSTR(text.get()) = ::SysAllocString(item);
+        VARIANT_BOOL added = VARIANT_FALSE;
+        list->HostListboxAddItems(*text.get(), &added);
+    }
+    ASSERT_EQ(Control(19)->Items().size(), 2u);
+
+    ASSERT_EQ(Publish(), 1);
+    EXPECT_EQ(Page()->ShowCount(), 2);
+    EXPECT_TRUE(Control(19)->Items().empty());
+    EXPECT_NE(Owner()->CamApplication(), first) << "the new run's CAM application replaces the old one";
+    ASSERT_EQ(Publish(), 1);
+    EXPECT_EQ(Page()->ShowCount(), 3);
+    EXPECT_TRUE(Control(19)->Items().empty());
+}
+
+}  // namespace
+}  // namespace vrp::test

@@ -1,0 +1,462 @@
+// The publish page through the host stand-in: the controls it builds, what each run fills in,
+// the save-as dialog behind the browse button, the check boxes, the handler's answers, and a
+// detach that gives every host and CAM object back.
+#include "addin/CBitmapHandler.h"
+#include "com/Strings.h"
+#include "publish/CPMPageHandler.h"
+#include "tests/publish/PublishFixture.h"
+#include "tests/support/JournalMatchers.h"
+#include "tests/support/ShellRecording.h"
+#include "tests/support/UiRobot.h"
+#include "ui/MainWindow.h"
+#include "ResourceIds.h"
+
+#include <gmock/gmock.h>
+
+#include <commdlg.h>
+#include <dlgs.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace vrp::test {
+namespace {
+
+using ::testing::Contains;
+
+std::string FileBytes(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PublishPage : public PublishFixture {
+protected:
+    // The part the page's tests publish, saved in a folder that exists so the dialog can open it.
+    void OpenBracket() { Open(sim::DocumentSpec::Saved(1, env_.Folder().CreateFolder(L"Jobs") + L"Bracket.SLDPRT")); }
+    std::wstring JobsFolder() { return env_.Folder().PathOf(L"Jobs\\"); }
+};
+
+TEST_F(PublishPage, BuildsItsGroupsAndControlsOnceAtConnection) {
+    Connect();
+    const std::wstring f287 = Control(16)->Images().at(0);
+    const std::wstring f289 = Control(17)->Images().at(0);
+    const std::wstring f288 = Control(18)->Images().at(0);
+    const std::wstring null = L"(null)";
+    const JournalEntries expected{
+        {L"app/HostCreatePropertyManagerPage", {Text(228), L"2", L"object", L"0"}},
+        {L"page/HostAddPageGroup", {L"1", Text(208), L"12"}},
+        {L"page/HostAddPageGroup", {L"2", Text(209), L"12"}},
+        {L"page/HostAddPageGroup", {L"15", Text(286), L"12"}},
+        {L"pagegroup:1/HostAddGroupControl", {L"5", L"5", Text(228), L"1", L"3", null}},
+        {L"control:5/HostSetControlLeft", {L"0"}},
+        {L"control:5/HostSetControlWidth", {L"76"}},
+        {L"pagegroup:1/HostAddGroupControl", {L"6", L"3", Text(212), L"2", L"3", null}},
+        {L"control:6/HostSetControlLeft", {L"80"}},
+        {L"control:6/HostSetControlTop", {L"0"}},
+        {L"control:6/HostSetControlWidth", {L"15"}},
+        {L"pagegroup:2/HostAddGroupControl", {L"8", L"2", Text(210), L"1", L"3", null}},
+        {L"pagegroup:2/HostAddGroupControl", {L"10", L"1", L"", L"2", L"3", null}},
+        {L"pagegroup:2/HostAddGroupControl", {L"12", L"2", Text(211), L"1", L"3", null}},
+        {L"pagegroup:2/HostAddGroupControl", {L"13", L"1", L"", L"2", L"3", null}},
+        {L"pagegroup:15/HostAddGroupControl", {L"19", L"6", L"", L"1", L"3", null}},
+        {L"control:19/HostSetControlLeft", {L"0"}},
+        {L"control:19/HostSetControlWidth", {L"76"}},
+        {L"control:19/HostSetListboxHeight", {L"100"}},
+        {L"pagegroup:15/HostAddGroupControl", {L"16", L"11", Text(310), L"2", L"3", Text(310)}},
+        {L"control:16/HostSetControlLeft", {L"80"}},
+        {L"control:16/HostSetControlTop", {L"0"}},
+        {L"control:16/HostSetControlWidth", {L"30"}},
+        {L"control:16/HostSetBitmapButtonImages", {f287, f287, f287}},
+        {L"pagegroup:15/HostAddGroupControl", {L"17", L"11", Text(312), L"2", L"3", Text(312)}},
+        {L"control:17/HostSetControlLeft", {L"80"}},
+        {L"control:17/HostSetControlTop", {L"18"}},
+        {L"control:17/HostSetControlWidth", {L"30"}},
+        {L"control:17/HostSetBitmapButtonImages", {f289, f289, f289}},
+        {L"pagegroup:15/HostAddGroupControl", {L"18", L"11", Text(311), L"2", L"3", Text(311)}},
+        {L"control:18/HostSetControlLeft", {L"86"}},
+        {L"control:18/HostSetControlTop", {L"36"}},
+        {L"control:18/HostSetControlWidth", {L"30"}},
+        {L"control:18/HostSetBitmapButtonImages", {f288, f288, f288}},
+        {L"page/HostAddPageControl", {L"0", L"3", Text(225), L"2", L"3", null}},
+        {L"control:0/HostSetControlWidth", {L"600"}},
+        {L"control:0/HostSetControlIntegerOption", {L"1"}},
+    };
+    EXPECT_THAT(JournalFrom(L"HostCreatePropertyManagerPage"), JournalIs(expected));
+
+    // Each button shows its own bitmap, from the language library.
+    {
+        ResourceLibraryScope scope;
+        ComPtr<CBitmapHandler> bitmaps = Make<CBitmapHandler>();
+        for (const auto& [file, id] : {std::pair{f287, IDB_PAGE_ADD}, {f289, IDB_PAGE_EDIT}, {f288, IDB_PAGE_REMOVE}}) {
+            UniqueBstr reference;
+            ASSERT_EQ(bitmaps->CreateBitmapFileFromResource(id, reference.put()), S_OK);
+            EXPECT_EQ(FileBytes(file), FileBytes(ToWstring(reference.get()))) << id;
+        }
+        bitmaps->Dispose();
+    }
+    Disconnect();
+    for (const std::wstring& file : {f287, f289, f288})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file))) << "image files go with the page";
+}
+
+TEST_F(PublishPage, DefaultOutputPathFromTheDocumentAndTheMachine) {
+    using camsim::CamFailureKind;
+    struct Case {
+        const char* name;
+        sim::DocumentSpec document;
+        std::function<void(camsim::CamScenario&)> arrange;
+        std::wstring expected;
+        bool logs_no_machine;
+    } cases[] = {
+        {"saved part", sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"), {}, L"D:\\Jobs\\Bracket-Mill 1.txvrpkg",
+         false},
+        {"no extension, a dot in the folder", sim::DocumentSpec::Saved(1, L"D:\\Jobs.old\\Part"), {},
+         L"D:\\Jobs-Mill 1.txvrpkg", false},
+        {"an extension and a dot in the folder", sim::DocumentSpec::Saved(1, L"D:\\Jobs.old\\Bracket.SLDPRT"), {},
+         L"D:\\Jobs.old\\Bracket-Mill 1.txvrpkg", false},
+        {"never saved", sim::DocumentSpec::Unsaved(1, L"Part7"), {},
+         L"C:\\Users\\Public\\Documents\\Part7-Mill 1.txvrpkg", false},
+        {"no machine name", sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"),
+         [](camsim::CamScenario& s) { s.failures.push_back({L"CamGetMachineName", 0, CamFailureKind::Hresult, E_FAIL}); },
+         L"D:\\Jobs\\Bracket.txvrpkg", true},
+        {"an empty machine name", sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"),
+         [](camsim::CamScenario& s) { s.machine.name.clear(); }, L"D:\\Jobs\\Bracket.txvrpkg", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::HostDocument* document = Open(c.document);
+        camsim::CamScenario scenario = camsim::DefaultCamScenario();
+        if (c.arrange) c.arrange(scenario);
+        StartCam(scenario);
+        Connect();
+        log_.Take();
+        ASSERT_EQ(Publish(), 1);
+        EXPECT_EQ(OutputText(), c.expected);
+        const auto lines = log_.Take();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Could not get Machine name"), c.logs_no_machine ? 1 : 0);
+        Disconnect();
+        host_.RemoveDocument(document);
+    }
+}
+
+TEST_F(PublishPage, LabelsShowTheControllerAndTheTemplate) {
+    const wchar_t* const quarrow_setup_sheet = L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet";
+    struct Case {
+        const char* name;
+        std::function<void(camsim::CamScenario&, RegistrySandbox&)> arrange;
+        std::wstring controller;
+        std::wstring template_text;
+    } cases[] = {
+        {"from the CAM application", {}, L"( Fanuc 0i.ctl )", L"( Standard )"},
+        {"empty names from the CAM application",
+         [](camsim::CamScenario& s, RegistrySandbox&) {
+             s.machine.controller_path.clear();
+             s.template_name.clear();
+         },
+         L"( " + Text(283) + L" )", L"( " + Text(284) + L" )"},
+        {"no template in the registry", [](camsim::CamScenario& s, RegistrySandbox&) { s.has_style_sheet_method = false; },
+         L"( Fanuc 0i.ctl )", L"( " + Text(284) + L" \n " + Text(248) + L" )"},
+        {"template from the registry",
+         [&](camsim::CamScenario& s, RegistrySandbox& registry) {
+             s.has_style_sheet_method = false;
+             registry.SetString(HKEY_CURRENT_USER, quarrow_setup_sheet, L"MillTemplateBeingUsed", L"Shop");
+         },
+         L"( Fanuc 0i.ctl )", L"( Shop.xsl \n " + Text(248) + L" )"},
+    };
+    Open(sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camsim::CamScenario scenario = camsim::DefaultCamScenario();
+        if (c.arrange) c.arrange(scenario, registry_);
+        StartCam(scenario);
+        Connect();
+        ASSERT_EQ(Publish(), 1);
+        EXPECT_EQ(LabelText(10), c.controller);
+        EXPECT_EQ(LabelText(13), c.template_text);
+        Disconnect();
+    }
+}
+
+TEST_F(PublishPage, EachRunResetsTheFieldsAndKeepsTheChoices) {
+    Open(sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    EXPECT_EQ(Control(8)->Checked(), true);
+    EXPECT_EQ(Control(12)->Checked(), true);
+
+    // Toggling changes the choices only; the labels keep their text.
+    const std::wstring controller = LabelText(10), template_text = LabelText(13);
+    host_.ClearJournal();
+    EXPECT_EQ(Page()->ToggleCheckbox(8, false), S_OK);
+    EXPECT_EQ(Page()->ToggleCheckbox(3, true), S_OK) << "other ids do nothing";
+    EXPECT_EQ(Owner()->ControllerFlag(), VARIANT_FALSE);
+    EXPECT_EQ(Owner()->TemplateFlag(), VARIANT_TRUE);
+    EXPECT_TRUE(host_.Journal().empty());
+    EXPECT_EQ(LabelText(10), controller);
+    EXPECT_EQ(LabelText(13), template_text);
+    Control(5)->UserSetsText(L"C:\\Elsewhere\\typed.txvrpkg");
+
+    host_.ClearJournal();
+    ASSERT_EQ(Publish(), 1);
+    EXPECT_EQ(OutputText(), L"D:\\Jobs\\Bracket-Mill 1.txvrpkg");
+    EXPECT_EQ(Control(8)->Checked(), false) << "a choice lasts into the next run";
+    EXPECT_EQ(Control(12)->Checked(), true);
+    EXPECT_THAT(host_.Journal(), JournalContainsInOrder({{L"HostListboxDeleteItem", {L"0"}},
+                                                         {L"HostSetTextboxText", {L"D:\\Jobs\\Bracket-Mill 1.txvrpkg"}},
+                                                         {L"HostPageOperationWithZero", {L"0"}},
+                                                         {L"HostSetCheckboxState", {L"true"}},
+                                                         {L"HostSetCheckboxState", {L"false"}},
+                                                         {L"HostSetLabelCaption", {controller}},
+                                                         {L"HostSetLabelCaption", {template_text}},
+                                                         {L"HostShowPage", {}}}));
+}
+
+class PublishPageBrowse : public PublishPage {
+protected:
+    void SetUp() override {
+        PublishPage::SetUp();
+        ui::SetApplicationMainWindow(host_.CreateMainWindow());
+    }
+    void TearDown() override {
+        ui::SetApplicationMainWindow(nullptr);
+        PublishPage::TearDown();
+    }
+
+    struct Seen {
+        std::wstring file_name, folder, filter;
+    };
+    static UiRobot::Step Look(Seen& seen) {
+        return UiRobot::Inspect([&seen](HWND frame) {
+            wchar_t text[MAX_PATH] = {};
+            ::SendMessageW(frame, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(text));
+            seen.file_name = text;
+            ::SendMessageW(frame, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(text));
+            seen.folder = text;
+            ::GetDlgItemTextW(frame, cmb1, text, MAX_PATH);
+            seen.filter = text;
+        });
+    }
+    static UiRobot::Step Choose(const std::wstring& path) {
+        return UiRobot::Inspect([path](HWND frame) {
+            ::SendMessageW(frame, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(path.c_str()));
+        });
+    }
+};
+
+TEST_F(PublishPageBrowse, TheChosenFileBecomesTheOutputAndTheNextRunResetsIt) {
+    OpenBracket();
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    const std::wstring default_path = JobsFolder() + L"Bracket-Mill 1.txvrpkg";
+    ASSERT_EQ(OutputText(), default_path);
+
+    const std::wstring chosen = JobsFolder() + L"Chosen.txvrpkg";
+    Seen seen;
+    {
+        UiRobot robot;
+        robot.AnswerDialog({Look(seen), Choose(JobsFolder() + L"Chosen"), {UiRobot::Press, IDOK}});
+        EXPECT_EQ(Page()->PressButton(6), S_OK);
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].owner, host_.MainWindow());
+    }
+    EXPECT_EQ(seen.file_name, L"Bracket-Mill 1");
+    EXPECT_EQ(seen.folder + L"\\", JobsFolder());
+    EXPECT_EQ(seen.filter, L"Verrano File (*.txvrpkg)");
+    EXPECT_EQ(OutputText(), chosen);
+    EXPECT_EQ(Owner()->LastBrowsedPath(), chosen);
+
+    ASSERT_EQ(Publish(), 1);
+    EXPECT_EQ(OutputText(), default_path);
+    EXPECT_EQ(Owner()->LastBrowsedPath(), chosen) << "the browsed path is never cleared";
+}
+
+TEST_F(PublishPageBrowse, CancelOrNoMainWindowChangesNothing) {
+    OpenBracket();
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    const std::wstring default_path = OutputText();
+    {
+        UiRobot robot;
+        robot.Answer(IDCANCEL);
+        EXPECT_EQ(Page()->PressButton(6), S_OK);
+        EXPECT_EQ(robot.Boxes().size(), 1u);
+    }
+    EXPECT_EQ(OutputText(), default_path);
+    EXPECT_EQ(Owner()->LastBrowsedPath(), L"");
+
+    ui::SetApplicationMainWindow(nullptr);
+    {
+        UiRobot robot;
+        EXPECT_EQ(Page()->PressButton(6), S_OK);
+        EXPECT_TRUE(robot.Boxes().empty()) << "no dialog without a main window to own it";
+    }
+    EXPECT_EQ(OutputText(), default_path);
+}
+
+// Add through the page's button: the reference-file dialog, its browse through the save-as
+// dialog, then accept.
+void AddThroughTheDialog(UiRobot& robot, const std::wstring& file) {
+    robot.AnswerDialog({{UiRobot::Press, IDC_REF_BROWSE}});
+    robot.AnswerDialog({UiRobot::Inspect([file](HWND frame) {
+                            ::SendMessageW(frame, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(file.c_str()));
+                        }),
+                        {UiRobot::Press, IDOK}});
+    robot.AnswerDialog({{UiRobot::Press, IDC_REF_ACCEPT}});
+}
+
+TEST_F(PublishPageBrowse, TheButtonsReachTheReferenceFilesAndThePublishAndEachRunStartsEmpty) {
+    OpenBracket();
+    const std::wstring first = env_.Folder().WriteFile(L"Jobs\\Drawing.pdf", "drawing");
+    const std::wstring second = env_.Folder().WriteFile(L"Jobs\\Notes.txt", "notes");
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    {
+        UiRobot robot;
+        AddThroughTheDialog(robot, first);
+        AddThroughTheDialog(robot, second);
+        EXPECT_EQ(Page()->PressButton(16), S_OK);
+        EXPECT_EQ(Page()->PressButton(16), S_OK);
+    }
+    EXPECT_EQ(Control(19)->Items(), (std::vector<std::wstring>{first, second}));
+    EXPECT_EQ(Page()->SelectListboxItem(19, 0), E_NOTIMPL);
+    EXPECT_EQ(Page()->PressButton(18), S_OK);
+    EXPECT_EQ(Control(19)->Items(), (std::vector<std::wstring>{second}));
+    ASSERT_EQ(Owner()->ReferenceFiles().size(), 1u);
+    EXPECT_EQ(Owner()->ReferenceFiles()[0].FilePath, second);
+
+    // The next run starts with neither entries nor items; what is added then is all there is.
+    ASSERT_EQ(Publish(), 1);
+    EXPECT_TRUE(Owner()->ReferenceFiles().empty());
+    EXPECT_TRUE(Control(19)->Items().empty());
+    {
+        UiRobot robot;
+        AddThroughTheDialog(robot, first);
+        EXPECT_EQ(Page()->PressButton(16), S_OK);
+    }
+    EXPECT_EQ(Control(19)->Items(), (std::vector<std::wstring>{first}));
+
+    // Publish: the CAM application gets the output path, the choices and the one file.
+    EXPECT_EQ(Page()->ToggleCheckbox(8, false), S_OK);
+    cam_->ClearJournal();
+    {
+        UiRobot robot;
+        robot.Answer(IDNO);  // no viewer: show the folder? No.
+        EXPECT_EQ(Page()->PressButton(0), S_OK);
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+    }
+    const std::wstring output = JobsFolder() + L"Bracket-Mill 1.txvrpkg";
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(output)));
+    EXPECT_EQ(Page()->LastCloseAccept(), 1);
+    bool published = false;
+    for (const JournalEntry& call : cam_->Journal()) {
+        if (call.op != L"PublishVerranoFileRef") continue;
+        published = true;
+        ASSERT_EQ(call.args.size(), 5u);
+        EXPECT_EQ(call.args[0], output);
+        EXPECT_EQ(call.args[2], L"0") << "the controller choice";
+        EXPECT_EQ(call.args[3], L"-1") << "the template choice";
+        EXPECT_EQ(call.args[4], L"[ref1]") << "one reference file";
+    }
+    EXPECT_TRUE(published);
+    EXPECT_THAT(cam_->Journal(), Contains(JournalEntry{L"CamRefFileSetPath", {first}}));
+}
+
+TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {
+    OpenBracket();
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    ComPtr<CUserPropertyManagerPage> kept(Owner());
+    const std::wstring image = Control(16)->Images().at(0);
+    host_.ClearJournal();
+    Disconnect();
+
+    // The page owner itself is still alive: the detach, not its destruction, let go.
+    EXPECT_EQ(host_.OutsideReferences(), before_);
+    EXPECT_EQ(cam_->LiveObjectCount(), 0u);
+    EXPECT_EQ(Page(), nullptr) << "nobody holds the page any more";
+    EXPECT_THAT(host_.Journal(), Contains(JournalEntry{L"HostClosePage", {L"0"}}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(image)));
+    EXPECT_EQ(kept->CamApplication(), nullptr);
+    ExpectRef(kept, 1);
+}
+
+TEST(PublishPageHandler, ActsOnFourNotificationsAndLeavesTheRestToTheHost) {
+    ComPtr<CPMPageHandler> handler = Make<CPMPageHandler>();
+    IPropertyManagerPage2Handler9* h = handler.get();
+    VARIANT_BOOL flag = 0x5a5a;
+    using Call = std::function<HRESULT()>;
+    const struct {
+        const char* name;
+        Call call;
+        HRESULT expected;
+    } rows[] = {
+        {"PageHelpRequested", [&] { return h->PageHelpRequested(&flag); }, S_OK},
+        {"PageCheckboxToggled", [&] { return h->PageCheckboxToggled(8, VARIANT_FALSE); }, S_OK},
+        {"PageButtonPressed", [&] { return h->PageButtonPressed(6); }, S_OK},
+        {"PageControlNotified", [&] { return h->PageControlNotified(5); }, S_OK},
+        {"PageActivated", [&] { return h->PageActivated(); }, E_NOTIMPL},
+        {"PageBeforeClose", [&] { return h->PageBeforeClose(1, &flag); }, E_NOTIMPL},
+        {"PageClosing", [&] { return h->PageClosing(1); }, E_NOTIMPL},
+        {"PageClosed", [&] { return h->PageClosed(1); }, E_NOTIMPL},
+        {"PagePreviewRequested", [&] { return h->PagePreviewRequested(&flag); }, E_NOTIMPL},
+        {"PageWhatsNewRequested", [&] { return h->PageWhatsNewRequested(); }, E_NOTIMPL},
+        {"PageUndoRequested", [&] { return h->PageUndoRequested(); }, E_NOTIMPL},
+        {"PageRedoRequested", [&] { return h->PageRedoRequested(); }, E_NOTIMPL},
+        {"PageNextPageRequested", [&] { return h->PageNextPageRequested(&flag); }, E_NOTIMPL},
+        {"PagePreviousPageRequested", [&] { return h->PagePreviousPageRequested(&flag); }, E_NOTIMPL},
+        {"PageTabClicked", [&] { return h->PageTabClicked(1, &flag); }, E_NOTIMPL},
+        {"PageGroupExpanded", [&] { return h->PageGroupExpanded(1, VARIANT_TRUE); }, E_NOTIMPL},
+        {"PageGroupChecked", [&] { return h->PageGroupChecked(1, VARIANT_TRUE); }, E_NOTIMPL},
+        {"PageOptionButtonChosen", [&] { return h->PageOptionButtonChosen(1); }, E_NOTIMPL},
+        {"PageTextChanged", [&] { return h->PageTextChanged(5, nullptr); }, E_NOTIMPL},
+        {"PageNumberChanged", [&] { return h->PageNumberChanged(1, 1.0); }, E_NOTIMPL},
+        {"PageNumberTrackingFinished", [&] { return h->PageNumberTrackingFinished(1, 1.0); }, E_NOTIMPL},
+        {"PageComboboxTextChanged", [&] { return h->PageComboboxTextChanged(1, nullptr); }, E_NOTIMPL},
+        {"PageComboboxSelectionChanged", [&] { return h->PageComboboxSelectionChanged(1, 0); }, E_NOTIMPL},
+        {"PageListboxSelectionChanged", [&] { return h->PageListboxSelectionChanged(19, 0); }, E_NOTIMPL},
+        {"PageListboxItemDoubleClicked", [&] { return h->PageListboxItemDoubleClicked(19, 0); }, E_NOTIMPL},
+        {"PageListboxRightClicked", [&] { return h->PageListboxRightClicked(19, 0); }, E_NOTIMPL},
+        {"PageSliderPositionChanged", [&] { return h->PageSliderPositionChanged(1, 1.0); }, E_NOTIMPL},
+        {"PageSliderTrackingFinished", [&] { return h->PageSliderTrackingFinished(1, 1.0); }, E_NOTIMPL},
+        {"PageSelectionBoxFocusChanged", [&] { return h->PageSelectionBoxFocusChanged(1); }, E_NOTIMPL},
+        {"PageSelectionBoxListChanged", [&] { return h->PageSelectionBoxListChanged(1, 0); }, E_NOTIMPL},
+        {"PageSelectionSubmitted", [&] { return h->PageSelectionSubmitted(1, nullptr, 0, nullptr, &flag); }, E_NOTIMPL},
+        {"PageSelectionBoxCalloutCreated", [&] { return h->PageSelectionBoxCalloutCreated(1); }, E_NOTIMPL},
+        {"PageSelectionBoxCalloutDestroyed", [&] { return h->PageSelectionBoxCalloutDestroyed(1); }, E_NOTIMPL},
+        {"PageControlGainedFocus", [&] { return h->PageControlGainedFocus(1); }, E_NOTIMPL},
+        {"PageControlLostFocus", [&] { return h->PageControlLostFocus(1); }, E_NOTIMPL},
+        {"PageKeyPressed", [&] { return h->PageKeyPressed(1, 13, 0, &flag); }, E_NOTIMPL},
+        {"PageContextMenuItemChosen", [&] { return h->PageContextMenuItemChosen(1, 1); }, E_NOTIMPL},
+    };
+    static_assert(std::size(rows) == 37);
+    ShellRecording shell;  // help opens through the shell
+    for (const auto& row : rows) EXPECT_EQ(row.call(), row.expected) << row.name << ", without a page owner";
+    EXPECT_EQ(flag, VARIANT_TRUE) << "help was shown and said so; no other notification touched the flag";
+    ASSERT_EQ(shell.Requests().size(), 1u);
+    EXPECT_EQ(shell.Requests()[0].action, ui::ShellAction::Open);
+
+    // The host gives the page's notifications to the object it was handed and asks it for them.
+    const struct {
+        const IID* iid;
+        bool answered;
+    } interfaces[] = {{&IID_IPMPageHandler, true}, {&IID_IDispatch, true}, {&IID_IPropertyManagerPage2Handler9, true},
+                      {&IID_IUserPropertyManagerPage, false}, {&IID_IVerranoPublisherAddin, false}};
+    ComPtr<IUnknown> identity;
+    ASSERT_EQ(handler->QueryInterface(IID_IUnknown, identity.put_void()), S_OK);
+    for (const auto& entry : interfaces) {
+        ComPtr<IUnknown> answer;
+        EXPECT_EQ(handler->QueryInterface(*entry.iid, answer.put_void()), entry.answered ? S_OK : E_NOINTERFACE);
+    }
+    EXPECT_EQ(identity.get(), static_cast<IUnknown*>(static_cast<IPMPageHandler*>(handler.get())));
+}
+
+}  // namespace
+}  // namespace vrp::test
