@@ -23,6 +23,11 @@ HostPageControl* FirstOfKind(const HostPage& page, ControlKind kind) {
     return nullptr;
 }
 
+// A handler answers E_NOTIMPL for the notifications it does not act on.
+std::wstring HandlerAnswer(HRESULT hr) {
+    return L"  handler: " + HresultText(hr) + (hr == E_NOTIMPL ? L" (not acted on)" : L"");
+}
+
 std::map<HostPageControl*, std::wstring> States(const HostPage& page) {
     std::map<HostPageControl*, std::wstring> states;
     for (HostPageControl* control : page.Controls()) states[control] = ControlState(*control);
@@ -99,7 +104,7 @@ int PageRunner::Step(HostPage& page, const PageStep& step) {
         break;
     }
     }
-    print_(L"  handler: " + HresultText(hr));
+    print_(HandlerAnswer(hr));
     PrintChanges(page, before, print_);
     return problems;
 }
@@ -123,7 +128,7 @@ int PageRunner::Press(HostPage& page, const PageStep& step) {
     dialogs_.Expect(std::move(save_as), std::move(reference));
     const HRESULT hr = page.PressButton(step.control);
     const int problems = static_cast<int>(dialogs_.Done().size());
-    print_(L"  handler: " + HresultText(hr));
+    print_(HandlerAnswer(hr));
     PrintChanges(page, before, print_);
     if (page.CloseCount() != closes_before)
         print_(std::wstring(L"  the page closed") + (page.LastCloseAccept().value_or(0) ? L" (accepted)" : L""));

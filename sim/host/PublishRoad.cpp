@@ -1,5 +1,6 @@
 #include "sim/host/PublishRoad.h"
 
+#include "com/ThisModule.h"
 #include "sim/cam/CamScenario.h"
 #include "sim/host/DialogAnswerer.h"
 #include "sim/host/HostDocument.h"
@@ -21,9 +22,10 @@ std::wstring WithoutTrailingBackslash(std::wstring folder) {
 
 }  // namespace
 
-PublishRoad::PublishRoad(HostModel& model, const HostScenario& scenario, DialogAnswerer& dialogs,
-                         const std::wstring& program_folder, Print print)
+PublishRoad::PublishRoad(HostModel& model, const HostScenario& scenario, DialogAnswerer& dialogs, Print print)
     : model_(model), scenario_(scenario), dialogs_(dialogs), print_(std::move(print)) {
+    std::wstring program_folder = ModulePath(nullptr);
+    program_folder.resize(program_folder.find_last_of(L'\\') + 1);
     if (!scenario.pages.empty()) MakeDocumentFolders();
     if (scenario.cam) {
         cam_ = std::make_unique<CamStandIn>(*scenario.cam, scenario.folder, program_folder, print_);

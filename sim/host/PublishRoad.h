@@ -20,9 +20,8 @@ class PublishRoad {
 public:
     using Print = std::function<void(const std::wstring&)>;
 
-    // program_folder (with its trailing backslash) holds the stand-ins' programs.
-    PublishRoad(HostModel& model, const HostScenario& scenario, DialogAnswerer& dialogs,
-                const std::wstring& program_folder, Print print);
+    // The stand-ins' programs (TXCamSim.exe, TXVerrano.exe) are those beside this program.
+    PublishRoad(HostModel& model, const HostScenario& scenario, DialogAnswerer& dialogs, Print print);
     ~PublishRoad();
     PublishRoad(const PublishRoad&) = delete;
     PublishRoad& operator=(const PublishRoad&) = delete;

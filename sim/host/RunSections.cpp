@@ -188,7 +188,7 @@ std::wstring RunSectionParser::CamLine(const std::wstring& line, const std::wstr
         return {};
     }
     if (lower == L"class" || lower.starts_with(L"progid ") || lower == L"journal")
-        return L"the sandbox host sets " + key + L" itself (use progids = ...)";
+        return L"the sandbox host sets " + key + L" itself" + (lower == L"journal" ? L"" : L" (use progids = ...)");
     // Read as the CAM stand-in reads it, so that a mistake is reported at its own line.
     const std::wstring text = cam.text + line + L"\n";
     camsim::CamScenario ignored;

@@ -177,7 +177,7 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
     HostBoxAnswerer answerer(scenario.answers, scenario.default_answer, library, print_);
     // Made after the box answerer: its hook sees the file and reference-file dialogs first.
     DialogAnswerer dialogs(print_);
-    PublishRoad road(model_, scenario, dialogs, addin_folder_, print_);
+    PublishRoad road(model_, scenario, dialogs, print_);
     if (!road.Ready()) return kFailed;
 
     ComPtr<IUnknown> object;
