@@ -2,10 +2,10 @@
 // from template 300 of the English library, run by a small dialog procedure that behaves as the
 // add-in's reference-file dialog does (browse with a file dialog, radio buttons by click, an
 // accept button that may refuse). Boxes that come up on the way are the box answerer's.
-#include "com/ThisModule.h"
 #include "com/UniqueAny.h"
 #include "sim/host/DialogAnswerer.h"
 #include "sim/host/HostBoxAnswerer.h"
+#include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/ScratchFolder.h"
 
 #include "resources/ResourceIds.h"
@@ -27,12 +27,6 @@ using sim::SaveAsAnswer;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
-
-std::wstring BinFolder() {
-    std::wstring path = ModulePath(nullptr);
-    path.resize(path.find_last_of(L'\\') + 1);
-    return path;
-}
 
 // What the dialog procedure saw, as the add-in's dialog keeps its fields.
 struct ReferenceDialog {
@@ -106,8 +100,9 @@ protected:
 
     ScratchFolder folder_{L"vrp-dialogs"};
     std::vector<std::wstring> lines_;
-    UniqueHmodule library_{::LoadLibraryExW((BinFolder() + L"lang\\english\\VRPRes.dll").c_str(), nullptr,
-                                            LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
+    UniqueHmodule library_{
+        ::LoadLibraryExW((ScratchAddinFolder::ProgramFolder() + L"lang\\english\\VRPRes.dll").c_str(), nullptr,
+                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
     sim::HostBoxAnswerer boxes_{{}, IDOK, L"", [this](const std::wstring& line) { lines_.push_back(line); }};
     DialogAnswerer dialogs_{[this](const std::wstring& line) { lines_.push_back(line); }};
 };

@@ -115,6 +115,31 @@ TEST(HostScenario, RefusesWhatItDoesNotUnderstandAndSaysWhere) {
         {L"[answers]\n221=perhaps\n", L"line 2: bad value for 221: perhaps"},
         {L"[commands]\n\n\nrun About\n", L"line 4: expected key=value"},
         {L"[component]\ndocument=Part7\n", L"a [component] names its assembly"},
+        // The publish road
+        {L"[page]\npress=Print\n", L"line 2: bad value for press: Print"},
+        {L"[page]\ncheck door = no\n", L"line 2: a check box is named by its id, controller or template: check door"},
+        {L"[page]\ncheck 8 = maybe\n", L"line 2: bad value for check 8: maybe"},
+        {L"[page]\nselect = -2\n", L"line 2: bad value for select: -2"},
+        {L"[page]\nwait = 5\n", L"line 2: unknown key wait"},
+        {L"[page]\npress Add\n", L"line 2: expected key=value"},
+        {L"[page]\nref option = 2\n", L"line 2: bad value for ref option: 2"},
+        {L"[page]\nref = later\n", L"line 2: bad value for ref: later"},
+        {L"[page]\nref file = a.txt\npress = Add\n",
+         L"line 3: a reference-file answer ends with ref = accept or ref = cancel"},
+        {L"[page]\nsaveas = C:\\a.txvrpkg\ncheck 8 = no\n",
+         L"line 3: a dialog answer must be followed by the press that opens the dialog"},
+        {L"[page]\nsaveas = cancel\n[page]\npress = Add\n",
+         L"line 3: a [page] dialog answer must be followed by the press that opens the dialog"},
+        {L"[page]\nsaveas = cancel\n", L"a [page] dialog answer must be followed by the press that opens the dialog"},
+        {L"[cam]\nserver = remote\n", L"line 2: bad value for server: remote"},
+        {L"[cam]\nprogids = ACME.App\n", L"line 2: bad value for progids: ACME.App"},
+        {L"[cam]\nclass = TXCamApplication\n", L"line 2: the sandbox host sets class itself (use progids = ...)"},
+        {L"[cam]\nprogid QRCAM.TXApp = TXCamApplication\n",
+         L"line 2: the sandbox host sets progid QRCAM.TXApp itself (use progids = ...)"},
+        {L"[cam]\nversion = Tornix 2025\nmachine = lathe\n", L"line 3: [cam] expected a machine type"},
+        {L"[cam]\n[cam]\n", L"line 2: one [cam] section only"},
+        {L"[viewer]\nversion = new\n", L"line 2: bad value for version: new"},
+        {L"[viewer]\npath = C:\\Viewer\n", L"line 2: unknown key path"},
         {L"[host]\nyear=25\n", L"line 2: bad value for year: 25"},
     };
     for (const auto& c : cases) {
@@ -287,43 +312,6 @@ TEST(HostScenario, ReadsThePublishRoad) {
     EXPECT_FALSE(plain->cam) << "no [cam]: the CAM registration is left as it is";
     EXPECT_FALSE(plain->viewer);
     EXPECT_TRUE(plain->pages.empty());
-}
-
-TEST(HostScenario, RefusesPublishRoadMistakesAndSaysWhere) {
-    const struct {
-        const wchar_t* text;
-        const wchar_t* error;
-    } cases[] = {
-        {L"[page]\npress=Print\n", L"line 2: bad value for press: Print"},
-        {L"[page]\ncheck door = no\n", L"line 2: a check box is named by its id, controller or template: check door"},
-        {L"[page]\ncheck 8 = maybe\n", L"line 2: bad value for check 8: maybe"},
-        {L"[page]\nselect = -2\n", L"line 2: bad value for select: -2"},
-        {L"[page]\nwait = 5\n", L"line 2: unknown key wait"},
-        {L"[page]\npress Add\n", L"line 2: expected key=value"},
-        {L"[page]\nref option = 2\n", L"line 2: bad value for ref option: 2"},
-        {L"[page]\nref = later\n", L"line 2: bad value for ref: later"},
-        {L"[page]\nref file = a.txt\npress = Add\n",
-         L"line 3: a reference-file answer ends with ref = accept or ref = cancel"},
-        {L"[page]\nsaveas = C:\\a.txvrpkg\ncheck 8 = no\n",
-         L"line 3: a dialog answer must be followed by the press that opens the dialog"},
-        {L"[page]\nsaveas = cancel\n[page]\npress = Add\n",
-         L"line 3: a [page] dialog answer must be followed by the press that opens the dialog"},
-        {L"[page]\nsaveas = cancel\n", L"a [page] dialog answer must be followed by the press that opens the dialog"},
-        {L"[cam]\nserver = remote\n", L"line 2: bad value for server: remote"},
-        {L"[cam]\nprogids = ACME.App\n", L"line 2: bad value for progids: ACME.App"},
-        {L"[cam]\nclass = TXCamApplication\n", L"line 2: the sandbox host sets class itself (use progids = ...)"},
-        {L"[cam]\nprogid QRCAM.TXApp = TXCamApplication\n",
-         L"line 2: the sandbox host sets progid QRCAM.TXApp itself (use progids = ...)"},
-        {L"[cam]\nversion = Tornix 2025\nmachine = lathe\n", L"line 3: [cam] expected a machine type"},
-        {L"[cam]\n[cam]\n", L"line 2: one [cam] section only"},
-        {L"[viewer]\nversion = new\n", L"line 2: bad value for version: new"},
-        {L"[viewer]\npath = C:\\Viewer\n", L"line 2: unknown key path"},
-    };
-    for (const auto& c : cases) {
-        std::wstring error;
-        EXPECT_FALSE(HostScenario::Parse(c.text, &error)) << std::string(error.begin(), error.end());
-        EXPECT_EQ(c.error, error);
-    }
 }
 
 TEST(HostScenario, RelativePathsStartAtTheScenarioFilesFolder) {
