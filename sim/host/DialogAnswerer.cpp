@@ -119,11 +119,15 @@ LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wparam, LPARAM lparam) no
 }
 
 void CALLBACK DialogAnswerer::Tick(HWND, UINT, UINT_PTR, DWORD) noexcept {
-    if (!t_dialogs) return;
+    DialogAnswerer* self = t_dialogs;
+    // A handler that runs a message loop while it is being answered must not be answered again.
+    if (!self || self->serving_) return;
+    self->serving_ = true;
     try {
-        t_dialogs->Serve();
+        self->Serve();
     } catch (...) {
     }
+    self->serving_ = false;
 }
 
 DialogAnswerer::Kind DialogAnswerer::Classify(HWND window) {

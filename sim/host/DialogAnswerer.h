@@ -71,6 +71,7 @@ private:
     Print print_;
     UniqueHhook hook_;
     UINT_PTR timer_ = 0;
+    bool serving_ = false;
     DialogAnswerer* previous_ = nullptr;
     std::list<Tracked> tracked_;  // oldest first; stays in place while dialogs come and go
     std::deque<SaveAsAnswer> save_as_;
