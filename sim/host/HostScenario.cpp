@@ -1,5 +1,6 @@
 #include "sim/host/HostScenario.h"
 #include "com/Strings.h"
+#include "sim/host/ScenarioText.h"
 
 #include "com/UniqueAny.h"
 #include "sim/host/HostDocument.h"
@@ -11,44 +12,6 @@
 
 namespace vrp::sim {
 namespace {
-
-std::wstring Lower(std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    return text;
-}
-
-// Splits at commas outside parentheses; empty items are dropped.
-std::vector<std::wstring> SplitList(std::wstring_view text) {
-    std::vector<std::wstring> items;
-    int depth = 0;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        const wchar_t c = i < text.size() ? text[i] : L',';
-        if (c == L'(') ++depth;
-        else if (c == L')') --depth;
-        else if (c == L',' && depth <= 0) {
-            std::wstring item = TrimBlanks(text.substr(start, i - start));
-            if (!item.empty()) items.push_back(std::move(item));
-            start = i + 1;
-        }
-    }
-    return items;
-}
-
-std::optional<bool> ParseBool(const std::wstring& text) {
-    const std::wstring value = Lower(text);
-    if (value == L"yes" || value == L"true" || value == L"1") return true;
-    if (value == L"no" || value == L"false" || value == L"0") return false;
-    return std::nullopt;
-}
-
-std::optional<long> ParseLong(const std::wstring& text) {
-    if (text.empty()) return std::nullopt;
-    wchar_t* end = nullptr;
-    const long value = std::wcstol(text.c_str(), &end, 10);
-    if (*end != L'\0') return std::nullopt;
-    return value;
-}
 
 std::optional<HRESULT> ParseHresult(const std::wstring& text) {
     if (text.empty()) return std::nullopt;
@@ -110,13 +73,16 @@ std::wstring Decode(const std::vector<char>& bytes) {
 
 class Parser {
 public:
-    explicit Parser(HostScenario& scenario) : s_(scenario) {}
+    explicit Parser(HostScenario& scenario) : s_(scenario), run_(scenario.pages, scenario.cam, scenario.viewer) {}
+
+    std::wstring Finish() const { return run_.Finish(); }
 
     // An empty answer is success; otherwise what is wrong with the line.
     std::wstring Line(const std::wstring& line) {
         if (line.front() == L'[') {
             if (line.back() != L']') return L"a section header ends with ']'";
             section_ = Lower(TrimBlanks(std::wstring_view(line).substr(1, line.size() - 2)));
+            if (RunSectionParser::Handles(section_)) return run_.Begin(section_);
             if (section_ == L"document") s_.documents.emplace_back();
             else if (section_ == L"component") s_.components.emplace_back();
             else if (section_ == L"stored-ids") s_.stored_ids.emplace_back();
@@ -126,6 +92,7 @@ public:
                 return L"unknown section [" + section_ + L"]";
             return {};
         }
+        if (RunSectionParser::Handles(section_)) return run_.Line(line);
         const size_t equals = line.find(L'=');
         if (equals == std::wstring::npos) return L"expected key=value";
         const std::wstring key = TrimBlanks(std::wstring_view(line).substr(0, equals));
@@ -283,6 +250,7 @@ private:
     }
 
     HostScenario& s_;
+    RunSectionParser run_;
     std::wstring section_;
 };
 
@@ -300,6 +268,10 @@ std::optional<HostScenario> HostScenario::Parse(std::wstring_view text, std::wst
             if (error) *error = L"line " + std::to_wstring(line_number) + L": " + problem;
             return std::nullopt;
         }
+    }
+    if (const std::wstring unfinished = parser.Finish(); !unfinished.empty()) {
+        if (error) *error = unfinished;
+        return std::nullopt;
     }
     for (const auto& component : scenario.components) {
         if (component.assembly.empty()) {
@@ -320,7 +292,13 @@ std::optional<HostScenario> HostScenario::Load(const std::wstring& path, std::ws
     char buffer[4096];
     for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
         bytes.insert(bytes.end(), buffer, buffer + got);
-    return Parse(Decode(bytes), error);
+    auto scenario = Parse(Decode(bytes), error);
+    if (scenario) {
+        wchar_t full[MAX_PATH];
+        wchar_t* name = nullptr;
+        if (::GetFullPathNameW(path.c_str(), MAX_PATH, full, &name) && name) scenario->folder.assign(full, name);
+    }
+    return scenario;
 }
 
 bool HostScenario::ApplyTo(HostModel& model, std::wstring* error) const {

@@ -17,7 +17,9 @@
 //   [commands]   run=About,Tutorial (by callback name, with or without "UI_TB_", or item name)
 //   [events]     steps the host takes after the commands (see EventSteps.h)
 #include "sim/host/EventSteps.h"
+//   [page], [cam], [viewer]: the publish road, see RunSections.h
 #include "sim/host/HostModel.h"
+#include "sim/host/RunSections.h"
 
 #include <optional>
 #include <string>
@@ -83,6 +85,12 @@ public:
     std::vector<Failure> failures;
     std::vector<std::wstring> commands;
     std::vector<EventStep> events;
+    std::vector<PageScript> pages;
+    std::optional<CamChoice> cam;
+    std::optional<ViewerChoice> viewer;
+    // Of the file Load read, with its trailing backslash: relative paths start there. Empty for
+    // a parsed text.
+    std::wstring folder;
 };
 
 }  // namespace vrp::sim

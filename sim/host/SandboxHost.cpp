@@ -2,6 +2,7 @@
 
 #include "com/ComPtr.h"
 #include "com/Variant.h"
+#include "sim/host/DialogAnswerer.h"
 #include "sim/host/EventSteps.h"
 #include "sim/host/HostBoxAnswerer.h"
 #include "sim/host/HostCommandGroup.h"
@@ -11,6 +12,8 @@
 #include "sim/host/HostPage.h"
 #include "sim/host/HostPageControl.h"
 #include "sim/host/HostPageGroup.h"
+#include "sim/host/PageView.h"
+#include "sim/host/PublishRoad.h"
 
 #include "HostApi.h"
 
@@ -32,34 +35,11 @@ const wchar_t* DocumentTypeName(long type) {
     }
 }
 
-const wchar_t* KindName(ControlKind kind) {
-    switch (kind) {
-    case ControlKind::Label: return L"label";
-    case ControlKind::Checkbox: return L"check box";
-    case ControlKind::Button: return L"button";
-    case ControlKind::Textbox: return L"text box";
-    case ControlKind::Listbox: return L"list box";
-    case ControlKind::BitmapButton: return L"bitmap button";
-    }
-    return L"control";
-}
-
 bool SameText(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::towlower(a[i]) != std::towlower(b[i])) return false;
     return true;
-}
-
-std::wstring Joined(const std::vector<std::wstring>& items) {
-    std::wstring text;
-    for (const auto& item : items) text += (text.empty() ? L"" : L", ") + item;
-    return text;
-}
-
-std::wstring FileNote(const std::wstring& path) {
-    if (path.empty()) return L"(none)";
-    return path + (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ? L" (missing)" : L"");
 }
 
 }  // namespace
@@ -133,7 +113,7 @@ void SandboxHost::PrintRegistration() {
                         name = L"\"" + item->name + L"\"";
                 shown.push_back(name + L" (text display " + std::to_wstring(command.text_display_type) + L")");
             }
-            Line(L"    box %zu: %ls", i + 1, shown.empty() ? L"empty" : Joined(shown).c_str());
+            Line(L"    box %zu: %ls", i + 1, shown.empty() ? L"empty" : JoinedList(shown).c_str());
         }
     }
     PrintPage();
@@ -149,27 +129,10 @@ void SandboxHost::PrintPage() {
          page->Shown() ? L"shown" : L"not shown");
     for (HostPageGroup* group : page->Groups())
         Line(L"    group %ld \"%ls\", options %ld", group->Id(), group->Caption().c_str(), group->Options());
-    for (HostPageControl* control : page->Controls()) {
-        const ControlSpec& setup = control->Setup();
-        std::wstring state;
-        switch (control->Kind()) {
-        case ControlKind::Textbox: state = L"text \"" + control->Text() + L"\""; break;
-        case ControlKind::Label: state = L"shows \"" + control->LabelText() + L"\""; break;
-        case ControlKind::Checkbox: state = control->Checked().value_or(false) ? L"checked" : L"not checked"; break;
-        case ControlKind::Listbox:
-            state = L"items [" + Joined(control->Items()) + L"], selection " + std::to_wstring(control->Selection());
-            break;
-        case ControlKind::BitmapButton:
-            state = L"image " + FileNote(control->Images().empty() ? std::wstring() : control->Images().front());
-            break;
-        case ControlKind::Button: break;
-        }
-        Line(L"    control %ld, %ls in %ls: \"%ls\"%ls%ls", setup.id, KindName(control->Kind()), setup.parent.c_str(),
-             setup.caption.c_str(), state.empty() ? L"" : L", ", state.c_str());
-    }
+    for (HostPageControl* control : page->Controls()) Line(L"    %ls", ControlLine(*control).c_str());
 }
 
-bool SandboxHost::RunCommand(const std::wstring& command) {
+bool SandboxHost::RunCommand(const std::wstring& command, PublishRoad& road) {
     const CommandItem* found = nullptr;
     for (HostCommandGroup* group : model_.CommandManager()->Groups())
         for (const auto& item : group->Items())
@@ -193,10 +156,12 @@ bool SandboxHost::RunCommand(const std::wstring& command) {
         return true;
     }
     UniqueVariant result;
+    const int showings = road.PageShowings();
     hr = CallByName(callback, result.put());
     Line(L"  %ls: 0x%08lX", callback.c_str(), static_cast<unsigned long>(hr));
     if (HostPage* page = model_.Page(); page && page->Shown()) PrintPage();
-    return SUCCEEDED(hr);
+    const int problems = road.AfterCommand(showings);
+    return SUCCEEDED(hr) && problems == 0;
 }
 
 int SandboxHost::Run(IClassFactory* factory, const HostScenario& scenario) {
@@ -211,6 +176,10 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
     const std::wstring library =
         addin_folder_ + L"lang\\" + (model_.Language() ? *model_.Language() : L"english") + L"\\VRPRes.dll";
     HostBoxAnswerer answerer(scenario.answers, scenario.default_answer, library, print_);
+    // Made after the box answerer: its hook sees the file and reference-file dialogs first.
+    DialogAnswerer dialogs(print_);
+    PublishRoad road(model_, scenario, dialogs, print_);
+    if (!road.Ready()) return kFailed;
 
     ComPtr<IUnknown> object;
     HRESULT hr = create(object.put());
@@ -247,7 +216,7 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
             }
         }
         for (const auto& command : scenario.commands)
-            if (!RunCommand(command)) exit_code = kFailed;
+            if (!RunCommand(command, road)) exit_code = kFailed;
     } else if (!scenario.commands.empty()) {
         Line(L"the add-in gave the host no callbacks: no command can be called");
         exit_code = kFailed;
@@ -274,8 +243,9 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
         for (size_t i = 0; i < journal.size(); ++i) {
             std::vector<std::wstring> quoted;
             for (const auto& arg : journal[i].args) quoted.push_back(L"\"" + arg + L"\"");
-            Line(L"  %ls.%ls(%ls)", model_.JournalTarget(i).c_str(), journal[i].op.c_str(), Joined(quoted).c_str());
+            Line(L"  %ls.%ls(%ls)", model_.JournalTarget(i).c_str(), journal[i].op.c_str(), JoinedList(quoted).c_str());
         }
+        road.PrintCamJournal();
     }
 
     bool leaked = false;
@@ -289,7 +259,9 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
     }
     if (!PrintSinksLeftConnected(model_, print_)) leaked = true;
     if (!leaked) Line(L"every host object is back to the host's own references");
+    if (!road.CamReleased()) leaked = true;
     if (answerer.BoxesAnswered()) Line(L"%d box(es) answered", answerer.BoxesAnswered());
+    if (!dialogs.Done().empty() || road.UnplayedPages() > 0) exit_code = kFailed;
     return leaked ? kLeaked : exit_code;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // One run of an add-in inside the host stand-in, as the sandbox host program does it: create the
-// add-in (through COM from its class id, or through a class factory), connect it, show what it registered, call the enable methods
-// and the scenario's commands by name through the callbacks it gave the host, disconnect, let go
-// of it and report every host object it did not release.
+// add-in (through COM from its class id, or through a class factory), connect it, show what it
+// registered, call the enable methods and the scenario's commands by name through the callbacks
+// it gave the host (playing the scenario's [page] steps on the publish page a command shows),
+// disconnect, let go of it and report every host and CAM stand-in object it did not release.
 #include "sim/host/HostModel.h"
 #include "sim/host/HostScenario.h"
 
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace vrp::sim {
+
+class PublishRoad;
 
 class SandboxHost {
 public:
@@ -43,7 +46,7 @@ public:
 
 private:
     void Line(const wchar_t* format, ...);
-    bool RunCommand(const std::wstring& command);
+    bool RunCommand(const std::wstring& command, PublishRoad& road);
 
     HostModel& model_;
     std::wstring addin_folder_;

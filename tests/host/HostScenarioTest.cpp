@@ -7,6 +7,7 @@
 #include "sim/host/HostFeature.h"
 #include "sim/host/HostModel.h"
 #include "sim/host/HostScenario.h"
+#include "sim/host/ScenarioText.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,31 @@ TEST(HostScenario, RefusesWhatItDoesNotUnderstandAndSaysWhere) {
         {L"[answers]\n221=perhaps\n", L"line 2: bad value for 221: perhaps"},
         {L"[commands]\n\n\nrun About\n", L"line 4: expected key=value"},
         {L"[component]\ndocument=Part7\n", L"a [component] names its assembly"},
+        // The publish road
+        {L"[page]\npress=Print\n", L"line 2: bad value for press: Print"},
+        {L"[page]\ncheck door = no\n", L"line 2: a check box is named by its id, controller or template: check door"},
+        {L"[page]\ncheck 8 = maybe\n", L"line 2: bad value for check 8: maybe"},
+        {L"[page]\nselect = -2\n", L"line 2: bad value for select: -2"},
+        {L"[page]\nwait = 5\n", L"line 2: unknown key wait"},
+        {L"[page]\npress Add\n", L"line 2: expected key=value"},
+        {L"[page]\nref option = 2\n", L"line 2: bad value for ref option: 2"},
+        {L"[page]\nref = later\n", L"line 2: bad value for ref: later"},
+        {L"[page]\nref file = a.txt\npress = Add\n",
+         L"line 3: a reference-file answer ends with ref = accept or ref = cancel"},
+        {L"[page]\nsaveas = C:\\a.txvrpkg\ncheck 8 = no\n",
+         L"line 3: a dialog answer must be followed by the press that opens the dialog"},
+        {L"[page]\nsaveas = cancel\n[page]\npress = Add\n",
+         L"line 3: a [page] dialog answer must be followed by the press that opens the dialog"},
+        {L"[page]\nsaveas = cancel\n", L"a [page] dialog answer must be followed by the press that opens the dialog"},
+        {L"[cam]\nserver = remote\n", L"line 2: bad value for server: remote"},
+        {L"[cam]\nprogids = ACME.App\n", L"line 2: bad value for progids: ACME.App"},
+        {L"[cam]\nclass = TXCamApplication\n", L"line 2: the sandbox host sets class itself (use progids = ...)"},
+        {L"[cam]\nprogid QRCAM.TXApp = TXCamApplication\n",
+         L"line 2: the sandbox host sets progid QRCAM.TXApp itself (use progids = ...)"},
+        {L"[cam]\nversion = Tornix 2025\nmachine = lathe\n", L"line 3: [cam] expected a machine type"},
+        {L"[cam]\n[cam]\n", L"line 2: one [cam] section only"},
+        {L"[viewer]\nversion = new\n", L"line 2: bad value for version: new"},
+        {L"[viewer]\npath = C:\\Viewer\n", L"line 2: unknown key path"},
         {L"[host]\nyear=25\n", L"line 2: bad value for year: 25"},
     };
     for (const auto& c : cases) {
@@ -196,6 +222,105 @@ TEST(HostScenario, LoadsUtf8FilesWithAndWithoutByteOrderMark) {
     std::wstring error;
     EXPECT_FALSE(HostScenario::Load(folder.PathOf(L"missing.ini"), &error));
     EXPECT_NE(std::wstring::npos, error.find(L"cannot open"));
+}
+
+constexpr wchar_t kPublishRoad[] = LR"([cam]
+server = in-process
+progids = TORNIX.TXApp, QRCAM.TXApp
+scenario = cam\mill.txt
+version = "Tornix 2025"
+machine = 3
+entry
+
+[viewer]
+folder = (none)
+version = 2025
+
+[page]
+check controller = no
+check 12 = yes
+saveas = out\Part.txvrpkg
+press = Browse
+ref file = samples\notes.txt
+ref option = 0
+ref text = Clamp left
+ref = accept
+ref = cancel
+press = Add
+select = 1
+select = none
+type = C:\Out\x.txvrpkg
+press = publish
+
+[page]
+press = 18
+)";
+
+TEST(HostScenario, ReadsThePublishRoad) {
+    std::wstring error;
+    const auto scenario = HostScenario::Parse(kPublishRoad, &error);
+    ASSERT_TRUE(scenario) << std::string(error.begin(), error.end());
+
+    ASSERT_TRUE(scenario->cam);
+    EXPECT_TRUE(scenario->cam->in_process);
+    EXPECT_EQ((std::vector<std::wstring>{L"TORNIX.TXApp", L"QRCAM.TXApp"}), scenario->cam->prog_ids);
+    EXPECT_EQ(L"cam\\mill.txt", scenario->cam->scenario_file);
+    EXPECT_EQ(L"version = \"Tornix 2025\"\nmachine = 3\nentry\n", scenario->cam->text)
+        << "the CAM stand-in's own lines, for its parser";
+    ASSERT_TRUE(scenario->viewer);
+    EXPECT_EQ(std::optional<std::wstring>(L""), scenario->viewer->folder) << "(none): no folder value";
+    EXPECT_EQ(std::optional<long>(2025), scenario->viewer->version);
+
+    using Action = sim::PageStep::Action;
+    ASSERT_EQ(2u, scenario->pages.size());
+    const auto& steps = scenario->pages[0].steps;
+    ASSERT_EQ(8u, steps.size());
+    EXPECT_EQ(Action::Check, steps[0].action);
+    EXPECT_EQ(8, steps[0].control);
+    EXPECT_FALSE(steps[0].checked);
+    EXPECT_EQ(12, steps[1].control);
+    EXPECT_TRUE(steps[1].checked);
+
+    EXPECT_EQ(Action::Press, steps[2].action);
+    EXPECT_EQ(6, steps[2].control);
+    ASSERT_EQ(1u, steps[2].save_as.size()) << "the answer goes with the press after it";
+    EXPECT_FALSE(steps[2].save_as[0].cancel);
+    EXPECT_EQ(L"out\\Part.txvrpkg", steps[2].save_as[0].path);
+    EXPECT_TRUE(steps[2].reference.empty());
+
+    EXPECT_EQ(16, steps[3].control);
+    ASSERT_EQ(2u, steps[3].reference.size()) << "two dialogs, one after the other";
+    EXPECT_EQ(std::optional<std::wstring>(L"samples\\notes.txt"), steps[3].reference[0].file);
+    EXPECT_EQ(std::optional<long>(0), steps[3].reference[0].option);
+    EXPECT_EQ(std::optional<std::wstring>(L"Clamp left"), steps[3].reference[0].text);
+    EXPECT_TRUE(steps[3].reference[0].accept);
+    EXPECT_FALSE(steps[3].reference[1].file);
+    EXPECT_FALSE(steps[3].reference[1].accept);
+
+    EXPECT_EQ(Action::Select, steps[4].action);
+    EXPECT_EQ(1, steps[4].index);
+    EXPECT_EQ(-1, steps[5].index);
+    EXPECT_EQ(Action::Type, steps[6].action);
+    EXPECT_EQ(L"C:\\Out\\x.txvrpkg", steps[6].text);
+    EXPECT_EQ(0, steps[7].control) << "button names in any case";
+    EXPECT_TRUE(steps[7].save_as.empty() && steps[7].reference.empty());
+    ASSERT_EQ(1u, scenario->pages[1].steps.size());
+    EXPECT_EQ(18, scenario->pages[1].steps[0].control);
+
+    const auto plain = HostScenario::Parse(L"[host]\nlanguage=english\n", nullptr);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->cam) << "no [cam]: the CAM registration is left as it is";
+    EXPECT_FALSE(plain->viewer);
+    EXPECT_TRUE(plain->pages.empty());
+}
+
+TEST(HostScenario, RelativePathsStartAtTheScenarioFilesFolder) {
+    ScratchFolder folder;
+    const auto scenario = HostScenario::Load(folder.WriteFile(L"road\\demo.ini", "[page]\npress=Add\n"), nullptr);
+    ASSERT_TRUE(scenario);
+    EXPECT_EQ(folder.PathOf(L"road\\"), scenario->folder);
+    EXPECT_EQ(folder.PathOf(L"road\\samples\\a.txt"), sim::PathFrom(scenario->folder, L"samples\\a.txt"));
+    EXPECT_EQ(L"D:\\a.txt", sim::PathFrom(scenario->folder, L"D:\\a.txt"));
 }
 
 }  // namespace

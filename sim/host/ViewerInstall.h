@@ -1,0 +1,44 @@
+#pragma once
+// Where the viewer stand-in is installed for one sandbox run: the folder value the add-in reads
+// (HKLM\Software\Halvern\TornixVerrano\Tornix <version>x64, "TornixVerrano") set as a scenario's
+// [viewer] section says, in whichever registry the sandbox host runs with. What was there before
+// comes back when the object goes, keys it had to create included.
+#include "com/UniqueAny.h"
+#include "sim/host/RunSections.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vrp::sim {
+
+class ViewerInstall {
+public:
+    using Print = std::function<void(const std::wstring&)>;
+
+    // folder: where TXVerrano.exe is (no trailing backslash), empty for no value; version: the
+    // CAM version whose key holds it.
+    ViewerInstall(std::wstring folder, long version, Print print);
+    ~ViewerInstall();
+    ViewerInstall(const ViewerInstall&) = delete;
+    ViewerInstall& operator=(const ViewerInstall&) = delete;
+
+    const std::wstring& Folder() const noexcept { return folder_; }
+
+private:
+    std::wstring key_;
+    std::wstring folder_;
+    std::optional<std::wstring> previous_;   // the value before the run, if any
+    std::vector<std::wstring> created_keys_;  // deepest last
+    bool changed_ = false;
+};
+
+// The year at the end of a CAM version text ("Tornix 2026"), read as the add-in reads it: its
+// last five characters as a number.
+long CamVersionYear(const std::wstring& version_text);
+
+// The viewer's journal: the file TXVERRANO_JOURNAL names, else the one beside TXVerrano.exe.
+std::wstring ViewerJournalPath(const std::wstring& viewer_folder);
+
+}  // namespace vrp::sim
