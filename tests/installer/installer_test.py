@@ -194,11 +194,14 @@ def main():
               + (f"\n    missing: {missing}\n    extra: {extra}" if missing or extra else ""))
         check(len(installed_products(after_install)) == 1, "one installed product")
 
-        print("== the sandbox host finds the installed add-in")
+        print("== the sandbox host finds the installed add-in and publishes the demo's part")
         output = prefix.run(windows_path(pathlib.Path(args.bin) / "VerranoHost.exe"), args.scenario).stdout
-        for line in ("Verrano Publisher\\VerranoPublisherAddin.dll", "ConnectToHost: 0x00000000, connected yes",
-                     "every host object is back to the host's own references", "DllCanUnloadNow: S_OK"):
-            check(line in output, f"sandbox host: {line}")
+        for line in (r"InprocServer32 C:\Program Files\Verrano Publisher\VerranoPublisherAddin.dll",
+                     "ConnectToHost: 0x00000000, connected yes", "CAM stand-in: TXCamSim.exe as a local server",
+                     "package written: ", "entry references/1/SetupNotes.txt", "the viewer ran: ",
+                     "every host object is back to the host's own references",
+                     "every CAM object is released", "DllCanUnloadNow: S_OK"):
+            check(line in output, f"sandbox host: {line}" + ("" if line in output else f"\n{output}"))
 
         print("== the same package again")
         prefix.run("msiexec", "/i", msi, "/qn", check_exit=False)
