@@ -1,5 +1,6 @@
 #include "publish/NVVerranoAdditionalRefFileDlg.h"
 
+#include "publish/NVFileDialog.h"
 #include "support/FileTime.h"
 #include "support/Help.h"
 #include "support/NVFileAndFolderUtilities.h"
@@ -17,8 +18,6 @@ namespace vrp {
 namespace {
 
 constexpr DWORD kBrowseFlags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;  // 0x1008
-// Room for long paths; a choice that does not fit counts as no choice.
-constexpr DWORD kPathBufferLength = 32768;
 
 std::wstring ControlText(HWND dialog, int id) {
     HWND control = ::GetDlgItem(dialog, id);
@@ -33,17 +32,10 @@ std::wstring ControlText(HWND dialog, int id) {
 // for an existing file of any kind. It is owned by the reference-file dialog: owned by the main
 // window, its end would enable the main window under the still open reference-file dialog.
 bool BrowseForReferenceFile(HWND owner, std::wstring& chosen) {
-    std::vector<wchar_t> path(kPathBufferLength, L'\0');
-    const std::wstring title = LoadResourceString(IDS_REF_BROWSE_TITLE);
-    OPENFILENAMEW info = {};
-    info.lStructSize = sizeof(info);
-    info.hwndOwner = owner;
-    info.lpstrFile = path.data();
-    info.nMaxFile = kPathBufferLength;
-    info.lpstrTitle = title.c_str();
-    info.Flags = OFN_EXPLORER | kBrowseFlags;
-    if (!::GetSaveFileNameW(&info)) return false;
-    chosen = path.data();
+    NVFileDialog dialog(/*open_file_dialog=*/false, L"", L"", kBrowseFlags, L"", owner);
+    dialog.SetTitle(LoadResourceString(IDS_REF_BROWSE_TITLE));
+    if (dialog.DoModal() != IDOK) return false;
+    chosen = dialog.GetPathName();
     return true;
 }
 
