@@ -45,6 +45,23 @@ std::wstring RunFolder() {
            std::to_wstring(++runs) + L"\\";
 }
 
+// The files the CAM application puts into a package may be named relative to the scenario, like
+// the host's own sample files; the CAM stand-in itself takes every path as it stands.
+std::wstring WithFilesFrom(const std::wstring& folder, const std::wstring& text) {
+    std::wstring out;
+    for (std::wstring line : SplitTrimmedLines(text)) {
+        const size_t equals = line.find(L'=');
+        if (equals != std::wstring::npos) {
+            const std::wstring key = TrimBlanks(std::wstring_view(line).substr(0, equals));
+            const std::wstring value = TrimBlanks(std::wstring_view(line).substr(equals + 1));
+            if ((key == L"controller" || key == L"template path") && !value.empty())
+                line = key + L" = " + PathFrom(folder, value);
+        }
+        out += line + L"\n";
+    }
+    return out;
+}
+
 }  // namespace
 
 CamStandIn::CamStandIn(const CamChoice& choice, const std::wstring& scenario_folder,
@@ -60,7 +77,7 @@ CamStandIn::CamStandIn(const CamChoice& choice, const std::wstring& scenario_fol
         }
         text = *file_text + L"\n";
     }
-    text += choice.text;
+    text += WithFilesFrom(scenario_folder, choice.text);
 
     GUID run_class{};
     if (FAILED(::CoCreateGuid(&run_class))) {
