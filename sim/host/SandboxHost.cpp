@@ -1,6 +1,7 @@
 #include "sim/host/SandboxHost.h"
 
 #include "com/ComPtr.h"
+#include "com/ExcepInfo.h"
 #include "com/Variant.h"
 #include "sim/host/HostBoxAnswerer.h"
 #include "sim/host/HostCommandGroup.h"
@@ -87,14 +88,12 @@ HRESULT SandboxHost::CallByName(const std::wstring& name, VARIANT* result) {
     HRESULT hr = callbacks->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(hr)) return hr;
     DISPPARAMS none{};
-    EXCEPINFO exception{};
+    UniqueExcepInfo exception;
     UINT arg_error = 0;
-    hr = callbacks->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, result, &exception, &arg_error);
+    hr = callbacks->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, result, exception.put(),
+                           &arg_error);
     // A method that failed comes back as DISP_E_EXCEPTION; its own result is in the EXCEPINFO.
-    if (hr == DISP_E_EXCEPTION && FAILED(exception.scode)) hr = exception.scode;
-    ::SysFreeString(exception.bstrSource);
-    ::SysFreeString(exception.bstrDescription);
-    ::SysFreeString(exception.bstrHelpFile);
+    if (hr == DISP_E_EXCEPTION && FAILED(exception.scode())) hr = exception.scode();
     return hr;
 }
 
