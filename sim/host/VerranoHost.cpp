@@ -4,7 +4,8 @@
 //   VerranoHost.exe [--journal] [scenario.ini]
 //
 // Without a scenario it runs demo.ini from its own folder (or, when that is missing, a host with
-// no documents). Exit code: 0 success, 1 the add-in failed, 2 bad scenario, 3 leaked host objects.
+// no documents). Exit code: 0 success, 1 the add-in failed, 2 bad scenario, 3 leaked host objects,
+// 4 the add-in cannot be unloaded afterwards (DllCanUnloadNow: objects or locks of its own left).
 #include "com/ComPtr.h"
 #include "com/Strings.h"
 #include "com/ThisModule.h"
@@ -234,6 +235,9 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring unload_text = unload == S_OK ? L"S_OK" : unload == S_FALSE ? L"S_FALSE" : Hex(unload);
     Print(L"DllCanUnloadNow: " + unload_text);
     // A module that still has live objects stays loaded: unloading it would leave them without code.
-    if (unload != S_OK) (void)module.release();
+    if (unload != S_OK) {
+        (void)module.release();
+        if (exit_code == 0) exit_code = 4;
+    }
     return exit_code;
 }
