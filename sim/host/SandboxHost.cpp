@@ -273,6 +273,10 @@ int SandboxHost::Run(IClassFactory* factory, const HostScenario& scenario) {
     }
     if (!leaked) Line(L"every host object is back to the host's own references");
     if (answerer.BoxesAnswered()) Line(L"%d box(es) answered", answerer.BoxesAnswered());
+    if (answerer.Refusals()) {
+        Line(L"%d scenario answer(s) named a button the box did not have", answerer.Refusals());
+        if (exit_code == kSucceeded) exit_code = kFailed;
+    }
     return leaked ? kLeaked : exit_code;
 }
 

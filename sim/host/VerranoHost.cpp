@@ -4,7 +4,8 @@
 //   VerranoHost.exe [--journal] [scenario.ini]
 //
 // Without a scenario it runs demo.ini from its own folder (or, when that is missing, a host with
-// no documents). Exit code: 0 success, 1 the add-in failed, 2 bad scenario, 3 leaked host objects,
+// no documents). Exit code: 0 success, 1 the add-in failed (or showed a box without the button the
+// scenario answers it with), 2 bad scenario, 3 leaked host objects,
 // 4 the add-in cannot be unloaded afterwards (DllCanUnloadNow: objects or locks of its own left).
 #include "com/ComPtr.h"
 #include "com/Strings.h"
