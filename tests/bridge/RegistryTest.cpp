@@ -157,10 +157,14 @@ TEST_F(Registry, TemplateFolderSettingIsCopiedAtConnection) {
 
         const auto user_value = sandbox.ReadString(HKEY_CURRENT_USER, kSetupSheet, L"SaveStyleSheetTo");
         EXPECT_EQ(user_value.has_value(), c.expected_user_value != nullptr);
-        if (c.expected_user_value && user_value) EXPECT_EQ(*user_value, c.expected_user_value);
+        if (c.expected_user_value && user_value) {
+            EXPECT_EQ(*user_value, c.expected_user_value);
+        }
         const auto value_2020 = sandbox.ReadString(HKEY_CURRENT_USER, k2020, L"SSTemplatePath");
         EXPECT_EQ(value_2020.has_value(), c.expected_2020 != nullptr);
-        if (c.expected_2020 && value_2020) EXPECT_EQ(*value_2020, c.expected_2020);
+        if (c.expected_2020 && value_2020) {
+            EXPECT_EQ(*value_2020, c.expected_2020);
+        }
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "HKEY_LOCAL_MACHINE") > 0, c.reads_local_machine);
         const bool empty_logged =
             std::count(lines.begin(), lines.end(),
