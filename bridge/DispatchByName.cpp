@@ -1,5 +1,7 @@
 #include "bridge/DispatchByName.h"
 
+#include "com/ExcepInfo.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -18,14 +20,10 @@ HRESULT InvokeMethod(IDispatch* object, DISPID id, std::span<VARIANT> arguments,
     if (!object) return E_POINTER;
     std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
     DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    EXCEPINFO exception{};
+    UniqueExcepInfo exception;
     UINT bad_argument = 0;
-    const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result,
-                                      &exception, &bad_argument);
-    ::SysFreeString(exception.bstrSource);
-    ::SysFreeString(exception.bstrDescription);
-    ::SysFreeString(exception.bstrHelpFile);
-    return hr;
+    return object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result, exception.put(),
+                          &bad_argument);
 }
 
 }  // namespace vrp

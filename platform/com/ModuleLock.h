@@ -30,6 +30,7 @@ private:
     static inline std::atomic<long> server_locks_{0};
 };
 
+// Module-lock policies of the object base (BasicComObject in ComObject.h).
 // Held by every COM object of the module for its whole life.
 class ModuleLockHolder {
 public:
@@ -38,5 +39,8 @@ public:
     ModuleLockHolder& operator=(const ModuleLockHolder&) noexcept { return *this; }
     ~ModuleLockHolder() { ModuleLock::Unlock(); }
 };
+
+// For objects of another program linked into the same executable: they take no lock.
+struct NoModuleLock {};
 
 }  // namespace vrp

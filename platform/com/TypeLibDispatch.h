@@ -14,7 +14,7 @@ using TypeLibLoader = HRESULT (*)(ITypeLib** out) noexcept;
 HRESULT LoadModuleTypeLib(ITypeLib** out) noexcept;
 
 // The type-information half of IDispatch for dual interface I, with the ITypeInfo loaded once
-// per object. Dispatch implementations that differ in how they resolve and invoke build on it.
+// per object.
 template <class I, TypeLibLoader Load>
 class TypeInfoDispatchBase : public I {
 public:
@@ -50,7 +50,20 @@ private:
     ComPtr<ITypeInfo> type_info_;
 };
 
-template <class I, TypeLibLoader Load = LoadModuleTypeLib>
+// Member filter of TypeLibDispatch: which members of the interface the object knows, and whether
+// a C++ exception thrown by a member may travel on through Invoke. The module's objects know every
+// member and let nothing through: no exception leaves a method the host calls.
+struct EveryMember {
+    static constexpr bool kExceptionsPass = false;
+    template <class Self>
+    static bool Hides(const Self*, DISPID) noexcept {
+        return false;
+    }
+};
+
+// IDispatch for dual interface I. A member the filter hides is unknown to GetIDsOfNames
+// (DISP_E_UNKNOWNNAME) and to Invoke (DISP_E_MEMBERNOTFOUND), as on a server that never had it.
+template <class I, TypeLibLoader Load = LoadModuleTypeLib, class Members = EveryMember>
 class TypeLibDispatch : public TypeInfoDispatchBase<I, Load> {
 public:
     STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
@@ -58,12 +71,18 @@ public:
         if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
         const HRESULT hr = this->EnsureTypeInfo();
         if (FAILED(hr)) return hr;
-        return ::DispGetIDsOfNames(this->type_info(), names, count, ids);
+        const HRESULT found = ::DispGetIDsOfNames(this->type_info(), names, count, ids);
+        if (SUCCEEDED(found) && count > 0 && Members::Hides(this, ids[0])) {
+            for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+            return DISP_E_UNKNOWNNAME;
+        }
+        return found;
     }
 
     STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                        EXCEPINFO* exception, UINT* arg_error) noexcept override {
+                        EXCEPINFO* exception, UINT* arg_error) noexcept(!Members::kExceptionsPass) override {
         if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+        if (Members::Hides(this, id)) return DISP_E_MEMBERNOTFOUND;
         const HRESULT hr = this->EnsureTypeInfo();
         if (FAILED(hr)) return hr;
         return ::DispInvoke(static_cast<I*>(this), this->type_info(), id, flags, params, result, exception,

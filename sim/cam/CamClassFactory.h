@@ -1,6 +1,7 @@
 #pragma once
 // Class object for one CAM class id. A class the scenario does not list refuses creation, so a
-// test sees exactly the scenario's classes whatever else the prefix has registered.
+// test sees exactly the scenario's classes whatever else the prefix has registered. Like every
+// object of the stand-in it takes no module lock.
 #include "sim/cam/CamSimState.h"
 
 #include "com/ComObject.h"
@@ -9,7 +10,7 @@
 
 namespace vrp::camsim {
 
-class CamClassFactory final : public ComObject<CamClassFactory, IClassFactory> {
+class CamClassFactory final : public BasicComObject<CamClassFactory, NoModuleLock, IClassFactory> {
 public:
     CamClassFactory(std::shared_ptr<CamSimState> state, const CLSID& clsid, bool creatable) noexcept;
 
@@ -21,7 +22,6 @@ public:
     STDMETHODIMP LockServer(BOOL lock) noexcept override;
 
 private:
-    ModuleLockExemption not_the_modules_;
     std::shared_ptr<CamSimState> state_;
     CLSID clsid_;
     bool creatable_;

@@ -14,16 +14,17 @@
 
 namespace vrp::camsim {
 
+// The stand-in is another program in the tests that link it beside the add-in's code: its objects
+// take no module lock, so DllCanUnloadNow and the tests' "no module locks left" checks see the
+// add-in's objects only.
 template <class Derived, class... Interfaces>
-class CamSimObject : public ComObject<Derived, Interfaces...>, public CamLiveObject {
-    using Base = ComObject<Derived, Interfaces...>;
+class CamSimObject : public BasicComObject<Derived, NoModuleLock, Interfaces...>, public CamLiveObject {
+    using Base = BasicComObject<Derived, NoModuleLock, Interfaces...>;
 
 public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) noexcept override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (state_->Refuses(iid) || !static_cast<Derived*>(this)->Answers(iid)) return E_NOINTERFACE;
-        return Base::QueryInterface(iid, out);
+    void* FindInterface(REFIID iid) noexcept {
+        if (state_->Refuses(iid) || !static_cast<Derived*>(this)->Answers(iid)) return nullptr;
+        return Base::FindInterface(iid);
     }
 
     ULONG ProbeReferences() noexcept override {
@@ -76,7 +77,6 @@ protected:
     }
 
 private:
-    ModuleLockExemption not_the_modules_;
     std::shared_ptr<CamSimState> state_;
     const wchar_t* kind_;
 };

@@ -5,8 +5,6 @@
 #include "sim/cam/CamJournal.h"
 #include "sim/cam/CamScenario.h"
 
-#include "com/ModuleLock.h"
-
 #include <oaidl.h>
 
 #include <atomic>
@@ -97,18 +95,6 @@ private:
     std::atomic<DWORD> last_call_tick_;
     std::function<void()> on_server_exit_;
     std::function<void()> on_created_;
-};
-
-// The stand-in is another program in the tests that link it beside the add-in's code: its objects
-// give back the module lock that ComObject takes for them, so DllCanUnloadNow and the tests'
-// "no module locks left" checks see the add-in's objects only. A member of each stand-in class:
-// built after the ComObject base has locked, gone before it unlocks.
-class ModuleLockExemption {
-public:
-    ModuleLockExemption() noexcept { ModuleLock::Unlock(); }
-    ~ModuleLockExemption() { ModuleLock::Lock(); }
-    ModuleLockExemption(const ModuleLockExemption&) = delete;
-    ModuleLockExemption& operator=(const ModuleLockExemption&) = delete;
 };
 
 // The CAM type library's interface named so, or false.

@@ -1,5 +1,7 @@
 #include "sim/host/DialogAnswerer.h"
 
+#include "sim/host/DialogClaim.h"
+
 #include "resources/ResourceIds.h"
 
 #include <commdlg.h>
@@ -99,16 +101,20 @@ LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wparam, LPARAM lparam) no
             HWND window = reinterpret_cast<HWND>(wparam);
             if (code == HCBT_CREATEWND) {
                 // The creation parameters carry the style the window is being made with.
-                if (IsTopLevelDialog(window, reinterpret_cast<CBT_CREATEWNDW*>(lparam)->lpcs->style))
+                if (IsTopLevelDialog(window, reinterpret_cast<CBT_CREATEWNDW*>(lparam)->lpcs->style)) {
                     self->Track(window);
+                    ClaimDialog(window);  // until it is known to be the box answerer's
+                }
             } else if (code == HCBT_ACTIVATE) {
                 if (IsTopLevelDialog(window, ::GetWindowLongW(window, GWL_STYLE))) {
                     Tracked* dialog = self->Track(window);
                     if (dialog->kind == Kind::Unknown) dialog->kind = Classify(window);
+                    if (dialog->kind == Kind::Other) ReleaseDialogClaim(window);
                     // Not passed on: the box answerer would press their default button.
                     if (dialog->kind == Kind::File || dialog->kind == Kind::Reference) return 0;
                 }
             } else if (code == HCBT_DESTROYWND) {
+                ReleaseDialogClaim(window);
                 self->tracked_.remove_if([window](const Tracked& dialog) { return dialog.window == window; });
             }
         } catch (...) {
@@ -163,7 +169,10 @@ void DialogAnswerer::Serve() {
         }
         dialog.shown = true;
         if (dialog.kind == Kind::Unknown) dialog.kind = Classify(dialog.window);
-        if (dialog.kind == Kind::Other) return;         // the box answerer's
+        if (dialog.kind == Kind::Other) {
+            ReleaseDialogClaim(dialog.window);  // the box answerer's
+            return;
+        }
         if (!::IsWindowEnabled(dialog.window)) return;  // something else is open over it
         if (dialog.kind == Kind::File) ServeFile(dialog);
         else ServeReference(dialog);

@@ -2,8 +2,13 @@
 // Answers the message boxes and dialogs that come up on this thread while it lives, the way a
 // scenario says, so a sandbox run never waits for a user. A box whose text is one of the language
 // library's strings named in the scenario gets that answer; any other box or dialog gets the
-// scenario's default, else its own default button, else Cancel. Each box is reported through the
-// print function: title, text and the button pressed.
+// scenario's default, else its own default button, else the most cautious button it has (Cancel,
+// No, OK). Each box is reported through the print function: title, text and the button pressed.
+//
+// Boxes are answered when they are activated, and by a thread timer that looks for boxes that came
+// up without being activated. Only a button the box has (visible and enabled) is ever pressed:
+// Wine ends a box with any id it is sent. A scenario answer that names a button the box lacks is
+// refused and counted; the box then gets its most cautious button.
 #include "com/UniqueAny.h"
 #include "sim/host/HostScenario.h"
 
@@ -30,12 +35,18 @@ public:
     HostBoxAnswerer& operator=(const HostBoxAnswerer&) = delete;
 
     int BoxesAnswered() const noexcept { return answered_; }
+    // Scenario answers refused because the box did not have their button.
+    int Refusals() const noexcept { return refusals_; }
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam);
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    static BOOL CALLBACK AnswerIfWaiting(HWND window, LPARAM self);
     void Answer(HWND box);
     static std::wstring DialogTexts(HWND dialog);
-    int ChooseButton(HWND box, const std::wstring& text) const;
+    // The scenario's button for text, or 0 with refused set to its name when the box lacks it.
+    int ScenarioButton(HWND box, const std::wstring& text, std::wstring& refused) const;
+    int ChooseButton(HWND box, const std::wstring& text, std::wstring& refused) const;
 
     struct KnownText {
         std::wstring text;
@@ -46,9 +57,11 @@ private:
     std::optional<int> default_answer_;
     Print print_;
     UniqueHhook hook_;
+    UINT_PTR timer_ = 0;
     HostBoxAnswerer* previous_ = nullptr;
-    std::set<HWND> seen_;
+    std::set<HWND> seen_;  // answered and not yet destroyed
     int answered_ = 0;
+    int refusals_ = 0;
 };
 
 // "Yes", "OK", ... for IDYES, IDOK, ...

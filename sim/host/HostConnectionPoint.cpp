@@ -1,5 +1,6 @@
 #include "sim/host/HostConnectionPoint.h"
 
+#include "com/ExcepInfo.h"
 #include "sim/host/ArgText.h"
 #include "sim/host/HostModel.h"
 #include "sim/host/SimObject.h"
@@ -125,14 +126,11 @@ std::vector<HRESULT> HostConnectionPoint::Fire(DISPID id, const std::vector<Even
                           0};
         VARIANT result;
         ::VariantInit(&result);
-        EXCEPINFO exception{};
+        UniqueExcepInfo exception;
         UINT arg_error = 0;
-        results.push_back(
-            sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &exception, &arg_error));
+        results.push_back(sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
+                                       exception.put(), &arg_error));
         ::VariantClear(&result);
-        ::SysFreeString(exception.bstrSource);
-        ::SysFreeString(exception.bstrDescription);
-        ::SysFreeString(exception.bstrHelpFile);
         for (VARIANT& slot : reversed) ::VariantClear(&slot);
     }
     return results;

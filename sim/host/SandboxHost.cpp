@@ -1,6 +1,7 @@
 #include "sim/host/SandboxHost.h"
 
 #include "com/ComPtr.h"
+#include "com/ExcepInfo.h"
 #include "com/Variant.h"
 #include "sim/host/DialogAnswerer.h"
 #include "sim/host/EventSteps.h"
@@ -68,14 +69,12 @@ HRESULT SandboxHost::CallByName(const std::wstring& name, VARIANT* result) {
     HRESULT hr = callbacks->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(hr)) return hr;
     DISPPARAMS none{};
-    EXCEPINFO exception{};
+    UniqueExcepInfo exception;
     UINT arg_error = 0;
-    hr = callbacks->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, result, &exception, &arg_error);
+    hr = callbacks->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, result, exception.put(),
+                           &arg_error);
     // A method that failed comes back as DISP_E_EXCEPTION; its own result is in the EXCEPINFO.
-    if (hr == DISP_E_EXCEPTION && FAILED(exception.scode)) hr = exception.scode;
-    ::SysFreeString(exception.bstrSource);
-    ::SysFreeString(exception.bstrDescription);
-    ::SysFreeString(exception.bstrHelpFile);
+    if (hr == DISP_E_EXCEPTION && FAILED(exception.scode())) hr = exception.scode();
     return hr;
 }
 
@@ -262,6 +261,10 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
     if (!road.CamReleased()) leaked = true;
     if (answerer.BoxesAnswered()) Line(L"%d box(es) answered", answerer.BoxesAnswered());
     if (!dialogs.Done().empty() || road.UnplayedPages() > 0) exit_code = kFailed;
+    if (answerer.Refusals()) {
+        Line(L"%d scenario answer(s) named a button the box did not have", answerer.Refusals());
+        if (exit_code == kSucceeded) exit_code = kFailed;
+    }
     return leaked ? kLeaked : exit_code;
 }
 

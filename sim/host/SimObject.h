@@ -1,6 +1,6 @@
 #pragma once
 // Base of every object of the host stand-in. Unlike the add-in's ComObject it takes no module
-// lock (the stand-in is another module, and a test linking both must still see the add-in's own
+// lock (the stand-in is another program, and a test linking both must still see the add-in's own
 // count), and it registers itself in its model under a stable name, so tests can find it,
 // render it in the journal and read its reference count.
 #include "com/ComObject.h"
@@ -9,7 +9,6 @@
 
 #include "sim/host/HostCall.h"
 
-#include <atomic>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,47 +65,22 @@ private:
 };
 
 template <class Derived, class... Bases>
-class SimObject : public SimObjectBase, public Bases... {
+class SimObject : public SimObjectBase, public BasicComObject<Derived, NoModuleLock, Bases...> {
 public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) noexcept override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        void* found = static_cast<Derived*>(this)->FindInterface(iid);
-        if (!found) return E_NOINTERFACE;
-        static_cast<IUnknown*>(found)->AddRef();
-        *out = found;
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() noexcept override { return ++refs_; }
     STDMETHODIMP_(ULONG) Release() noexcept override {
         // Destroying the object under the host's own references would crash the stand-in later,
         // far from the fault: it stays, and the model notes the release.
-        if (IsOverRelease(refs_)) return refs_;
-        const ULONG left = --refs_;
-        if (left == 0) delete static_cast<Derived*>(this);
-        return left;
+        const ULONG references = this->References();
+        if (IsOverRelease(references)) return references;
+        return BasicComObject<Derived, NoModuleLock, Bases...>::Release();
     }
 
     IUnknown* Identity() noexcept override {
         return static_cast<IUnknown*>(static_cast<Derived*>(this)->FindInterface(IID_IUnknown));
     }
 
-    // Table lookup, first entry = identity; a class whose interfaces depend on its state hides this.
-    void* FindInterface(REFIID iid) noexcept {
-        auto* self = static_cast<Derived*>(this);
-        const auto table = Derived::InterfaceTable();
-        if (table.empty()) return nullptr;
-        if (iid == IID_IUnknown) return table.front().cast(self);
-        for (const auto& entry : table)
-            if (*entry.iid == iid) return entry.cast(self);
-        return nullptr;
-    }
-
 protected:
     using SimObjectBase::SimObjectBase;
-
-private:
-    std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace vrp::sim

@@ -13,8 +13,10 @@
 // registry (HKCU, HKLM) and APPDATA/TEMP of its own, removed afterwards.
 //
 // Without a scenario it runs demo.ini from its own folder (or, when that is missing, a host with
-// no documents). Exit code: 0 success, 1 the add-in failed or none was found, 2 bad scenario or
-// arguments, 3 leaked host objects.
+// no documents). Exit code: 0 success, 1 the add-in failed, none was found, or it showed a box
+// without the button the scenario answers it with, 2 bad scenario or arguments, 3 leaked host
+// objects, 4 the add-in cannot be unloaded afterwards (DllCanUnloadNow: objects or locks of its
+// own left).
 #include "com/ComPtr.h"
 #include "com/Strings.h"
 #include "com/ThisModule.h"
@@ -184,6 +186,9 @@ int ConnectOnce(const vrp::sim::SandboxHost::CreateAddin& create, const vrp::sim
 }
 
 // The DLL from the program's folder, its class factory asked directly.
+// The add-in is still loaded because objects or locks of its own are left.
+constexpr int kCannotUnload = 4;
+
 int RunByPath(const vrp::sim::HostScenario& scenario, const std::wstring& folder, bool journal) {
     const std::wstring dll = folder + L"VerranoPublisherAddin.dll";
     Print(L"Sandbox host: loading " + dll);
@@ -222,7 +227,10 @@ int RunByPath(const vrp::sim::HostScenario& scenario, const std::wstring& folder
     const HRESULT unload = can_unload_now ? can_unload_now() : E_NOTIMPL;
     Print(L"DllCanUnloadNow: " + UnloadText(unload));
     // A module that still has live objects stays loaded: unloading it would leave them without code.
-    if (unload != S_OK) (void)module.release();
+    if (unload != S_OK) {
+        (void)module.release();
+        if (exit_code == 0) return kCannotUnload;
+    }
     return exit_code;
 }
 
@@ -274,7 +282,9 @@ int RunDiscovered(const vrp::sim::HostScenario& scenario, bool journal) {
         const vrp::UniqueHmodule held(loaded);
         const auto can_unload_now =
             reinterpret_cast<CanUnloadNow>(reinterpret_cast<void*>(::GetProcAddress(loaded, "DllCanUnloadNow")));
-        Print(L"DllCanUnloadNow: " + (can_unload_now ? UnloadText(can_unload_now()) : std::wstring(L"not exported")));
+        const HRESULT unload = can_unload_now ? can_unload_now() : E_NOTIMPL;
+        Print(L"DllCanUnloadNow: " + (can_unload_now ? UnloadText(unload) : std::wstring(L"not exported")));
+        if (unload != S_OK && exit_code == 0) exit_code = kCannotUnload;
     }
     return exit_code;
 }

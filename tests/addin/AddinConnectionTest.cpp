@@ -39,11 +39,16 @@ protected:
         addin_ = addin_object_.try_query<ISwAddin>();
     }
     void TearDown() override {
+        // The add-in's code is linked into this program: its module lock is the program's own.
+        if (addin_object_) {
+            EXPECT_GE(ModuleLock::Count(), 1) << "the live add-in object holds the module";
+        }
         addin_.reset();
         addin_object_.reset();
         host_.ReleaseAddinCallbacks();
         EXPECT_EQ(host_.OutsideReferences(), before_) << "every host object must be released";
         EXPECT_THAT(host_.TakeOverReleases(), IsEmpty()) << "no host object may be released more than referenced";
+        test::ExpectNoModuleLocks();
     }
 
     HRESULT Connect(VARIANT_BOOL* connected) { return addin_->ConnectToHost(host_.ConnectionDispatch(), 7, connected); }

@@ -235,23 +235,42 @@ TEST_F(BitmapHandler, DisposeDeletesTheFilesOldestFirstAndEmptiesTheList) {
     EXPECT_THAT(handler_->WrittenFiles(), IsEmpty());
     for (const std::wstring& path : written) EXPECT_FALSE(Exists(path)) << path;
 
+    // A marker removed after Dispose closes the journal: the deletions come before its note, so
+    // the notes are read up to it, however late they arrive and however many deletions there were.
+    const std::wstring marker = L"vrp-end-of-dispose";
+    std::ofstream(fs::path(folder_) / marker) << "marker";
+    EXPECT_TRUE(::DeleteFileW((fs::path(folder_) / marker).c_str()));
     std::vector<std::wstring> removed;
-    while (removed.size() < 3) {
+    bool listening = true;
+    for (bool marker_seen = false; !marker_seen;) {
         DWORD size = 0;
-        if (::WaitForSingleObject(event.get(), 5000) != WAIT_OBJECT_0 ||
-            !::GetOverlappedResult(watch.get(), &overlapped, &size, FALSE) || size == 0)
+        listening = false;
+        if (!::GetOverlappedResult(watch.get(), &overlapped, &size, TRUE) || size == 0) {
+            ADD_FAILURE() << "no change notes (error " << ::GetLastError() << ", " << size << " bytes)";
             break;
+        }
         for (auto* note = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(buffer);;
              note = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(reinterpret_cast<BYTE*>(note) + note->NextEntryOffset)) {
-            if (note->Action == FILE_ACTION_REMOVED)
-                removed.emplace_back(note->FileName, note->FileNameLength / sizeof(wchar_t));
+            const std::wstring name(note->FileName, note->FileNameLength / sizeof(wchar_t));
+            if (note->Action == FILE_ACTION_REMOVED) {
+                if (name == marker) marker_seen = true;
+                else removed.push_back(name);
+            }
             if (note->NextEntryOffset == 0) break;
         }
-        if (removed.size() < 3 && !listen()) break;
+        if (!marker_seen && !(listening = listen())) {
+            ADD_FAILURE() << "cannot listen for more changes";
+            break;
+        }
     }
     EXPECT_THAT(removed, ElementsAre(fs::path(written[0]).filename().wstring(), fs::path(written[1]).filename().wstring(),
                                      fs::path(written[2]).filename().wstring()));
-    ::CancelIo(watch.get());
+    if (listening) {
+        // The buffer must outlive the read it was given to.
+        ::CancelIo(watch.get());
+        DWORD ignored = 0;
+        ::GetOverlappedResult(watch.get(), &overlapped, &ignored, TRUE);
+    }
 
     // Nothing left to delete: a second Dispose leaves a new file of the same name alone.
     std::ofstream(fs::path(written[0])) << "someone else's";

@@ -24,8 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <objbase.h>
+#include <tlhelp32.h>
 
+#include <cwchar>
 #include <memory>
+#include <set>
 
 namespace vrp::camtest {
 namespace {
@@ -96,13 +99,39 @@ protected:
         return dispatch.try_query<TXDoc>();
     }
 
-    bool WaitForServerExit(int milliseconds) {
-        for (int waited = 0; waited < milliseconds; waited += 50) {
-            const JournalEntries entries = ReadCamJournalFile(journal_);
-            if (!entries.empty() && entries.back().op == L"ServerExit") return true;
-            ::Sleep(50);
-        }
-        return false;
+    // As Connect(), and the process of the server it started: Wine's COM starts a local server
+    // from the client's own process, so it is the one TXCamSim.exe child that was not there before.
+    ComPtr<ITXApp> ConnectToNewServer(UniqueHandle& server) {
+        const std::set<DWORD> before = ServerChildren();
+        ComPtr<ITXApp> app = Connect();
+        std::set<DWORD> started = ServerChildren();
+        for (DWORD id : before) started.erase(id);
+        EXPECT_EQ(started.size(), 1u) << "expected one new TXCamSim.exe started by this process";
+        if (started.size() == 1)
+            server.reset(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *started.begin()));
+        EXPECT_TRUE(server) << "cannot open the server process";
+        return app;
+    }
+
+    static std::set<DWORD> ServerChildren() {
+        std::set<DWORD> ids;
+        UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        if (!snapshot || !::Process32FirstW(snapshot.get(), &entry)) return ids;
+        do {
+            if (entry.th32ParentProcessID == ::GetCurrentProcessId() && ::_wcsicmp(entry.szExeFile, L"TXCamSim.exe") == 0)
+                ids.insert(entry.th32ProcessID);
+        } while (::Process32NextW(snapshot.get(), &entry));
+        return ids;
+    }
+
+    // The server's exit code once it has ended.
+    static DWORD WaitForEnd(const UniqueHandle& server) {
+        EXPECT_EQ(::WaitForSingleObject(server.get(), INFINITE), WAIT_OBJECT_0);
+        DWORD code = STILL_ACTIVE;
+        EXPECT_TRUE(::GetExitCodeProcess(server.get(), &code));
+        return code;
     }
 
     test::ScratchFolder folder_{L"vrp-camsrv"};
@@ -152,8 +181,10 @@ TEST_F(CamSimServer, CallsCrossProcessesAndTheServerEndsWithItsLastObject) {
              "controller = C:\\Controllers\\Turn\\Okuma LB3000.ctl\n"
              "name = Lathe 2\n"
              "group = 0 -1\n");
-    ComPtr<ITXApp> app = Connect();
+    UniqueHandle server;
+    ComPtr<ITXApp> app = ConnectToNewServer(server);
     ASSERT_TRUE(app);
+    ASSERT_TRUE(server);
     EXPECT_TRUE(app.try_query<IClientSecurity>()) << "expected a proxy to another process";
 
     UniqueBstr version;
@@ -234,7 +265,7 @@ TEST_F(CamSimServer, CallsCrossProcessesAndTheServerEndsWithItsLastObject) {
     document = nullptr;
     app4 = nullptr;
     app = nullptr;
-    EXPECT_TRUE(WaitForServerExit(10000)) << "the server should end once its objects are released";
+    EXPECT_EQ(WaitForEnd(server), 0u) << "the server ends once its objects are released";
     EXPECT_THAT(ReadCamJournalFile(journal_),
                 JournalIs({
                     {L"CreateInstance", {GuidText(clsid_)}},
@@ -255,8 +286,10 @@ TEST_F(CamSimServer, CallsCrossProcessesAndTheServerEndsWithItsLastObject) {
 
 TEST_F(CamSimServer, AFaultInTheServerComesBackAsADeadServerAndTheNextConnectionStartsAfresh) {
     Register("fail CamGetMachineType = fault\n");
-    ComPtr<ITXApp> app = Connect();
+    UniqueHandle server;
+    ComPtr<ITXApp> app = ConnectToNewServer(server);
     ASSERT_TRUE(app);
+    ASSERT_TRUE(server);
     ComPtr<TXDoc> document = Document(app);
     ASSERT_TRUE(document);
     ComPtr<ITXDocMachine> single = document.try_query<ITXDocMachine>();
@@ -266,10 +299,10 @@ TEST_F(CamSimServer, AFaultInTheServerComesBackAsADeadServerAndTheNextConnection
     ComPtr<ITXMachine> machine = machine_dispatch.try_query<ITXMachine>();
     ASSERT_TRUE(machine);
 
+    // The call comes back because the server died of the fault, not because a wait ran out.
     long type = 99;
-    const DWORD start = ::GetTickCount();
     const HRESULT crashed = machine->CamGetMachineType(&type);
-    EXPECT_LT(::GetTickCount() - start, 20000u) << "a dead server must not look like a slow one";
+    EXPECT_EQ(WaitForEnd(server), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION)) << "the server ends of the fault";
     EXPECT_TRUE(crashed == RPC_E_DISCONNECTED || crashed == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
                 crashed == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED))
         << std::hex << crashed;

@@ -1,5 +1,7 @@
 #include "CamTestSupport.h"
 
+#include "com/ExcepInfo.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,14 +76,11 @@ HRESULT LookUp(IDispatch* object, const wchar_t* name, DISPID& id) {
 HRESULT InvokeMethod(IDispatch* object, DISPID id, std::vector<VARIANT> args, VARIANT* result, SCODE* scode) {
     std::vector<VARIANT> reversed(args.rbegin(), args.rend());
     DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    EXCEPINFO exception{};
+    UniqueExcepInfo exception;
     UINT arg_error = 0;
-    const HRESULT hr =
-        object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result, &exception, &arg_error);
-    if (scode) *scode = exception.scode;
-    ::SysFreeString(exception.bstrSource);
-    ::SysFreeString(exception.bstrDescription);
-    ::SysFreeString(exception.bstrHelpFile);
+    const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result,
+                                      exception.put(), &arg_error);
+    if (scode) *scode = exception.scode();
     return hr;
 }
 

@@ -103,7 +103,8 @@ protected:
     UniqueHmodule library_{
         ::LoadLibraryExW((ScratchAddinFolder::ProgramFolder() + L"lang\\english\\VRPRes.dll").c_str(), nullptr,
                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
-    sim::HostBoxAnswerer boxes_{{}, IDOK, L"", [this](const std::wstring& line) { lines_.push_back(line); }};
+    // Yes to the save-as dialog's overwrite question; boxes without a Yes get their cautious button.
+    sim::HostBoxAnswerer boxes_{{}, IDYES, L"", [this](const std::wstring& line) { lines_.push_back(line); }};
     DialogAnswerer dialogs_{[this](const std::wstring& line) { lines_.push_back(line); }};
 };
 

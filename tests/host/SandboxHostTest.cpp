@@ -3,7 +3,10 @@
 // host objects it did not release.
 #include "com/ClassFactory.h"
 #include "com/Strings.h"
+#include "com/ThisModule.h"
 #include "com/TypeLibDispatch.h"
+#include "com/UniqueAny.h"
+#include "sim/host/HostBoxAnswerer.h"
 #include "sim/host/HostModel.h"
 #include "sim/host/HostScenario.h"
 #include "sim/host/HostTypeLibrary.h"
@@ -34,10 +37,25 @@ struct Log {
     int box_answer = 0;
 };
 
+struct Behaviour {
+    bool lose_a_reference = false;  // to the application: a leak
+    bool connect_fails = false;
+    // The message box of the command Box.
+    std::wstring box_text = L"Publish anyway?";
+    UINT box_style = MB_YESNO;
+    bool box_never_activated = false;  // the add-in's own hook keeps the box from activation
+};
+
+// Refuses the activation of every box of the thread, and so keeps it from the hooks after it.
+LRESULT CALLBACK RefuseActivation(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_ACTIVATE) return 1;
+    return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
 // The callbacks by name: Hello, Box (shows a message box), Broken (fails), Off (disabled).
 class FakeCallbacks final : public ComObject<FakeCallbacks, IDispatch> {
 public:
-    explicit FakeCallbacks(Log& log) : log_(log) {}
+    FakeCallbacks(Log& log, const Behaviour& behaviour) : log_(log), behaviour_(behaviour) {}
     static std::span<const InterfaceEntry<FakeCallbacks>> InterfaceTable() noexcept {
         static const InterfaceEntry<FakeCallbacks> table[] = {Interface<FakeCallbacks, IDispatch>()};
         return table;
@@ -65,7 +83,11 @@ public:
             V_VT(result) = VT_I4;
             V_I4(result) = name == L"UI_TB_OffUpdate" ? 0 : 1;
         } else if (name == L"UI_TB_Box") {
-            log_.box_answer = ::MessageBoxW(nullptr, L"Publish anyway?", L"Fake add-in", MB_YESNO);
+            HHOOK refuse = behaviour_.box_never_activated
+                               ? ::SetWindowsHookExW(WH_CBT, RefuseActivation, nullptr, ::GetCurrentThreadId())
+                               : nullptr;
+            log_.box_answer = ::MessageBoxW(nullptr, behaviour_.box_text.c_str(), L"Fake add-in", behaviour_.box_style);
+            if (refuse) ::UnhookWindowsHookEx(refuse);
         } else if (name == L"UI_TB_Broken") {
             exception->scode = E_NOTIMPL;
             return DISP_E_EXCEPTION;
@@ -77,11 +99,7 @@ private:
     static constexpr const wchar_t* kNames[] = {L"UI_TB_Hello", L"UI_TB_HelloUpdate", L"UI_TB_Box", L"UI_TB_BoxUpdate",
                                                 L"UI_TB_Broken", L"UI_TB_BrokenUpdate", L"UI_TB_Off", L"UI_TB_OffUpdate"};
     Log& log_;
-};
-
-struct Behaviour {
-    bool lose_a_reference = false;  // to the application: a leak
-    bool connect_fails = false;
+    Behaviour behaviour_;
 };
 
 class FakeAddin final : public ComObject<FakeAddin, TypeLibDispatch<ISwAddin, sim::LoadHostApiTypeLib>> {
@@ -100,7 +118,7 @@ public:
         connection->HostGetApplicationInterface(app_.put());
         app_->HostGetCommandManager(cookie, manager_.put());
         VARIANT_BOOL ok = VARIANT_FALSE;
-        app_->HostSetAddinCallbacks(0, Make<FakeCallbacks>(log_).get(), cookie, &ok);
+        app_->HostSetAddinCallbacks(0, Make<FakeCallbacks>(log_, behaviour_).get(), cookie, &ok);
         ComPtr<IHostCommandGroup> group;
         long error = 0;
         manager_->HostCreateCommandGroup(1, MakeBstr(L"Fake").get(), MakeBstr(L"Fake tip").get(),
@@ -156,11 +174,13 @@ struct RunResult {
     Log log;
 };
 
-RunResult RunFake(const HostScenario& scenario, Behaviour behaviour = {}) {
+// addin_folder: where the answers find lang\<language>\VRPRes.dll.
+RunResult RunFake(const HostScenario& scenario, Behaviour behaviour = {},
+                  const std::wstring& addin_folder = L"C:\\nowhere\\") {
     RunResult run;
     HostModel model;
     scenario.ApplyTo(model);
-    SandboxHost sandbox(model, L"C:\\nowhere\\", [&run](const std::wstring& line) { run.lines.push_back(line); });
+    SandboxHost sandbox(model, addin_folder, [&run](const std::wstring& line) { run.lines.push_back(line); });
     ComPtr<FakeFactory> factory = Make<FakeFactory>(run.log, behaviour);
     run.exit_code = sandbox.Run(factory.get(), scenario);
     return run;
@@ -236,6 +256,60 @@ TEST(SandboxHost, BoxesAreAnsweredAsTheScenarioSays) {
     EXPECT_EQ(IDNO, run.log.box_answer);
     EXPECT_TRUE(HasLine(run, L"box \"Fake add-in\": Publish anyway? -> No"));
     EXPECT_TRUE(HasLine(run, L"1 box(es) answered"));
+}
+
+// A box kept from activation never reaches the answerer's hook: its timer finds it.
+TEST(SandboxHost, ABoxThatIsNeverActivatedIsAnsweredToo) {
+    HostScenario scenario;
+    scenario.commands = {L"Box"};
+    scenario.default_answer = IDNO;
+    const RunResult run = RunFake(scenario, {.box_never_activated = true});
+    EXPECT_EQ(SandboxHost::kSucceeded, run.exit_code);
+    EXPECT_EQ(IDNO, run.log.box_answer);
+    EXPECT_TRUE(HasLine(run, L"box \"Fake add-in\": Publish anyway? -> No"));
+}
+
+std::wstring ProgramFolder() {
+    std::wstring path = ModulePath(nullptr);
+    path.resize(path.find_last_of(L'\\') + 1);
+    return path;
+}
+
+// Answers keyed by a string of the language library beside the programs. Only a button the box
+// has is pressed: a scenario answer it lacks fails the run, and the box gets its cautious button.
+TEST(SandboxHost, AnAnswerNamingAButtonTheBoxLacksIsRefused) {
+    constexpr UINT kStringId = 228;
+    UniqueHmodule library(::LoadLibraryExW((ProgramFolder() + L"lang\\english\\VRPRes.dll").c_str(), nullptr,
+                                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    ASSERT_TRUE(library);
+    const wchar_t* text = nullptr;
+    const int length = ::LoadStringW(library.get(), kStringId, reinterpret_cast<LPWSTR>(&text), 0);
+    ASSERT_GT(length, 0);
+    const struct {
+        const char* label;
+        UINT style;
+        int scenario_button;
+        int pressed;
+        int exit_code;
+    } cases[] = {
+        {"the box has it", MB_YESNO, IDYES, IDYES, SandboxHost::kSucceeded},
+        {"Yes on an OK box", MB_OK, IDYES, IDOK, SandboxHost::kFailed},
+        {"Cancel on a Yes/No box", MB_YESNO, IDCANCEL, IDNO, SandboxHost::kFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HostScenario scenario;
+        scenario.commands = {L"Box"};
+        scenario.answers = {{kStringId, c.scenario_button}};
+        Behaviour behaviour;
+        behaviour.box_text.assign(text, static_cast<size_t>(length));
+        behaviour.box_style = c.style;
+        const RunResult run = RunFake(scenario, behaviour, ProgramFolder());
+        EXPECT_EQ(c.pressed, run.log.box_answer);
+        EXPECT_EQ(c.exit_code, run.exit_code);
+        EXPECT_EQ(c.exit_code != SandboxHost::kSucceeded,
+                  HasLine(run, L"has no " + sim::ButtonName(c.scenario_button) + L" button: the scenario's answer is refused"));
+    }
 }
 
 }  // namespace

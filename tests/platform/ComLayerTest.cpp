@@ -144,6 +144,33 @@ TEST(UniqueAny, ClosesOnceAndKeepsTheTwoInvalidHandlesApart) {
 
     UniqueFileHandle created(::CreateFileW(L"NUL", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_TRUE(created);
+
+    // Each alias takes the failure value of the calls that fill it for "none", and only that.
+    UniqueFileHandle missing_file(::CreateFileW(L"C:\\no such folder\\file", GENERIC_READ, 0, nullptr,
+                                                OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(missing_file.get(), INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(missing_file) << "INVALID_HANDLE_VALUE is no file";
+    UniqueFileHandle null_file(nullptr);
+    EXPECT_TRUE(null_file) << "for file handles only INVALID_HANDLE_VALUE means none";
+    (void)null_file.release();  // nothing to close
+    EXPECT_EQ(UniqueFileHandle().get(), INVALID_HANDLE_VALUE);
+    WIN32_FIND_DATAW found;
+    UniqueFindHandle missing_find(::FindFirstFileW(L"C:\\no such folder\\*", &found));
+    EXPECT_EQ(missing_find.get(), INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(missing_find);
+
+    UniqueHandle missing_event(::OpenEventW(SYNCHRONIZE, FALSE, L"vrp no such event"));
+    EXPECT_EQ(missing_event.get(), nullptr);
+    EXPECT_FALSE(missing_event);
+    EXPECT_EQ(UniqueHandle().get(), nullptr);
+    // GetCurrentProcess() is (HANDLE)-1: a real handle where null means none.
+    UniqueHandle process;
+    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), process.put(),
+                                  0, FALSE, DUPLICATE_SAME_ACCESS));
+    EXPECT_TRUE(process);
+    UniqueHandle pseudo(::GetCurrentProcess());
+    EXPECT_TRUE(pseudo) << "for null-invalid handles -1 is a handle";
+    (void)pseudo.release();  // a pseudo handle is not closed
 }
 
 TEST(Strings, BstrRoundTripsEmbeddedAndEmptyTexts) {

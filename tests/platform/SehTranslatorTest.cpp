@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace vrp {
 namespace {
 
@@ -94,8 +97,46 @@ TEST_F(SehTranslator, FaultsOutsideAGuardAreLeftToTheirOwnHandlers) {
     EXPECT_TRUE(::IsBadReadPtr(reinterpret_cast<void*>(16), 4));
 }
 
-TEST_F(SehTranslator, OrdinaryCppExceptionsPassUntouched) {
-    EXPECT_THROW(throw std::runtime_error("plain"), std::runtime_error);
+__attribute__((noinline)) int ThrowThrough(int& destroyed) {
+    Counted guard(destroyed);
+    throw std::runtime_error("plain");
+}
+
+// A software exception that a handler of its own continues, as debugger notifications are.
+constexpr DWORD kContinuedCode = 0xE0564250;
+
+LONG CALLBACK ContinueOwnCode(EXCEPTION_POINTERS* info) {
+    return info->ExceptionRecord->ExceptionCode == kContinuedCode ? EXCEPTION_CONTINUE_EXECUTION
+                                                                   : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Inside a guard only hardware faults are translated: a C++ exception keeps its type and text, and
+// a software exception reaches the handlers after ours.
+TEST_F(SehTranslator, OrdinaryExceptionsPassUntouchedInsideAGuard) {
+    FaultGuardScope guard;
+    int destroyed = 0;
+    std::string what;
+    try {
+        ThrowThrough(destroyed);
+    } catch (const std::runtime_error& e) {
+        what = e.what();
+    } catch (const SE_Exception& e) {
+        ADD_FAILURE() << "translated into SE_Exception 0x" << std::hex << e.code;
+    }
+    EXPECT_EQ(what, "plain");
+    EXPECT_EQ(destroyed, 1);
+
+    void* later = ::AddVectoredExceptionHandler(0, ContinueOwnCode);
+    ASSERT_NE(later, nullptr);
+    bool returned = false;
+    try {
+        ::RaiseException(kContinuedCode, 0, 0, nullptr);
+        returned = true;
+    } catch (const SE_Exception& e) {
+        ADD_FAILURE() << "translated into SE_Exception 0x" << std::hex << e.code;
+    }
+    ::RemoveVectoredExceptionHandler(later);
+    EXPECT_TRUE(returned);
 }
 
 }  // namespace

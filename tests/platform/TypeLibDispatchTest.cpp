@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
+
 namespace vrp {
 namespace {
 
@@ -72,6 +75,57 @@ TEST(TypeLibDispatch, ResolvesNamesAndInvokesByDispatchId) {
     EXPECT_EQ(dispatch->Invoke(2, IID_IUnknown, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr,
                                nullptr),
               DISP_E_UNKNOWNINTERFACE);
+}
+
+// A filter in the manner of an older server: Dispose (id 2) is not there, and what a member throws
+// goes on to the caller.
+struct WithoutDispose {
+    static constexpr bool kExceptionsPass = true;
+    template <class Self>
+    static bool Hides(const Self*, DISPID id) noexcept {
+        return id == 2;
+    }
+};
+
+class OlderBitmapHandler final
+    : public ComObject<OlderBitmapHandler, TypeLibDispatch<IBitmapHandler, LoadModuleTypeLib, WithoutDispose>> {
+public:
+    static std::span<const InterfaceEntry<OlderBitmapHandler>> InterfaceTable() noexcept {
+        static const InterfaceEntry<OlderBitmapHandler> table[] = {
+            Interface<OlderBitmapHandler, IBitmapHandler>(),
+            Interface<OlderBitmapHandler, IDispatch, IBitmapHandler>(),
+        };
+        return table;
+    }
+    STDMETHODIMP CreateBitmapFileFromResource(ULONG, BSTR*) override { throw std::runtime_error("from the member"); }
+    STDMETHODIMP Dispose() noexcept override { return S_OK; }
+};
+
+// The module's own objects never let an exception out of Invoke.
+static_assert(noexcept(std::declval<EchoBitmapHandler&>().Invoke(0, IID_NULL, 0, 0, nullptr, nullptr, nullptr, nullptr)));
+
+TEST(TypeLibDispatch, AFilteredMemberIsUnknownByNameAndByIdAndExceptionsMayPass) {
+    ComPtr<IDispatch> dispatch = Make<OlderBitmapHandler>().try_query<IDispatch>();
+    ASSERT_TRUE(dispatch);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Dispose")};
+    DISPID id = 0x5a5a;
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(id, DISPID_UNKNOWN);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(dispatch->Invoke(2, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+
+    names[0] = const_cast<LPOLESTR>(L"CreateBitmapFileFromResource");
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id), S_OK);
+    EXPECT_EQ(id, 1);
+    UniqueVariant argument;
+    V_VT(argument.get()) = VT_I4;
+    V_I4(argument.get()) = 1;
+    DISPPARAMS params{argument.get(), nullptr, 1, 0};
+    UniqueVariant result;
+    EXPECT_THROW(dispatch->Invoke(1, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result.put(), nullptr,
+                                  nullptr),
+                 std::runtime_error);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ thread_local UiRobot* t_robot = nullptr;
 constexpr UINT kTickMilliseconds = 10;
 // A dialog that is created but not yet visible is still being built; past this it never will be.
 constexpr DWORD kShowTimeoutMilliseconds = 3000;
-constexpr DWORD kActivationTimeoutMilliseconds = 1000;
 constexpr int kMessageTextId = 0xFFFF;
 
 std::wstring WindowText(HWND window) {
@@ -276,11 +275,10 @@ void UiRobot::Serve() {
         }
         if (!::IsWindowEnabled(window)) return;  // something we do not drive is open over it
         if (!tracked.shown) {
-            // What the user sees is the box once it is active (hooks of the code under test act
-            // on activation); a box that never becomes active is taken as it is after a while.
-            const DWORD now = ::GetTickCount();
-            if (!tracked.visible_at) tracked.visible_at = now ? now : 1;
-            if (::GetActiveWindow() != window && now - tracked.visible_at < kActivationTimeoutMilliseconds) return;
+            // What the user sees is the box once it is active: hooks of the code under test act on
+            // its activation. One that is up without having been activated is activated here, as
+            // the user's click would; the activation hooks have run when SetActiveWindow returns.
+            if (::GetActiveWindow() != window) ::SetActiveWindow(window);
             tracked.shown = true;
             boxes_.push_back(Snapshot(window));
             tracked.box = boxes_.size() - 1;
@@ -294,6 +292,37 @@ void UiRobot::Serve() {
         }
         return;
     }
+}
+
+// The button a careful user takes when unsure: Cancel, No, OK, else the first there is.
+int UiRobot::CautiousButton(HWND window, const Box& box) {
+    for (int candidate : {IDCANCEL, IDNO, IDOK})
+        if (HWND button = ::GetDlgItem(window, candidate); button && ::IsWindowVisible(button)) return candidate;
+    return box.buttons.empty() ? IDCANCEL : box.buttons.front().id;
+}
+
+void UiRobot::PressButton(HWND window, Box& box, int id) {
+    box.pressed.push_back(id);
+    // Posted, so the dialog handles it from its own loop once this tick is over.
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(window, id)));
+}
+
+// Why button id cannot be pressed on the box, or empty when it can. Wine's boxes end with any id
+// they are sent, so a press of a button the box lacks would hand back an answer no user could give.
+std::wstring UiRobot::Unpressable(HWND window, const Box& box, int id) {
+    HWND control = ::GetDlgItem(window, id);
+    // A dialog hears IDCANCEL (Escape) and IDOK (the dialog manager's accept) whether it has
+    // buttons of those ids or not.
+    if (!control && !box.message_box && (id == IDCANCEL || id == IDOK)) return {};
+    if (control && ::IsWindowVisible(control)) {
+        if (::IsWindowEnabled(control)) return {};
+        return L"button " + std::to_wstring(id) + L" is disabled and cannot be pressed";
+    }
+    std::wstring buttons;
+    for (const BoxButton& button : box.buttons)
+        buttons += (buttons.empty() ? L"" : L", ") + std::to_wstring(button.id) + L" \"" + button.caption + L"\"";
+    return L"has no button " + std::to_wstring(id) + L" to press (its buttons: " +
+           (buttons.empty() ? L"none" : buttons) + L")";
 }
 
 void UiRobot::Deliver(HWND window, size_t box, std::vector<Step> steps) {
@@ -314,14 +343,14 @@ void UiRobot::Deliver(HWND window, size_t box, std::vector<Step> steps) {
                 if (step.run) step.run(window);
                 break;
             case Press:
-                // A missing control is allowed: IDCANCEL without a Cancel button is the Escape key.
-                if (control && !::IsWindowEnabled(control)) {
-                    problem(L"button " + std::to_wstring(step.id) + L" is disabled and cannot be pressed");
-                    break;
+                if (std::wstring why = Unpressable(window, boxes_[box], step.id); !why.empty()) {
+                    // Closed the careful way, so the answers after this one still meet their boxes.
+                    const int cautious = CautiousButton(window, boxes_[box]);
+                    problem(why + L"; the robot pressed " + std::to_wstring(cautious) + L" instead");
+                    PressButton(window, boxes_[box], cautious);
+                    return;
                 }
-                boxes_[box].pressed.push_back(step.id);
-                // Posted, so the dialog handles it from its own loop once this tick is over.
-                ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(step.id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+                PressButton(window, boxes_[box], step.id);
                 break;
         }
     }
@@ -335,16 +364,9 @@ void UiRobot::DeliverDefault(HWND window, Tracked& tracked) {
         ::EndDialog(window, IDCANCEL);
         return;
     }
-    int id = 0;
-    for (int candidate : {IDCANCEL, IDNO, IDOK})
-        if (HWND button = ::GetDlgItem(window, candidate); button && ::IsWindowVisible(button)) {
-            id = candidate;
-            break;
-        }
-    if (!id) id = box.buttons.empty() ? IDCANCEL : box.buttons.front().id;
+    const int id = CautiousButton(window, box);
     box.problems.push_back(L"no answer was scripted for it; the robot pressed " + std::to_wstring(id));
-    box.pressed.push_back(id);
-    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(window, id)));
+    PressButton(window, box, id);
 }
 
 }  // namespace vrp::test

@@ -15,8 +15,10 @@
 // them; a dialog that stays open after its answer (a press it refused, a box of its own that
 // came and went) takes the next one. A box with no answer left is not left hanging: the robot
 // presses the most cautious button there is (Cancel, No, OK) and the test fails, naming the
-// box. Answers never used fail the test too. A box is read once it is active, as the user would
-// first see it, or after a second when it never becomes active.
+// box. A press of a button the box does not have (or has hidden or disabled) is refused: the
+// test fails, naming the box and its buttons, and the robot presses the cautious button instead.
+// Answers never used fail the test too. A box is read once it is active, as the user would first
+// see it; one that comes up without being activated the robot activates, as a click would.
 //
 // One robot per thread at a time; it must be made on the thread that shows the boxes.
 #include <windows.h>
@@ -101,8 +103,7 @@ private:
     struct Tracked {
         HWND window;
         DWORD created_at;
-        DWORD visible_at = 0;   // first seen visible; 0 before
-        bool shown = false;     // recorded: visible and active, or visible long enough
+        bool shown = false;     // recorded: visible and active
         size_t box = 0;         // index in boxes_, valid once shown
         int defaults = 0;       // default answers given to it
     };
@@ -114,6 +115,9 @@ private:
     void Serve();
     void Deliver(HWND window, size_t box, std::vector<Step> steps);
     void DeliverDefault(HWND window, Tracked& tracked);
+    static int CautiousButton(HWND window, const Box& box);
+    static std::wstring Unpressable(HWND window, const Box& box, int id);
+    static void PressButton(HWND window, Box& box, int id);
 
     HHOOK hook_ = nullptr;
     UINT_PTR timer_ = 0;

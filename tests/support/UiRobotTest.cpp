@@ -261,6 +261,84 @@ TEST(UiRobot, ADialogWithoutAnAnswerIsClosedToo) {
     EXPECT_EQ(result, IDCANCEL);
 }
 
+// Wine ends a box with any id it is sent: without the refusal a Yes/No question answered with
+// Cancel would hand back IDCANCEL, which no user could have given.
+TEST(UiRobot, APressOfAButtonTheBoxLacksFailsTheTestAndClosesItCautiously) {
+    const struct {
+        UINT style;
+        int pressed;
+        int expected;
+        const char* message;
+    } cases[] = {
+        {MB_YESNO, IDCANCEL, IDNO, "has no button 2 to press (its buttons: 6 \"&Yes\", 7 \"&No\")"},
+        {MB_OK, IDNO, IDOK, "has no button 7 to press (its buttons: 1 \"OK\")"},
+        {MB_OKCANCEL, IDYES, IDCANCEL, "has no button 6"},
+    };
+    for (const auto& c : cases) {
+        int result = 0;
+        EXPECT_NONFATAL_FAILURE(
+            {
+                UiRobot robot;
+                robot.Answer(c.pressed);
+                result = ::MessageBoxW(nullptr, L"Publish anyway?", L"Robot test", c.style);
+            },
+            c.message);
+        EXPECT_EQ(result, c.expected) << "style " << c.style;
+    }
+    NameDialogResult ignored;
+    INT_PTR closed = 0;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            UiRobot robot;
+            robot.AnswerDialog({{UiRobot::Press, 999}});
+            closed = ShowNameDialog(ignored);
+        },
+        "has no button 999");
+    EXPECT_EQ(closed, IDCANCEL);
+}
+
+// The code under test renames a box's buttons when it is activated, as the add-in's message boxes
+// do. A box that comes up without activation is activated by the robot, and read after the renaming.
+TEST(UiRobot, ABoxShownWithoutActivationIsActivatedAndReadAsTheUserSeesIt) {
+    UiRobot robot;
+    static HHOOK renamer = nullptr;
+    renamer = ::SetWindowsHookExW(
+        WH_CBT,
+        [](int code, WPARAM wparam, LPARAM lparam) -> LRESULT {
+            if (code == HCBT_ACTIVATE) ::SetDlgItemTextW(reinterpret_cast<HWND>(wparam), IDOK, L"Publish");
+            return ::CallNextHookEx(renamer, code, wparam, lparam);
+        },
+        nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(renamer, nullptr);
+    robot.Answer(IDOK);
+
+    DialogTemplate dialog(L"Quiet dialog", 200, 60);
+    dialog.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 143, 39, 50, 14);
+    NameDialogResult unused;
+    HWND window = ::CreateDialogIndirectParamW(
+        nullptr, dialog.get(), nullptr,
+        [](HWND self, UINT message, WPARAM wparam, LPARAM) -> INT_PTR {
+            if (message != WM_COMMAND || LOWORD(wparam) != IDOK) return FALSE;
+            ::DestroyWindow(self);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&unused));
+    ASSERT_NE(window, nullptr);
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
+    EXPECT_NE(::GetActiveWindow(), window) << "the case needs a box that is up but not active";
+    MSG message;
+    while (::IsWindow(window) && ::GetMessageW(&message, nullptr, 0, 0) > 0)
+        if (!::IsDialogMessageW(window, &message)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    ::UnhookWindowsHookEx(renamer);
+
+    ASSERT_EQ(robot.Boxes().size(), 1u);
+    EXPECT_THAT(robot.Boxes()[0].buttons, ElementsAre(BoxButton{IDOK, L"Publish"}));
+    EXPECT_THAT(robot.Boxes()[0].pressed, ElementsAre(IDOK));
+}
+
 TEST(UiRobot, AnAnswerNoBoxAskedForFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(
         {
