@@ -93,14 +93,6 @@ VARIANT BstrArg(const wchar_t* text) {
     return value;
 }
 
-VARIANT BoolArg(VARIANT_BOOL flag) {
-    VARIANT value;
-    ::VariantInit(&value);
-    V_VT(&value) = VT_BOOL;
-    V_BOOL(&value) = flag;
-    return value;
-}
-
 VARIANT ByRef(VARTYPE type, void* target) {
     VARIANT value;
     ::VariantInit(&value);

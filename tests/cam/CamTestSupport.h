@@ -34,7 +34,6 @@ HRESULT InvokeMethod(IDispatch* object, DISPID id, std::vector<VARIANT> args, VA
                      SCODE* scode = nullptr);
 
 VARIANT BstrArg(const wchar_t* text);  // caller clears
-VARIANT BoolArg(VARIANT_BOOL value);
 VARIANT ByRef(VARTYPE type, void* target);
 
 }  // namespace vrp::camtest
