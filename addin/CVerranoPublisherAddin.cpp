@@ -82,6 +82,8 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
 }
 
 HRESULT CVerranoPublisherAddin::DisconnectFromHost(VARIANT_BOOL* disconnected) noexcept try {
+    // Set before anything can fail, like ConnectToHost's flag.
+    if (disconnected) *disconnected = VARIANT_FALSE;
     CloseDiagnosticLog();
     UnregisterCommandSet();
     DestroyPublishPage();

@@ -35,7 +35,7 @@ bool CVerranoPublisherAddin::StopEventSinks() try {
     for (auto entry = open_documents_.begin(); entry != open_documents_.end();) {
         const ComPtr<CSwDocument> document = entry->second;
         ++entry;  // stopping the document erases its entry
-        result = document->StopDocumentSinks();
+        if (!document->StopDocumentSinks()) result = false;
     }
     return result;
 } catch (...) {

@@ -15,7 +15,12 @@ std::span<const InterfaceEntry<CPMPageHandler>> CPMPageHandler::InterfaceTable()
     return table;
 }
 
-HRESULT CPMPageHandler::PageHelpRequested(VARIANT_BOOL* handled) noexcept { return OpenHelp(handled); }
+// The host's flag is an [out, retval]: it comes in undefined and must be no unless help was shown,
+// whereas OpenHelp leaves a flag alone when there is no help file.
+HRESULT CPMPageHandler::PageHelpRequested(VARIANT_BOOL* handled) noexcept {
+    if (handled) *handled = VARIANT_FALSE;
+    return OpenHelp(handled);
+}
 
 HRESULT CPMPageHandler::PageCheckboxToggled(long controlId, VARIANT_BOOL checked) noexcept {
     if (!page_owner_) return S_OK;

@@ -68,14 +68,6 @@ auto Guarded(Call call) -> decltype(call()) {
     return call();
 }
 
-VARIANT BoolVariant(VARIANT_BOOL value) {
-    VARIANT v;
-    ::VariantInit(&v);
-    V_VT(&v) = VT_BOOL;
-    V_BOOL(&v) = value;
-    return v;
-}
-
 // A CAM reference-file entry for each of ours, in order, given its four values (option, text,
 // path, time). False when the CAM application hands out no entry; the list then holds those
 // made so far, which its owner releases.

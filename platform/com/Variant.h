@@ -43,4 +43,13 @@ private:
     VARIANT value_;
 };
 
+// A VT_BOOL argument for a late-bound call; it owns nothing, so nobody needs to clear it.
+inline VARIANT BoolVariant(VARIANT_BOOL value) noexcept {
+    VARIANT v;
+    ::VariantInit(&v);
+    V_VT(&v) = VT_BOOL;
+    V_BOOL(&v) = value;
+    return v;
+}
+
 }  // namespace vrp

@@ -6,6 +6,7 @@
 #include "sim/host/HostComponent.h"
 #include "sim/host/HostDocument.h"
 #include "sim/host/HostView.h"
+#include "sim/host/ScenarioText.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -38,19 +39,11 @@ std::vector<std::wstring> SplitArgs(const std::wstring& value) {
     return args;
 }
 
-std::optional<long> Number(const std::wstring& text) {
-    if (text.empty()) return std::nullopt;
-    wchar_t* end = nullptr;
-    const long value = std::wcstol(text.c_str(), &end, 10);
-    if (*end != L'\0') return std::nullopt;
-    return value;
-}
-
 std::optional<long> DocumentType(const std::wstring& text) {
     if (text == L"part") return 1;
     if (text == L"assembly") return 2;
     if (text == L"drawing") return 3;
-    return Number(text);
+    return ParseLong(text);
 }
 
 const wchar_t* TypeName(long type) {
@@ -102,7 +95,7 @@ std::wstring ParseEventStep(const std::wstring& key, const std::wstring& value, 
         return L"event step " + key + L" takes " + std::to_wstring(known->args) + L" value(s): " + value;
     if ((action == L"open" || action == L"new" || action == L"load") && !DocumentType(step.args[0]))
         return L"bad document type for " + key + L": " + step.args[0];
-    if (action.starts_with(L"reference-") && !Number(step.args[2]))
+    if (action.starts_with(L"reference-") && !ParseLong(step.args[2]))
         return L"bad document type T for " + key + L": " + step.args[2];
     steps.push_back(std::move(step));
     return {};
@@ -168,7 +161,7 @@ bool EventStepRunner::Run(const EventStep& step) {
         HostDocument* assembly = Named(a[0]);
         HostDocument* document = Named(a[1]);
         if (assembly && document) {
-            const long t = *Number(a[2]);
+            const long t = *ParseLong(a[2]);
             if (step.action == L"reference-load")
                 Fire(L"assembly event 22", model_.FireDocumentEvent(assembly, 22, {document->AsDispatch(), 0, t}));
             else

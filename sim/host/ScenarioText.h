@@ -17,11 +17,11 @@ std::vector<std::wstring> SplitList(std::wstring_view text);
 std::optional<bool> ParseBool(const std::wstring& text);
 // A whole decimal number, nothing else.
 std::optional<long> ParseLong(const std::wstring& text);
-// A path as a scenario gives it: one without a drive or a leading backslash is taken from folder
-// (which ends in a backslash, or is empty).
 // "0x80004005"
 std::wstring HresultText(HRESULT hr);
 
+// A path as a scenario gives it: one without a drive or a leading backslash is taken from folder
+// (which ends in a backslash, or is empty).
 std::wstring PathFrom(const std::wstring& folder, const std::wstring& path);
 
 }  // namespace vrp::sim

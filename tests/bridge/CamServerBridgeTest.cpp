@@ -5,9 +5,8 @@
 #include "bridge/CamDocument.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
-#include "com/ThisModule.h"
-#include "sim/cam/CamScenario.h"
 #include "sim/cam/CamSimServerRegistration.h"
+#include "tests/cam/CamTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestEnvironment.h"
@@ -24,14 +23,6 @@ namespace {
 
 using ::testing::Contains;
 
-std::wstring BinFolder() {
-    std::wstring path = ModulePath(nullptr);
-    path.resize(path.find_last_of(L'\\') + 1);
-    return path;
-}
-
-std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
 // TXCamSim.exe registered for COM with the scenario text, under a class id of this run's own
 // behind QRCAM.TXApp: Wine's rpcss may still hold class objects of an earlier server under a
 // fixed one.
@@ -47,18 +38,9 @@ protected:
     }
 
     void Register(const std::string& scenario_text) {
-        CLSID clsid{};
-        ASSERT_EQ(::CoCreateGuid(&clsid), S_OK);
-        wchar_t clsid_text[40];
-        ::StringFromGUID2(clsid, clsid_text, 40);
-        const std::wstring scenario_file = folder_.WriteFile(
-            L"scenario.txt", "class = " + Ascii(clsid_text) + "\nprogid QRCAM.TXApp = " + Ascii(clsid_text) + "\n" +
-                                 scenario_text);
-        camsim::CamScenario scenario;
-        std::wstring error;
-        ASSERT_TRUE(camsim::LoadCamScenarioFile(scenario_file, scenario, error)) << Ascii(error);
-        registration_ = std::make_unique<camsim::CamSimServerRegistration>(
-            scenario, BinFolder() + L"TXCamSim.exe", scenario_file, BinFolder() + L"CamApi.tlb");
+        std::string error;
+        registration_ = camtest::RegisterCamSimServer(folder_, scenario_text, error);
+        ASSERT_TRUE(registration_) << error;
         ASSERT_EQ(registration_->status(), S_OK);
     }
 

@@ -65,7 +65,7 @@ protected:
         UniqueVariant path_arg;
         *path_arg.put() = BstrArg(path.c_str());
         return InvokeMethod(document.get(), 151,
-                            {*path_arg.get(), BoolArg(cam), BoolArg(controller), BoolArg(templ), files,
+                            {*path_arg.get(), BoolVariant(cam), BoolVariant(controller), BoolVariant(templ), files,
                              ByRef(VT_I4, &error_code), ByRef(VT_BOOL, &succeeded)},
                             nullptr, scode);
     }

@@ -244,7 +244,7 @@ TEST_F(CamSimServer, CallsCrossProcessesAndTheServerEndsWithItsLastObject) {
     long error_code = -7;
     VARIANT_BOOL succeeded = 0x1234;
     ASSERT_EQ(InvokeMethod(document.get(), publish,
-                           {*path.get(), BoolArg(VARIANT_TRUE), BoolArg(VARIANT_TRUE), BoolArg(VARIANT_FALSE),
+                           {*path.get(), BoolVariant(VARIANT_TRUE), BoolVariant(VARIANT_TRUE), BoolVariant(VARIANT_FALSE),
                             *files.get(), ByRef(VT_I4, &error_code), ByRef(VT_BOOL, &succeeded)}),
               S_OK);
     EXPECT_EQ(error_code, 0);

@@ -1,7 +1,12 @@
 #include "CamTestSupport.h"
 
 #include "com/ExcepInfo.h"
+#include "sim/cam/CamScenario.h"
+#include "sim/cam/CamSimServerRegistration.h"
+#include "tests/support/ScratchAddinFolder.h"
+#include "tests/support/ScratchFolder.h"
 
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -92,20 +97,36 @@ VARIANT BstrArg(const wchar_t* text) {
     return value;
 }
 
-VARIANT BoolArg(VARIANT_BOOL flag) {
-    VARIANT value;
-    ::VariantInit(&value);
-    V_VT(&value) = VT_BOOL;
-    V_BOOL(&value) = flag;
-    return value;
-}
-
 VARIANT ByRef(VARTYPE type, void* target) {
     VARIANT value;
     ::VariantInit(&value);
     V_VT(&value) = static_cast<VARTYPE>(type | VT_BYREF);
     V_BYREF(&value) = target;
     return value;
+}
+
+std::unique_ptr<camsim::CamSimServerRegistration> RegisterCamSimServer(const test::ScratchFolder& folder,
+                                                                       const std::string& scenario_text,
+                                                                       std::string& error) {
+    CLSID clsid{};
+    if (FAILED(::CoCreateGuid(&clsid))) {
+        error = "no class id for the run";
+        return nullptr;
+    }
+    wchar_t clsid_text[40];
+    ::StringFromGUID2(clsid, clsid_text, 40);
+    const std::string clsid_ascii(clsid_text, clsid_text + std::wcslen(clsid_text));
+    const std::wstring file = folder.WriteFile(
+        L"scenario.txt", "class = " + clsid_ascii + "\nprogid QRCAM.TXApp = " + clsid_ascii + "\n" + scenario_text);
+    camsim::CamScenario scenario;
+    std::wstring reason;
+    if (!camsim::LoadCamScenarioFile(file, scenario, reason)) {
+        error.assign(reason.begin(), reason.end());
+        return nullptr;
+    }
+    const std::wstring bin = test::ScratchAddinFolder::ProgramFolder();
+    return std::make_unique<camsim::CamSimServerRegistration>(scenario, bin + L"TXCamSim.exe", file,
+                                                              bin + L"CamApi.tlb");
 }
 
 }  // namespace vrp::camtest

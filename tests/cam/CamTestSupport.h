@@ -8,8 +8,16 @@
 #include <oaidl.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace vrp::camsim {
+class CamSimServerRegistration;
+}
+namespace vrp::test {
+class ScratchFolder;
+}
 
 namespace vrp::camtest {
 
@@ -34,7 +42,14 @@ HRESULT InvokeMethod(IDispatch* object, DISPID id, std::vector<VARIANT> args, VA
                      SCODE* scode = nullptr);
 
 VARIANT BstrArg(const wchar_t* text);  // caller clears
-VARIANT BoolArg(VARIANT_BOOL value);
 VARIANT ByRef(VARTYPE type, void* target);
+
+// TXCamSim.exe beside the test program, registered for COM with the scenario text behind
+// QRCAM.TXApp under a class id of this run's own: Wine's rpcss may still hold class objects of an
+// earlier server under a fixed one. The scenario file is written into folder. Null, with the
+// reason in error, when the scenario does not load; otherwise look at its status().
+std::unique_ptr<camsim::CamSimServerRegistration> RegisterCamSimServer(const test::ScratchFolder& folder,
+                                                                       const std::string& scenario_text,
+                                                                       std::string& error);
 
 }  // namespace vrp::camtest

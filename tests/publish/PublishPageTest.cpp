@@ -6,6 +6,7 @@
 #include "publish/CPMPageHandler.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/support/JournalMatchers.h"
+#include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/ShellRecording.h"
 #include "tests/support/UiRobot.h"
 #include "ui/MainWindow.h"
@@ -385,6 +386,19 @@ TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(image)));
     EXPECT_EQ(kept->CamApplication(), nullptr);
     ExpectRef(kept, 1);
+}
+
+TEST(PublishPageHandler, HelpWithoutAHelpFileAnswersNotHandled) {
+    test::ScratchAddinFolder addin;  // holds no help file
+    ShellRecording shell;
+    ComPtr<CPMPageHandler> handler = Make<CPMPageHandler>();
+    for (const VARIANT_BOOL before : {VARIANT_BOOL(0x5a5a), VARIANT_TRUE}) {
+        VARIANT_BOOL handled = before;
+        EXPECT_EQ(handler->PageHelpRequested(&handled), S_OK);
+        EXPECT_EQ(handled, VARIANT_FALSE) << "the [out] flag is set whatever the host left in it";
+    }
+    EXPECT_EQ(handler->PageHelpRequested(nullptr), S_OK);
+    EXPECT_TRUE(shell.Requests().empty());
 }
 
 TEST(PublishPageHandler, ActsOnFourNotificationsAndLeavesTheRestToTheHost) {

@@ -3,7 +3,6 @@
 // and a server that dies during the publish gives an error box and a closed page, not a hang.
 #include "publish/PublishExecution.h"
 #include "bridge/CamConnection.h"
-#include "sim/cam/CamScenario.h"
 #include "sim/cam/CamJournal.h"
 #include "sim/cam/CamSimServerRegistration.h"
 #include "support/ResourceLibraryScope.h"
@@ -28,8 +27,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
-std::wstring BinFolder() { return test::ScratchAddinFolder::ProgramFolder(); }
-
 std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 class PublishServer : public ::testing::Test {
@@ -46,19 +43,12 @@ protected:
     // TXCamSim.exe behind QRCAM.TXApp, under a class id of this run's own (Wine's rpcss may still
     // hold class objects of an earlier server under a fixed one).
     ComPtr<ITXApp> Connect(const std::string& scenario_text) {
-        CLSID clsid{};
-        EXPECT_EQ(::CoCreateGuid(&clsid), S_OK);
-        wchar_t clsid_text[40];
-        ::StringFromGUID2(clsid, clsid_text, 40);
-        const std::wstring file = env_.Folder().WriteFile(
-            L"scenario.txt", "class = " + Ascii(clsid_text) + "\nprogid QRCAM.TXApp = " + Ascii(clsid_text) +
-                                 "\nmachine = 1\nname = Mill 1\ngroup = -1\njournal = " + Ascii(journal_) + "\n" +
-                                 scenario_text);
-        camsim::CamScenario scenario;
-        std::wstring error;
-        EXPECT_TRUE(camsim::LoadCamScenarioFile(file, scenario, error)) << Ascii(error);
-        registration_ = std::make_unique<camsim::CamSimServerRegistration>(
-            scenario, BinFolder() + L"TXCamSim.exe", file, BinFolder() + L"CamApi.tlb");
+        std::string error;
+        registration_ = camtest::RegisterCamSimServer(
+            env_.Folder(), "machine = 1\nname = Mill 1\ngroup = -1\njournal = " + Ascii(journal_) + "\n" + scenario_text,
+            error);
+        EXPECT_TRUE(registration_) << error;
+        if (!registration_) return {};
         EXPECT_EQ(registration_->status(), S_OK);
         int branded = -1;
         return ConnectToCamApplication(branded);
