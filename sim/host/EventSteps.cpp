@@ -128,8 +128,8 @@ bool EventStepRunner::Run(const EventStep& step) {
     DebugOutputReader debugger;
     if (step.action == L"open" || step.action == L"new" || step.action == L"load") {
         const long type = *DocumentType(a[0]);
-        HostDocument* document = model_.AddDocument(step.action == L"new" ? DocumentSpec::Unsaved(type, a[1])
-                                                                          : DocumentSpec::Saved(type, a[1]));
+        HostDocument* document = model_.AddDocument(step.action == L"new" ? DocumentSetup::Unsaved(type, a[1])
+                                                                          : DocumentSetup::Saved(type, a[1]));
         if (step.action != L"load") model_.SetActiveDocument(document);
         if (step.action == L"open")
             Fire(L"application event 12",

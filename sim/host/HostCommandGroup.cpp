@@ -7,7 +7,7 @@
 
 namespace vrp::sim {
 
-HostCommandGroup::HostCommandGroup(HostModel* model, CommandGroupSpec setup)
+HostCommandGroup::HostCommandGroup(HostModel* model, CommandGroupSetup setup)
     : SimObject(model, L"group:" + std::to_wstring(setup.user_id)), setup_(std::move(setup)) {}
 
 std::span<const InterfaceEntry<HostCommandGroup>> HostCommandGroup::InterfaceTable() noexcept {

@@ -24,7 +24,7 @@ struct CommandItem {
     long command_id = 0;  // host-wide, handed out when the item is added
 };
 
-struct CommandGroupSpec {
+struct CommandGroupSetup {
     long user_id = 0;
     std::wstring title;
     std::wstring tooltip;
@@ -36,7 +36,7 @@ struct CommandGroupSpec {
 class HostCommandGroup final
     : public SimObject<HostCommandGroup, TypeLibDispatch<IHostCommandGroup, LoadHostApiTypeLib>> {
 public:
-    HostCommandGroup(HostModel* model, CommandGroupSpec setup);
+    HostCommandGroup(HostModel* model, CommandGroupSetup setup);
     static std::span<const InterfaceEntry<HostCommandGroup>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostSetCommandGroupIconList(VARIANT icon_files, VARIANT_BOOL* accepted) noexcept override;
@@ -48,7 +48,7 @@ public:
     STDMETHODIMP HostActivateCommandGroup(VARIANT_BOOL* activated) noexcept override;
     STDMETHODIMP HostGetCommandId(long command_index, long* command_id) noexcept override;
 
-    const CommandGroupSpec& Setup() const noexcept { return setup_; }
+    const CommandGroupSetup& Setup() const noexcept { return setup_; }
     const std::vector<std::wstring>& IconList() const noexcept { return icon_list_; }
     const std::vector<CommandItem>& Items() const noexcept { return items_; }
     // The item with that host-wide command id, or null.
@@ -58,7 +58,7 @@ public:
     bool Activated() const noexcept { return activated_; }
 
 private:
-    CommandGroupSpec setup_;
+    CommandGroupSetup setup_;
     std::vector<std::wstring> icon_list_;
     std::vector<CommandItem> items_;
     std::optional<bool> has_toolbar_;

@@ -69,7 +69,7 @@ STDMETHODIMP HostCommandManager::HostCreateCommandGroup(long group_user_id, BSTR
     }
     if (ignore_previous != VARIANT_FALSE) Model()->ForgetStoredIds(group_user_id);
     ComPtr<HostCommandGroup> made = Make<HostCommandGroup>(
-        Model(), CommandGroupSpec{group_user_id, ToWstring(group_title), ToWstring(tooltip), ToWstring(hint), position,
+        Model(), CommandGroupSetup{group_user_id, ToWstring(group_title), ToWstring(tooltip), ToWstring(hint), position,
                                   ignore_previous != VARIANT_FALSE});
     groups_.emplace_back(made.get());
     *group = made.detach();

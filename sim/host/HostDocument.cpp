@@ -21,7 +21,7 @@ std::wstring WithoutExtension(const std::wstring& name) {
     return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::wstring TitleOf(const DocumentSpec& setup) {
+std::wstring TitleOf(const DocumentSetup& setup) {
     if (!setup.title.empty()) return setup.title;
     if (!setup.path.empty()) return FileName(setup.path);
     return L"Document";
@@ -45,7 +45,7 @@ HRESULT CopyText(const std::wstring& text, BSTR* out) {
 
 }  // namespace
 
-HostDocument::HostDocument(HostModel* model, const DocumentSpec& setup)
+HostDocument::HostDocument(HostModel* model, const DocumentSetup& setup)
     : SimObject(model, L"doc:" + WithoutExtension(TitleOf(setup))),
       type_(setup.type),
       path_(setup.path),

@@ -22,7 +22,7 @@ class HostView;
 class HostDocument final
     : public SimObject<HostDocument, TypeLibDispatch<IHostModelDoc, LoadHostApiTypeLib>, HostEventSourceBase> {
 public:
-    HostDocument(HostModel* model, const DocumentSpec& setup);
+    HostDocument(HostModel* model, const DocumentSetup& setup);
     ~HostDocument() override;
     static std::span<const InterfaceEntry<HostDocument>> InterfaceTable() noexcept;
 

@@ -5,7 +5,7 @@
 namespace vrp::sim {
 
 HostRef<HostFeature> HostFeature::MakeChain(HostModel* model, const std::wstring& prefix,
-                                            const std::vector<FeatureSpec>& setups, bool sub_features) {
+                                            const std::vector<FeatureSetup>& setups, bool sub_features) {
     // Built from the last to the first, so each feature can take the one after it.
     HostRef<HostFeature> next;
     for (auto setup = setups.rbegin(); setup != setups.rend(); ++setup) {

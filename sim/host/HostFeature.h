@@ -15,7 +15,7 @@ class HostFeature final : public SimObject<HostFeature, TypeLibDispatch<IHostFea
 public:
     // Makes the chain of features on one level, each with its own sub-features; null for none.
     static HostRef<HostFeature> MakeChain(HostModel* model, const std::wstring& prefix,
-                                          const std::vector<FeatureSpec>& setups, bool sub_features);
+                                          const std::vector<FeatureSetup>& setups, bool sub_features);
 
     HostFeature(HostModel* model, const std::wstring& name_prefix, const std::wstring& feature_name, bool is_sub);
     static std::span<const InterfaceEntry<HostFeature>> InterfaceTable() noexcept;

@@ -116,7 +116,7 @@ HWND HostModel::CreateMainWindow() {
 
 HWND HostModel::MainWindow() const noexcept { return main_window_ ? main_window_->Handle() : nullptr; }
 
-HostDocument* HostModel::AddDocument(const DocumentSpec& setup) {
+HostDocument* HostModel::AddDocument(const DocumentSetup& setup) {
     ComPtr<HostDocument> made = Make<HostDocument>(this, setup);
     documents_.push_back(Hold(made));
     return made.get();

@@ -41,22 +41,22 @@ class HostPage;
 class HostPageControl;
 class HostMainWindow;
 
-struct FeatureSpec {
+struct FeatureSetup {
     std::wstring name;
-    std::vector<FeatureSpec> sub_features;
+    std::vector<FeatureSetup> sub_features;
 };
 
-struct DocumentSpec {
+struct DocumentSetup {
     // A document saved at path (its title is the file name), or one never saved.
-    static DocumentSpec Saved(long type, std::wstring path, int views = 1) {
-        DocumentSpec setup;
+    static DocumentSetup Saved(long type, std::wstring path, int views = 1) {
+        DocumentSetup setup;
         setup.type = type;
         setup.path = std::move(path);
         setup.views = views;
         return setup;
     }
-    static DocumentSpec Unsaved(long type, std::wstring title, int views = 1) {
-        DocumentSpec setup;
+    static DocumentSetup Unsaved(long type, std::wstring title, int views = 1) {
+        DocumentSetup setup;
         setup.type = type;
         setup.title = std::move(title);
         setup.views = views;
@@ -67,7 +67,7 @@ struct DocumentSpec {
     std::wstring path;        // empty for a document that was never saved
     std::wstring title;       // empty: the file name of path
     int views = 1;
-    std::vector<FeatureSpec> features;
+    std::vector<FeatureSetup> features;
     bool queried_state = false;  // the answer of HostQueryActiveDocumentState
 };
 
@@ -105,7 +105,7 @@ public:
     HWND MainWindow() const noexcept;
 
     // ---- documents
-    HostDocument* AddDocument(const DocumentSpec& setup);
+    HostDocument* AddDocument(const DocumentSetup& setup);
     // The document leaves the host's list; it lives on while clients hold it.
     void RemoveDocument(HostDocument* document);
     std::vector<HostDocument*> Documents() const;

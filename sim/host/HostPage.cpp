@@ -127,7 +127,7 @@ HostPageControl* HostPage::Control(long control_id) const noexcept {
     return nullptr;
 }
 
-ComPtr<HostPageControl> HostPage::MakeControl(ControlSpec setup) {
+ComPtr<HostPageControl> HostPage::MakeControl(ControlSetup setup) {
     if (!HostPageControl::KnownKind(setup.kind)) return nullptr;
     ComPtr<HostPageControl> made = Make<HostPageControl>(Model(), std::move(setup));
     controls_in_order_.push_back(made.get());

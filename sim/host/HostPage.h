@@ -19,7 +19,7 @@ namespace vrp::sim {
 
 class HostPageControl;
 class HostPageGroup;
-struct ControlSpec;
+struct ControlSetup;
 
 class HostPage final : public SimObject<HostPage, TypeLibDispatch<IHostPropertyManagerPage, LoadHostApiTypeLib>> {
 public:
@@ -51,7 +51,7 @@ public:
     HostPageControl* Control(long control_id) const noexcept;
 
     // Makes a control of a known kind (null otherwise) and remembers its place in the order.
-    ComPtr<HostPageControl> MakeControl(ControlSpec setup);
+    ComPtr<HostPageControl> MakeControl(ControlSetup setup);
 
     // ---- the user at the page; each answers the handler's HRESULT
     HRESULT PressButton(long control_id);

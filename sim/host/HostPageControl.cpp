@@ -20,7 +20,7 @@ bool HostPageControl::KnownKind(long kind) noexcept {
     return false;
 }
 
-HostPageControl::HostPageControl(HostModel* model, ControlSpec setup)
+HostPageControl::HostPageControl(HostModel* model, ControlSetup setup)
     : SimObject(model, L"control:" + std::to_wstring(setup.id)), setup_(std::move(setup)), label_text_(setup_.caption) {
     if (IsKind(ControlKind::Checkbox)) checked_ = false;
 }

@@ -14,7 +14,7 @@ namespace vrp::sim {
 
 enum class ControlKind : long { Label = 1, Checkbox = 2, Button = 3, Textbox = 5, Listbox = 6, BitmapButton = 11 };
 
-struct ControlSpec {
+struct ControlSetup {
     long id = 0;
     long kind = 0;
     std::wstring caption;
@@ -34,7 +34,7 @@ class HostPageControl final
 public:
     static bool KnownKind(long kind) noexcept;
 
-    HostPageControl(HostModel* model, ControlSpec setup);
+    HostPageControl(HostModel* model, ControlSetup setup);
     void* FindInterface(REFIID iid) noexcept;
 
     // Every kind
@@ -59,7 +59,7 @@ public:
     STDMETHODIMP HostSetBitmapButtonImages(BSTR normal_image, BSTR pressed_image, BSTR disabled_image,
                                            VARIANT_BOOL* accepted) noexcept override;
 
-    const ControlSpec& Setup() const noexcept { return setup_; }
+    const ControlSetup& Setup() const noexcept { return setup_; }
     long Id() const noexcept { return setup_.id; }
     ControlKind Kind() const noexcept { return static_cast<ControlKind>(setup_.kind); }
     std::optional<long> Left() const noexcept { return left_; }
@@ -87,7 +87,7 @@ private:
     HRESULT Geometry(const wchar_t* op, long value, std::optional<long>& field) noexcept;
     bool IsKind(ControlKind kind) const noexcept { return Kind() == kind; }
 
-    ControlSpec setup_;
+    ControlSetup setup_;
     std::optional<long> left_, top_, width_, integer_option_;
     std::wstring text_;
     std::wstring label_text_;

@@ -32,11 +32,11 @@ std::optional<int> ParseButton(const std::wstring& text) {
     return found->second;
 }
 
-std::vector<FeatureSpec> ParseFeatures(std::wstring_view text) {
-    std::vector<FeatureSpec> features;
+std::vector<FeatureSetup> ParseFeatures(std::wstring_view text) {
+    std::vector<FeatureSetup> features;
     for (const auto& item : SplitList(text)) {
         const size_t open = item.find(L'(');
-        FeatureSpec feature;
+        FeatureSetup feature;
         if (open == std::wstring::npos) {
             feature.name = item;
         } else {

@@ -31,7 +31,7 @@ namespace vrp::sim {
 class HostScenario {
 public:
     struct Document {
-        DocumentSpec setup;
+        DocumentSetup setup;
         bool active = false;
     };
     struct Component {

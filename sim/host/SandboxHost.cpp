@@ -83,7 +83,7 @@ void SandboxHost::PrintRegistration() {
     const auto groups = manager->Groups();
     if (groups.empty()) Line(L"  no command group");
     for (HostCommandGroup* group : groups) {
-        const CommandGroupSpec& setup = group->Setup();
+        const CommandGroupSetup& setup = group->Setup();
         Line(L"  command group %ld \"%ls\", tooltip \"%ls\", hint \"%ls\", position %ld, ignore previous %ls",
              setup.user_id, setup.title.c_str(), setup.tooltip.c_str(), setup.hint.c_str(), setup.position,
              setup.ignore_previous ? L"yes" : L"no");

@@ -310,9 +310,9 @@ TEST_F(AddinConnection, EnableMethodsAnswerOneByName) {
 }
 
 TEST_F(AddinConnection, ActiveDocumentPath) {
-    sim::DocumentSpec saved;
+    sim::DocumentSetup saved;
     saved.path = L"D:\\Jobs\\Bracket.SLDPRT";
-    sim::DocumentSpec unsaved;
+    sim::DocumentSetup unsaved;
     unsaved.title = L"Part7";
     host_.SetWorkingDirectory(L"C:\\Work\\");
     ASSERT_EQ(Connect(nullptr), S_OK);

@@ -179,10 +179,10 @@ std::wstring Hex(const void* object) {
 }
 
 TEST_F(EventsTest, APartsRebuildDumpsItsFeatureTreeToTheDebuggerOutput) {
-    sim::DocumentSpec setup = sim::DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT");
+    sim::DocumentSetup setup = sim::DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT");
     setup.features = {{L"Boss-Extrude1", {}}, {L"Cut-Extrude1", {{L"Sketch2", {}}}}};
     HostDocument* part = host_.AddDocument(setup);
-    sim::DocumentSpec odd = sim::DocumentSpec::Saved(1, L"C:\\Jobs\\Odd.SLDPRT");
+    sim::DocumentSetup odd = sim::DocumentSetup::Saved(1, L"C:\\Jobs\\Odd.SLDPRT");
     odd.features = {{L"Nameless", {}}, {L"100%s %n %d", {}}};
     HostDocument* odd_part = host_.AddDocument(odd);
     HostDocument* assembly = Open(2, L"C:\\Jobs\\Assem1.SLDASM");

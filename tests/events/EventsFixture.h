@@ -33,7 +33,7 @@ protected:
     }
 
     sim::HostDocument* Open(long type, const wchar_t* path, int views = 1) {
-        return host_.AddDocument(sim::DocumentSpec::Saved(type, path, views));
+        return host_.AddDocument(sim::DocumentSetup::Saved(type, path, views));
     }
     void Connect() {
         addin_ = Make<CVerranoPublisherAddin>();

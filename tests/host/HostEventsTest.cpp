@@ -94,9 +94,9 @@ TEST(HostEvents, ArgumentsReachTheSinkInDeclarationOrderConvertedToTheDeclaredTy
         SCOPED_TRACE(c.label);
         HostModel model;
         model.AllowSinksLeftConnected();  // the stand-in's own test: its sinks may stay
-        model.AddDocument(sim::DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
-        HostDocument* assembly = model.AddDocument(sim::DocumentSpec::Saved(2, L"C:\\Jobs\\Assem.SLDASM"));
-        model.AddDocument(sim::DocumentSpec::Saved(3, L"C:\\Jobs\\Sheet.SLDDRW"));
+        model.AddDocument(sim::DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
+        HostDocument* assembly = model.AddDocument(sim::DocumentSetup::Saved(2, L"C:\\Jobs\\Assem.SLDASM"));
+        model.AddDocument(sim::DocumentSetup::Saved(3, L"C:\\Jobs\\Sheet.SLDDRW"));
         const IID& events = c.source == 0 ? DIID_DHostAppEvents
                             : c.source == 1 ? DIID_DHostAssemblyDocEvents
                                             : DIID_DHostModelViewEvents;
@@ -146,7 +146,7 @@ TEST(HostEvents, EachDocumentFiresOnlyTheEventInterfaceOfItsType) {
         SCOPED_TRACE(c.type);
         HostModel model;
         model.AllowSinksLeftConnected();  // the stand-in's own test: its sinks may stay
-        HostDocument* document = model.AddDocument(sim::DocumentSpec::Saved(c.type, L"C:\\Jobs\\Doc.x"));
+        HostDocument* document = model.AddDocument(sim::DocumentSetup::Saved(c.type, L"C:\\Jobs\\Doc.x"));
         ComPtr<IConnectionPointContainer> container;
         ASSERT_EQ(S_OK, document->AsDispatch()->QueryInterface(IID_IConnectionPointContainer, container.put_void()));
         for (const IID* events : all) {
@@ -199,8 +199,8 @@ TEST(HostEvents, AdviseRefusesWhatItCannotConnect) {
 
 TEST(HostEvents, UnadvisingReleasesTheSinkAndCookiesBelongToTheirConnection) {
     HostModel model;
-    HostDocument* first = model.AddDocument(sim::DocumentSpec::Saved(1, L"C:\\Jobs\\A.SLDPRT"));
-    HostDocument* second = model.AddDocument(sim::DocumentSpec::Saved(1, L"C:\\Jobs\\B.SLDPRT"));
+    HostDocument* first = model.AddDocument(sim::DocumentSetup::Saved(1, L"C:\\Jobs\\A.SLDPRT"));
+    HostDocument* second = model.AddDocument(sim::DocumentSetup::Saved(1, L"C:\\Jobs\\B.SLDPRT"));
     ComPtr<TypedSink> sink = Make<TypedSink>(DIID_DHostPartDocEvents, 30);
     const std::wstring part = IidText(DIID_DHostPartDocEvents);
 
@@ -229,7 +229,7 @@ TEST(HostEvents, UnadvisingReleasesTheSinkAndCookiesBelongToTheirConnection) {
 TEST(HostEvents, ASinkMayUnadviseItselfWhileTheEventIsDelivered) {
     HostModel model;
     model.AllowSinksLeftConnected();  // the stand-in's own test: its sinks may stay
-    HostDocument* part = model.AddDocument(sim::DocumentSpec::Saved(1, L"C:\\Jobs\\A.SLDPRT"));
+    HostDocument* part = model.AddDocument(sim::DocumentSetup::Saved(1, L"C:\\Jobs\\A.SLDPRT"));
     ComPtr<TypedSink> leaving = Make<TypedSink>(DIID_DHostPartDocEvents, 30);
     ComPtr<TypedSink> staying = Make<TypedSink>(DIID_DHostPartDocEvents, 30);
     const long cookie = Advise(part->AsDispatch(), DIID_DHostPartDocEvents, leaving.get());

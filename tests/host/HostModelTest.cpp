@@ -29,8 +29,8 @@
 namespace vrp::test {
 namespace {
 
-using sim::DocumentSpec;
-using sim::FeatureSpec;
+using sim::DocumentSetup;
+using sim::FeatureSetup;
 using sim::HostDocument;
 using sim::HostModel;
 
@@ -94,11 +94,11 @@ UniqueVariant StringArray(const std::vector<std::wstring>& values, LONG lower = 
 
 TEST(HostModel, DocumentsAreWalkedInOrderWithTheirNamesViewsAndFeatures) {
     HostModel model;
-    DocumentSpec part = DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT", 2);
+    DocumentSetup part = DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT", 2);
     part.features = {{L"Origin", {}}, {L"Boss-Extrude1", {{L"Sketch1", {}}}},
                      {L"Cut-Extrude1", {{L"Sketch2", {}}, {L"Sketch3", {}}}}};
     model.AddDocument(part);
-    model.AddDocument(DocumentSpec::Unsaved(2, L"Assem1", 0));
+    model.AddDocument(DocumentSetup::Unsaved(2, L"Assem1", 0));
     ComPtr<ISldWorks> app = App(model);
 
     ComPtr<IHostModelDoc> first;
@@ -142,7 +142,7 @@ TEST(HostModel, DocumentsAreWalkedInOrderWithTheirNamesViewsAndFeatures) {
 
 TEST(HostModel, FeatureSiblingsStayOnTheirOwnLevel) {
     HostModel model;
-    DocumentSpec part = DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT");
+    DocumentSetup part = DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT");
     part.features = {{L"Boss-Extrude1", {{L"Sketch1", {}}, {L"Sketch2", {}}}}, {L"Fillet1", {}}};
     ComPtr<IHostFeature> top;
     model.AddDocument(part)->HostGetFirstFeature(top.put());
@@ -162,7 +162,7 @@ TEST(HostModel, ActiveDocumentQueriesAgreeOnPresence) {
     for (const bool active : {false, true}) {
         SCOPED_TRACE(active);
         HostModel model;
-        HostDocument* part = model.AddDocument(DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
+        HostDocument* part = model.AddDocument(DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
         if (active) model.SetActiveDocument(part);
         ComPtr<ISldWorks> app = App(model);
 
@@ -182,7 +182,7 @@ TEST(HostModel, ActiveDocumentQueriesAgreeOnPresence) {
 
 TEST(HostModel, QueriedStateIsTheDocumentsAnswerAndAFailureLeavesTheCallersValue) {
     HostModel model;
-    DocumentSpec setup = DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT");
+    DocumentSetup setup = DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT");
     setup.queried_state = true;
     HostDocument* part = model.AddDocument(setup);
 
@@ -198,8 +198,8 @@ TEST(HostModel, QueriedStateIsTheDocumentsAnswerAndAFailureLeavesTheCallersValue
 
 TEST(HostModel, ComponentsAnswerTheirDocumentOrNone) {
     HostModel model;
-    HostDocument* assembly = model.AddDocument(DocumentSpec::Saved(2, L"C:\\Jobs\\Assem1.SLDASM"));
-    HostDocument* part = model.AddDocument(DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
+    HostDocument* assembly = model.AddDocument(DocumentSetup::Saved(2, L"C:\\Jobs\\Assem1.SLDASM"));
+    HostDocument* part = model.AddDocument(DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
     sim::HostComponent* loaded = model.AddComponent(assembly, part);
     sim::HostComponent* unloaded = model.AddComponent(assembly, nullptr);
 
@@ -378,7 +378,7 @@ TEST(HostModel, TabsAreFoundRemovedAndAddedByTypeAndTitle) {
 TEST(HostModel, JournalRendersArgumentsAndNamesStandInObjects) {
     HostModel model;
     model.AllowSinksLeftConnected();
-    HostDocument* part = model.AddDocument(DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
+    HostDocument* part = model.AddDocument(DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
     ComPtr<ISldWorks> app = App(model);
     sim::HostCommandManager* manager = model.CommandManager();
     model.ClearJournal();
@@ -487,7 +487,7 @@ TEST(HostModel, InjectedOutcomesAnswerTheCallAlwaysOrForTheNextCalls) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         HostModel model;
-        model.AddDocument(DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
+        model.AddDocument(DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
         c.inject(model);
         EXPECT_EQ(c.first, c.call(model));
         EXPECT_EQ(c.second, c.call(model));
@@ -508,7 +508,7 @@ TEST(HostModel, FailedCallsAreJournaledToo) {
 
 TEST(HostModel, OutsideReferencesNameWhatAClientStillHoldsAndReturnToNone) {
     HostModel model;
-    model.AddDocument(DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
+    model.AddDocument(DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
     const auto start = model.LiveObjects();
     EXPECT_THAT(start, testing::Contains(testing::Key(L"app")));
     EXPECT_THAT(start, testing::Contains(testing::Key(L"view:Bracket:1")));
@@ -539,7 +539,7 @@ TEST(HostModel, ObjectsThatOutliveTheModelFailTheirCalls) {
     long cookie = 0;
     {
         HostModel model;
-        HostDocument* part = model.AddDocument(DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
+        HostDocument* part = model.AddDocument(DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
         kept = ComPtr<IHostModelDoc>(part);
         part->HostAdviseEvents(MakeBstr(L"{FCFCBADC-C652-4387-A72D-79515C360FA3}").get(), sink.get(), &cookie);
         ExpectRef(sink.get(), 2);
@@ -558,7 +558,7 @@ TEST(HostModel, AReleaseBeyondTheClientsReferencesIsNotedAndTheObjectStays) {
     HostProblemCapture problems;
     {
         HostModel model;
-        HostDocument* part = model.AddDocument(DocumentSpec::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
+        HostDocument* part = model.AddDocument(DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
         const ULONG held = model.RefCount(L"doc:Bracket");
         {
             ComPtr<IHostModelDoc> own(part);

@@ -60,7 +60,7 @@ TEST_F(PublishCommand, AnswersAsItsResultTableSays) {
          {IDYES}, {IDS_ASK_USE_STANDALONE_CAM}, 1, true, 2026, 0},
         {"all checks pass", [](sim::HostModel&, camsim::CamScenario&) {}, {}, {}, 1, true},
     };
-    Open(sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host_.ClearFailures();
@@ -91,7 +91,7 @@ TEST_F(PublishCommand, AnswersAsItsResultTableSays) {
 }
 
 TEST_F(PublishCommand, WithoutAPageOwnerOrAPageItEndsWithOneAndShowsNothing) {
-    Open(sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
     StartCam();
     Connect();
     addin_->DestroyPublishPage();
@@ -108,7 +108,7 @@ TEST_F(PublishCommand, WithoutAPageOwnerOrAPageItEndsWithOneAndShowsNothing) {
 }
 
 TEST_F(PublishCommand, ARunThatReachesThePageLogsInOrder) {
-    Open(sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
     StartCam();
     Connect();
     log_.Take();
@@ -128,7 +128,7 @@ TEST_F(PublishCommand, ARunThatReachesThePageLogsInOrder) {
 }
 
 TEST_F(PublishCommand, RunsInARowEachShowTheRefilledPage) {
-    Open(sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
     StartCam();
     Connect();
     ASSERT_EQ(Publish(), 1);

@@ -52,7 +52,7 @@ protected:
     }
 
     // The active document of the host.
-    sim::HostDocument* Open(const sim::DocumentSpec& setup) {
+    sim::HostDocument* Open(const sim::DocumentSetup& setup) {
         sim::HostDocument* document = host_.AddDocument(setup);
         host_.SetActiveDocument(document);
         return document;

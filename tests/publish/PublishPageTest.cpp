@@ -43,7 +43,7 @@ UiRobot::Step Choose(const std::wstring& path) {
 class PublishPage : public PublishFixture {
 protected:
     // The part the page's tests publish, saved in a folder that exists so the dialog can open it.
-    void OpenBracket() { Open(sim::DocumentSpec::Saved(1, env_.Folder().CreateFolder(L"Jobs") + L"Bracket.SLDPRT")); }
+    void OpenBracket() { Open(sim::DocumentSetup::Saved(1, env_.Folder().CreateFolder(L"Jobs") + L"Bracket.SLDPRT")); }
     std::wstring JobsFolder() { return env_.Folder().PathOf(L"Jobs\\"); }
 };
 
@@ -114,23 +114,23 @@ TEST_F(PublishPage, DefaultOutputPathFromTheDocumentAndTheMachine) {
     using camsim::CamFailureKind;
     struct Case {
         const char* name;
-        sim::DocumentSpec document;
+        sim::DocumentSetup document;
         std::function<void(camsim::CamScenario&)> arrange;
         std::wstring expected;
         bool logs_no_machine;
     } cases[] = {
-        {"saved part", sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"), {}, L"D:\\Jobs\\Bracket-Mill 1.txvrpkg",
+        {"saved part", sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"), {}, L"D:\\Jobs\\Bracket-Mill 1.txvrpkg",
          false},
-        {"no extension, a dot in the folder", sim::DocumentSpec::Saved(1, L"D:\\Jobs.old\\Part"), {},
+        {"no extension, a dot in the folder", sim::DocumentSetup::Saved(1, L"D:\\Jobs.old\\Part"), {},
          L"D:\\Jobs-Mill 1.txvrpkg", false},
-        {"an extension and a dot in the folder", sim::DocumentSpec::Saved(1, L"D:\\Jobs.old\\Bracket.SLDPRT"), {},
+        {"an extension and a dot in the folder", sim::DocumentSetup::Saved(1, L"D:\\Jobs.old\\Bracket.SLDPRT"), {},
          L"D:\\Jobs.old\\Bracket-Mill 1.txvrpkg", false},
-        {"never saved", sim::DocumentSpec::Unsaved(1, L"Part7"), {},
+        {"never saved", sim::DocumentSetup::Unsaved(1, L"Part7"), {},
          L"C:\\Users\\Public\\Documents\\Part7-Mill 1.txvrpkg", false},
-        {"no machine name", sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"),
+        {"no machine name", sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"),
          [](camsim::CamScenario& s) { s.failures.push_back({L"CamGetMachineName", 0, CamFailureKind::Hresult, E_FAIL}); },
          L"D:\\Jobs\\Bracket.txvrpkg", true},
-        {"an empty machine name", sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"),
+        {"an empty machine name", sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"),
          [](camsim::CamScenario& s) { s.machine.name.clear(); }, L"D:\\Jobs\\Bracket.txvrpkg", true},
     };
     for (const Case& c : cases) {
@@ -174,7 +174,7 @@ TEST_F(PublishPage, LabelsShowTheControllerAndTheTemplate) {
          },
          L"( Fanuc 0i.ctl )", L"( Shop.xsl \n " + Text(248) + L" )"},
     };
-    Open(sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         camsim::CamScenario scenario = camsim::DefaultCamScenario();
@@ -189,7 +189,7 @@ TEST_F(PublishPage, LabelsShowTheControllerAndTheTemplate) {
 }
 
 TEST_F(PublishPage, EachRunResetsTheFieldsAndKeepsTheChoices) {
-    Open(sim::DocumentSpec::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
     StartCam();
     Connect();
     ASSERT_EQ(Publish(), 1);
