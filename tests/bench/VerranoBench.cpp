@@ -10,6 +10,7 @@
 #include "support/DiagnosticLog.h"
 #include "support/LanguageLibrary.h"
 #include "support/ResourceLibraryScope.h"
+#include "tests/bench/BenchTiming.h"
 #include "tests/support/RegistrySandbox.h"
 #include "tests/support/TestEnvironment.h"
 #include "ResourceIds.h"
@@ -25,62 +26,6 @@
 
 namespace vrp::bench {
 namespace {
-
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER count;
-    ::QueryPerformanceCounter(&count);
-    return static_cast<double>(count.QuadPart) / frequency;
-}
-
-double Seconds(const std::function<void()>& work) {
-    const double start = Now();
-    work();
-    return Now() - start;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double Min(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-
-std::string Time(double seconds) {
-    char text[32];
-    if (seconds < 1e-3)
-        std::snprintf(text, sizeof text, "%8.2f us", seconds * 1e6);
-    else if (seconds < 1)
-        std::snprintf(text, sizeof text, "%8.2f ms", seconds * 1e3);
-    else
-        std::snprintf(text, sizeof text, "%8.2f s ", seconds);
-    return text;
-}
-
-// The measurement and its floor, interleaved round by round; per operation when count > 1.
-void Compare(const char* name, int rounds, double count, const std::function<void()>& measured,
-             const std::function<void()>& floor) {
-    measured();  // warm: first-time costs (mapping, page faults) belong to no round
-    floor();
-    std::vector<double> m, f;
-    for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0) {
-            m.push_back(Seconds(measured) / count);
-            f.push_back(Seconds(floor) / count);
-        } else {
-            f.push_back(Seconds(floor) / count);
-            m.push_back(Seconds(measured) / count);
-        }
-    }
-    std::printf("%-44s %s %s | %s %s | %5.2f %5.2f\n", name, Time(Median(m)).c_str(), Time(Min(m)).c_str(),
-                Time(Median(f)).c_str(), Time(Min(f)).c_str(), Median(m) / Median(f), Min(m) / Min(f));
-    std::fflush(stdout);
-}
 
 // ---- strings
 
@@ -326,7 +271,7 @@ int Run() {
     test::RegistrySandbox registry;
     const std::wstring log_folder = environment.AppData() + L"\\VerranoPublisherLog\\";
 
-    std::printf("%-44s %-23s | %-23s | %s\n", "", "measured median, min", "floor median, min", "ratio median, min");
+    PrintHeader();
 
     SetCurrentLanguageName(L"english");
     Compare("string by id (per text)", 15, 1000.0 * std::size(kConnectionTexts), [] { StringsById(1000); },
