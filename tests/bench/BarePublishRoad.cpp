@@ -5,6 +5,7 @@
 #include "com/UniqueAny.h"
 #include "com/Variant.h"
 #include "com/VariantArrays.h"
+#include "tests/cam/CamTestSupport.h"
 
 #include <array>
 #include <vector>
@@ -31,22 +32,6 @@ ComPtr<ITXMachineIdentity> MillIdentity(TXDoc* document) {
     ComPtr<ITXMachineIdentity> identity;
     (void)machine->QueryInterface(__uuidof(ITXMillMachine), identity.put_void());
     return identity;
-}
-
-VARIANT Byref(BSTR* text) {
-    VARIANT v;
-    ::VariantInit(&v);
-    V_VT(&v) = VT_BSTR | VT_BYREF;
-    V_BSTRREF(&v) = text;
-    return v;
-}
-
-VARIANT Flag(VARIANT_BOOL value) {
-    VARIANT v;
-    ::VariantInit(&v);
-    V_VT(&v) = VT_BOOL;
-    V_BOOL(&v) = value;
-    return v;
 }
 
 }  // namespace
@@ -88,9 +73,8 @@ bool BarePublishRoad::Command() {
     if (!newer || !FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return false;
     UniqueBstr name, path;
     UniqueVariant details;
-    std::array<VARIANT, 3> arguments = {Byref(name.put()), Byref(path.put()), VARIANT{}};
-    V_VT(&arguments[2]) = VT_VARIANT | VT_BYREF;
-    V_VARIANTREF(&arguments[2]) = details.get();
+    std::array<VARIANT, 3> arguments = {camtest::ByRef(VT_BSTR, name.put()), camtest::ByRef(VT_BSTR, path.put()),
+                                        camtest::ByRef(VT_VARIANT, details.get())};
     return SUCCEEDED(InvokeMethod(newer.get(), id, arguments, nullptr));
 }
 
@@ -112,22 +96,13 @@ bool BarePublishRoad::Button() {
         entries.push_back(std::move(dispatch));
     }
     UniqueVariant files = BuildDispatchArrayVariant(entries);
-    UniqueBstr path = MakeBstr(package_);
-    VARIANT path_argument;
-    ::VariantInit(&path_argument);
-    V_VT(&path_argument) = VT_BSTR;
-    V_BSTR(&path_argument) = path.get();
+    UniqueVariant path;
+    *path.put() = camtest::BstrArg(package_.c_str());
     long error_code = 0;
     VARIANT_BOOL succeeded = VARIANT_FALSE;
-    VARIANT code_argument, succeeded_argument;
-    ::VariantInit(&code_argument);
-    V_VT(&code_argument) = VT_I4 | VT_BYREF;
-    V_I4REF(&code_argument) = &error_code;
-    ::VariantInit(&succeeded_argument);
-    V_VT(&succeeded_argument) = VT_BOOL | VT_BYREF;
-    V_BOOLREF(&succeeded_argument) = &succeeded;
-    std::array<VARIANT, 7> arguments = {path_argument,  Flag(VARIANT_TRUE), Flag(VARIANT_TRUE), Flag(VARIANT_TRUE),
-                                        *files.get(), code_argument,      succeeded_argument};
+    const VARIANT yes = camtest::BoolArg(VARIANT_TRUE);
+    std::array<VARIANT, 7> arguments = {*path.get(), yes, yes, yes, *files.get(),
+                                        camtest::ByRef(VT_I4, &error_code), camtest::ByRef(VT_BOOL, &succeeded)};
     return SUCCEEDED(InvokeMethod(document.get(), id, arguments, nullptr)) && succeeded == VARIANT_TRUE;
 }
 
