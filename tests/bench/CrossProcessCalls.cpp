@@ -25,7 +25,7 @@ public:
     }
 
     // Called once for each outgoing call, while its buffer is made.
-    void STDMETHODCALLTYPE ClientGetSize(REFGUID, REFIID iid, ULONG* size) noexcept override {
+    void STDMETHODCALLTYPE ClientGetSize(REFGUID, REFIID iid, ULONG* size) noexcept override try {
         *size = 0;
         RemoteCall call;
         call.iid = iid;
@@ -33,10 +33,9 @@ public:
         // carries the method number; the size field tells that it is one.
         const auto* info = CONTAINING_RECORD(&iid, const SChannelHookCallInfo, iid);
         if (info->cbSize == sizeof(SChannelHookCallInfo)) call.method = info->iMethod;
-        try {
-            CrossProcessCalls::Instance().Record(call);
-        } catch (...) {
-        }
+        CrossProcessCalls::Instance().Record(call);
+    } catch (...) {
+        // A call the census misses shows as a difference; the call itself goes on.
     }
     void STDMETHODCALLTYPE ClientFillBuffer(REFGUID, REFIID, ULONG* size, void*) noexcept override { *size = 0; }
     void STDMETHODCALLTYPE ClientNotify(REFGUID, REFIID, ULONG, void*, DWORD, HRESULT) noexcept override {}
