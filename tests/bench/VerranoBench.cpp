@@ -1,7 +1,13 @@
 // Measurements of the add-in against the floor of the work it cannot avoid, in one process:
 // every round runs the measurement and its floor back to back (alternating which goes first),
-// and the table gives median and minimum of each and their ratio. Run by scripts/bench; not a
-// test, and nothing here passes or fails.
+// and the table gives median and minimum of each and their ratio. Run by scripts/bench; nothing
+// here passes or fails on a time.
+//
+//   VerranoBench                 every line
+//   VerranoBench --publish       only the publish road against TXCamSim.exe (--rounds <n>)
+//   --calls                      with the cross-process calls of one run of each road
+//   VerranoBench --check         no timing: exit code 1 when the road's calls are not those made
+//                                bare (the ctest Bench.PublishRoadMakesOnlyTheCallsMadeBare)
 #include "addin/CVerranoPublisherAddin.h"
 #include "bridge/Publishability.h"
 #include "sim/cam/CamApplication.h"
@@ -10,6 +16,8 @@
 #include "support/DiagnosticLog.h"
 #include "support/LanguageLibrary.h"
 #include "support/ResourceLibraryScope.h"
+#include "tests/bench/BenchTiming.h"
+#include "tests/bench/PublishRoadBench.h"
 #include "tests/support/RegistrySandbox.h"
 #include "tests/support/TestEnvironment.h"
 #include "ResourceIds.h"
@@ -25,62 +33,6 @@
 
 namespace vrp::bench {
 namespace {
-
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER count;
-    ::QueryPerformanceCounter(&count);
-    return static_cast<double>(count.QuadPart) / frequency;
-}
-
-double Seconds(const std::function<void()>& work) {
-    const double start = Now();
-    work();
-    return Now() - start;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double Min(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-
-std::string Time(double seconds) {
-    char text[32];
-    if (seconds < 1e-3)
-        std::snprintf(text, sizeof text, "%8.2f us", seconds * 1e6);
-    else if (seconds < 1)
-        std::snprintf(text, sizeof text, "%8.2f ms", seconds * 1e3);
-    else
-        std::snprintf(text, sizeof text, "%8.2f s ", seconds);
-    return text;
-}
-
-// The measurement and its floor, interleaved round by round; per operation when count > 1.
-void Compare(const char* name, int rounds, double count, const std::function<void()>& measured,
-             const std::function<void()>& floor) {
-    measured();  // warm: first-time costs (mapping, page faults) belong to no round
-    floor();
-    std::vector<double> m, f;
-    for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0) {
-            m.push_back(Seconds(measured) / count);
-            f.push_back(Seconds(floor) / count);
-        } else {
-            f.push_back(Seconds(floor) / count);
-            m.push_back(Seconds(measured) / count);
-        }
-    }
-    std::printf("%-44s %s %s | %s %s | %5.2f %5.2f\n", name, Time(Median(m)).c_str(), Time(Min(m)).c_str(),
-                Time(Median(f)).c_str(), Time(Min(f)).c_str(), Median(m) / Median(f), Min(m) / Min(f));
-    std::fflush(stdout);
-}
 
 // ---- strings
 
@@ -321,12 +273,43 @@ void Walk(int groups, bool first_qualifies, int rounds) {
         });
 }
 
-int Run() {
+struct Options {
+    bool publish_only = false;
+    PublishRoadOptions publish;
+};
+
+bool ParseOptions(int argc, wchar_t** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        if (arg == L"--calls") {
+            options.publish.print_calls = true;
+        } else if (arg == L"--publish") {
+            options.publish_only = true;
+        } else if (arg == L"--check") {
+            options.publish_only = true;
+            options.publish.check = true;
+        } else if (arg == L"--rounds" && i + 1 < argc) {
+            options.publish.rounds = std::max(1, _wtoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: VerranoBench [--publish] [--rounds <n>] [--calls] [--check]\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+int Run(const Options& options) {
     test::TestEnvironment environment;
     test::RegistrySandbox registry;
     const std::wstring log_folder = environment.AppData() + L"\\VerranoPublisherLog\\";
 
-    std::printf("%-44s %-23s | %-23s | %s\n", "", "measured median, min", "floor median, min", "ratio median, min");
+    if (!options.publish.check) PrintHeader();
+    if (options.publish_only) {
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const bool walked = RunPublishRoad(environment, options.publish);
+        ::CoUninitialize();
+        return walked ? 0 : 1;
+    }
 
     SetCurrentLanguageName(L"english");
     Compare("string by id (per text)", 15, 1000.0 * std::size(kConnectionTexts), [] { StringsById(1000); },
@@ -357,11 +340,16 @@ int Run() {
     Walk(10'000, false, 3);
     Walk(1, true, 15);
     Walk(10'000, true, 15);
+    const bool walked = RunPublishRoad(environment, options.publish);
     ::CoUninitialize();
-    return g_sink == 0xFFFFFFFF ? 1 : 0;
+    return walked && g_sink != 0xFFFFFFFF ? 0 : 1;
 }
 
 }  // namespace
 }  // namespace vrp::bench
 
-int main() { return vrp::bench::Run(); }
+int wmain(int argc, wchar_t** argv) {
+    vrp::bench::Options options;
+    if (!vrp::bench::ParseOptions(argc, argv, options)) return 2;
+    return vrp::bench::Run(options);
+}

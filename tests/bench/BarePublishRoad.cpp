@@ -1,0 +1,109 @@
+#include "tests/bench/BarePublishRoad.h"
+
+#include "bridge/DispatchByName.h"
+#include "com/Strings.h"
+#include "com/UniqueAny.h"
+#include "com/Variant.h"
+#include "com/VariantArrays.h"
+#include "tests/cam/CamTestSupport.h"
+
+#include <array>
+#include <vector>
+
+namespace vrp::bench {
+namespace {
+
+ComPtr<TXDoc> Document(ITXApp* application) {
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(application->CamGetActiveDocument(dispatch.put())) || !dispatch) return {};
+    return dispatch.try_query<TXDoc>();
+}
+
+// The document's machine and the identity facet of a mill, as the page asks for each name.
+ComPtr<ITXMachineIdentity> MillIdentity(TXDoc* document) {
+    long kind = 0;
+    if (FAILED(document->CamGetDocumentKind(&kind))) return {};
+    ComPtr<ITXDocMachine> facet = TryQuery<ITXDocMachine>(document);
+    ComPtr<IDispatch> dispatch;
+    if (!facet || FAILED(facet->CamGetDocumentMachine(dispatch.put())) || !dispatch) return {};
+    ComPtr<ITXMachine> machine = dispatch.try_query<ITXMachine>();
+    long type = 0;
+    if (!machine || FAILED(machine->CamGetMachineType(&type))) return {};
+    ComPtr<ITXMachineIdentity> identity;
+    (void)machine->QueryInterface(__uuidof(ITXMillMachine), identity.put_void());
+    return identity;
+}
+
+}  // namespace
+
+BarePublishRoad::BarePublishRoad(std::wstring notes, std::wstring package)
+    : notes_(std::move(notes)), package_(std::move(package)) {}
+
+bool BarePublishRoad::Command() {
+    CLSID class_id{};
+    ComPtr<ITXApp> application;
+    if (FAILED(::CLSIDFromProgID(L"QRCAM.TXApp", &class_id)) ||
+        FAILED(::CoCreateInstance(class_id, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(ITXApp), application.put_void())))
+        return false;
+    {
+        ComPtr<TXDoc> document = Document(application.get());
+        DISPID id = DISPID_UNKNOWN;
+        UniqueVariant allowed;
+        if (!document || !FindDispatchId(document.get(), L"IsPostingAllowed", id) ||
+            FAILED(InvokeMethod(document.get(), id, {}, allowed.put())))
+            return false;
+    }
+    UniqueBstr version;
+    if (FAILED(application->CamGetVersionText(version.put()))) return false;
+    application_ = application;
+
+    UniqueBstr machine_name, controller;
+    {
+        ComPtr<TXDoc> document = Document(application.get());
+        ComPtr<ITXMachineIdentity> identity = document ? MillIdentity(document.get()) : nullptr;
+        if (!identity || FAILED(identity->CamGetMachineName(machine_name.put()))) return false;
+    }
+    ComPtr<TXDoc> document = Document(application.get());
+    {
+        ComPtr<ITXMachineIdentity> identity = document ? MillIdentity(document.get()) : nullptr;
+        if (!identity || FAILED(identity->CamGetControllerPath(controller.put()))) return false;
+    }
+    ComPtr<ITXApp4> newer = application.try_query<ITXApp4>();
+    DISPID id = DISPID_UNKNOWN;
+    if (!newer || !FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return false;
+    UniqueBstr name, path;
+    UniqueVariant details;
+    std::array<VARIANT, 3> arguments = {camtest::ByRef(VT_BSTR, name.put()), camtest::ByRef(VT_BSTR, path.put()),
+                                        camtest::ByRef(VT_VARIANT, details.get())};
+    return SUCCEEDED(InvokeMethod(newer.get(), id, arguments, nullptr));
+}
+
+bool BarePublishRoad::Button() {
+    if (!application_) return false;
+    ComPtr<TXDoc> document = Document(application_.get());
+    DISPID id = DISPID_UNKNOWN;
+    if (!document || !FindDispatchId(document.get(), L"PublishVerranoFileRef", id)) return false;
+    std::vector<ComPtr<IDispatch>> entries;
+    {
+        ComPtr<IDispatch> dispatch;
+        if (FAILED(document->CamCreateReferenceFileEntry(dispatch.put())) || !dispatch) return false;
+        ComPtr<ITXVRRefFileParams> entry = dispatch.try_query<ITXVRRefFileParams>();
+        if (!entry) return false;
+        (void)entry->CamRefFileSetOption(VARIANT_TRUE);
+        (void)entry->CamRefFileSetText(MakeBstr(L"Setup").get());
+        (void)entry->CamRefFileSetPath(MakeBstr(notes_).get());
+        (void)entry->CamRefFileSetFileTime(MakeBstr(L"2026-01-02 03:04:05").get());
+        entries.push_back(std::move(dispatch));
+    }
+    UniqueVariant files = BuildDispatchArrayVariant(entries);
+    UniqueVariant path;
+    *path.put() = camtest::BstrArg(package_.c_str());
+    long error_code = 0;
+    VARIANT_BOOL succeeded = VARIANT_FALSE;
+    const VARIANT yes = camtest::BoolArg(VARIANT_TRUE);
+    std::array<VARIANT, 7> arguments = {*path.get(), yes, yes, yes, *files.get(),
+                                        camtest::ByRef(VT_I4, &error_code), camtest::ByRef(VT_BOOL, &succeeded)};
+    return SUCCEEDED(InvokeMethod(document.get(), id, arguments, nullptr)) && succeeded == VARIANT_TRUE;
+}
+
+}  // namespace vrp::bench
