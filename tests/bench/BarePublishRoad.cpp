@@ -100,7 +100,7 @@ bool BarePublishRoad::Button() {
     *path.put() = camtest::BstrArg(package_.c_str());
     long error_code = 0;
     VARIANT_BOOL succeeded = VARIANT_FALSE;
-    const VARIANT yes = camtest::BoolArg(VARIANT_TRUE);
+    const VARIANT yes = BoolVariant(VARIANT_TRUE);
     std::array<VARIANT, 7> arguments = {*path.get(), yes, yes, yes, *files.get(),
                                         camtest::ByRef(VT_I4, &error_code), camtest::ByRef(VT_BOOL, &succeeded)};
     return SUCCEEDED(InvokeMethod(document.get(), id, arguments, nullptr)) && succeeded == VARIANT_TRUE;

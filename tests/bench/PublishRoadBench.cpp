@@ -160,7 +160,7 @@ public:
           boxes_({}, IDNO, L"", nullptr),
           dialogs_([](const std::wstring&) {}) {
         host_.SetRevision(L"30.1.0");
-        sim::HostDocument* part = host_.AddDocument(sim::DocumentSpec::Saved(1, folder_ + L"Bracket.SLDPRT"));
+        sim::HostDocument* part = host_.AddDocument(sim::DocumentSetup::Saved(1, folder_ + L"Bracket.SLDPRT"));
         part->SetQueriedState(false);
         host_.SetActiveDocument(part);
         addin_ = Make<CVerranoPublisherAddin>();
