@@ -42,6 +42,14 @@ constexpr UINT kConnectionTexts[] = {IDS_GROUP_TITLE, IDS_PUBLISH_HINT, IDS_PUBL
                                      IDS_TUTORIAL_TOOLTIP, IDS_ABOUT_NAME, IDS_ABOUT_HINT, IDS_ABOUT_TOOLTIP,
                                      IDS_GROUP_TITLE};
 
+// What building the publish page at connection loads besides: its title, group and control
+// captions, and the bitmap buttons' captions and tips.
+constexpr UINT kPageTexts[] = {IDS_TITLE, IDS_PAGE_GROUP_OUTPUT, IDS_PAGE_GROUP_INCLUDE, IDS_PAGE_GROUP_REFERENCES,
+                               IDS_TITLE, IDS_PAGE_BROWSE, IDS_PAGE_CONTROLLER_CHECK, IDS_PAGE_TEMPLATE_CHECK,
+                               IDS_PAGE_ADD_REFERENCE, IDS_PAGE_ADD_REFERENCE, IDS_PAGE_EDIT_REFERENCE,
+                               IDS_PAGE_EDIT_REFERENCE, IDS_PAGE_REMOVE_REFERENCE, IDS_PAGE_REMOVE_REFERENCE,
+                               IDS_PAGE_PUBLISH};
+
 HMODULE HeldEnglishLibrary() {
     static const HMODULE module = [] {
         wchar_t program[MAX_PATH];
@@ -72,13 +80,16 @@ struct IconFile {
     std::vector<BYTE> bytes;
 };
 
-// BMP files of the sizes the connection writes: the six strips at 24 bits per pixel.
+// BMP files of the sizes the connection writes at 24 bits per pixel: the six strips of three
+// icons and the publish page's three 16-pixel button images.
 std::vector<IconFile> IconFiles() {
     std::vector<IconFile> files;
-    for (int size : {20, 32, 40, 64, 96, 128}) {
-        const DWORD stride = ((static_cast<DWORD>(3 * size) * 24 + 31) / 32) * 4;
-        files.push_back({std::vector<BYTE>(54 + stride * size, 0xC0)});
-    }
+    const auto add = [&files](int width, int height) {
+        const DWORD stride = ((static_cast<DWORD>(width) * 24 + 31) / 32) * 4;
+        files.push_back({std::vector<BYTE>(54 + stride * height, 0xC0)});
+    };
+    for (int size : {20, 32, 40, 64, 96, 128}) add(3 * size, size);
+    for (int button = 0; button < 3; ++button) add(16, 16);
     return files;
 }
 
@@ -129,11 +140,13 @@ private:
 };
 
 // What a connection and disconnection must do with Windows at the least: the texts from the held
-// library, the six icon files written and deleted, the log file with its lines, each flushed,
+// library (the command group's and the page's), the nine bitmap files written and deleted, the log file with its lines, each flushed,
 // the listing of the log folder that keeps it to its newest files, and the registry keys of the
 // template folder setting looked up.
 void BareConnection(const std::vector<IconFile>& icons, const std::wstring& log_folder, size_t log_lines) {
     BareStrings(1);
+    wchar_t text[512];
+    for (UINT id : kPageTexts) g_sink += static_cast<size_t>(::LoadStringW(HeldEnglishLibrary(), id, text, 512));
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
         HKEY key = nullptr;
         if (::RegOpenKeyExW(root, L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet", 0, KEY_READ, &key) == ERROR_SUCCESS)
