@@ -1,6 +1,7 @@
 #include "sim/host/DialogAnswerer.h"
 
 #include "sim/host/DialogClaim.h"
+#include "sim/host/WindowText.h"
 
 #include "resources/ResourceIds.h"
 
@@ -17,13 +18,6 @@ thread_local DialogAnswerer* t_dialogs = nullptr;
 constexpr UINT kTickMilliseconds = 20;
 // A dialog made but not yet visible is still being built; past this it never will be.
 constexpr DWORD kShowTimeoutMilliseconds = 3000;
-
-std::wstring WindowText(HWND window) {
-    const int length = ::GetWindowTextLengthW(window);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), length + 1)));
-    return text;
-}
 
 std::wstring ControlText(HWND dialog, int id) {
     HWND control = ::GetDlgItem(dialog, id);

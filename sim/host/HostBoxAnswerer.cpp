@@ -1,6 +1,7 @@
 #include "sim/host/HostBoxAnswerer.h"
 
 #include "sim/host/DialogClaim.h"
+#include "sim/host/WindowText.h"
 
 #include <cwchar>
 
@@ -13,13 +14,6 @@ thread_local HostBoxAnswerer* t_answerer = nullptr;
 constexpr int kMessageBoxText = 0xFFFF;
 // How often the thread looks for a box that came up without being activated.
 constexpr UINT kSweepMilliseconds = 50;
-
-std::wstring WindowText(HWND window) {
-    const int length = ::GetWindowTextLengthW(window);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), length + 1)));
-    return text;
-}
 
 bool Matches(const std::wstring& box_text, const std::wstring& known) {
     if (known.empty()) return false;
