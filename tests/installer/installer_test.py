@@ -55,7 +55,7 @@ class Prefix:
     def __init__(self, args, scratch, name):
         self.args = args
         self.path = pathlib.Path(scratch) / name
-        shutil.copytree(args.prefix, self.path, symlinks=True)
+        copy_prefix(pathlib.Path(args.prefix), self.path)
         self.runner = pathlib.Path(args.source) / "scripts" / "wine-run"
         # A demo or a test may have registered the build's DLL in the build's prefix: start from
         # nothing of ours.
@@ -81,6 +81,20 @@ class Prefix:
 
     def drive_c(self, relative=""):
         return self.path / "drive_c" / relative
+
+
+def copy_prefix(source, target):
+    """Copies a prefix that other tests are using: their scratch folders below the users' Temp
+    folders come and go while it is copied, and none of them belongs in the copy."""
+    def volatile(folder, names):
+        return names if pathlib.Path(folder).name == "Temp" and pathlib.Path(folder).parent.parent.name == "users" else []
+    try:
+        shutil.copytree(source, target, symlinks=True, ignore=volatile)
+    except shutil.Error as errors:
+        # A file that vanished between listing and copying was another test's; anything else is not.
+        real = [error for error in errors.args[0] if os.path.lexists(error[0])]
+        if real:
+            raise
 
 
 def windows_path(path):
