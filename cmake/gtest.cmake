@@ -19,7 +19,9 @@ function(vrp_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # A hung Wine process must fail its test, also when ctest runs without the preset's timeout.
-  set(props PROPERTIES TIMEOUT 120)
+  # A test program always writes a first line; the runner may start one again that ended silently
+  # at Wine's start-up (scripts/wine-run).
+  set(props PROPERTIES TIMEOUT 120 ENVIRONMENT VRP_RETRY_SILENT_START=1)
   if(ARG_LOCK)
     list(APPEND props RESOURCE_LOCK "${ARG_LOCK}")
   endif()
