@@ -99,39 +99,13 @@ protected:
         return dispatch.try_query<TXDoc>();
     }
 
-    // As Connect(), and the process of the server it started: Wine's COM starts a local server
-    // from the client's own process, so it is the one TXCamSim.exe child that was not there before.
+    // As Connect(), and the process of the server it started.
     ComPtr<ITXApp> ConnectToNewServer(UniqueHandle& server) {
-        const std::set<DWORD> before = ServerChildren();
+        const std::set<DWORD> before = camtest::CamSimServersStartedHere();
         ComPtr<ITXApp> app = Connect();
-        std::set<DWORD> started = ServerChildren();
-        for (DWORD id : before) started.erase(id);
-        EXPECT_EQ(started.size(), 1u) << "expected one new TXCamSim.exe started by this process";
-        if (started.size() == 1)
-            server.reset(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *started.begin()));
-        EXPECT_TRUE(server) << "cannot open the server process";
+        server = camtest::NewCamSimServer(before);
+        EXPECT_TRUE(server) << "expected one new TXCamSim.exe started by this process";
         return app;
-    }
-
-    static std::set<DWORD> ServerChildren() {
-        std::set<DWORD> ids;
-        UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-        PROCESSENTRY32W entry{};
-        entry.dwSize = sizeof entry;
-        if (!snapshot || !::Process32FirstW(snapshot.get(), &entry)) return ids;
-        do {
-            if (entry.th32ParentProcessID == ::GetCurrentProcessId() && ::_wcsicmp(entry.szExeFile, L"TXCamSim.exe") == 0)
-                ids.insert(entry.th32ProcessID);
-        } while (::Process32NextW(snapshot.get(), &entry));
-        return ids;
-    }
-
-    // The server's exit code once it has ended.
-    static DWORD WaitForEnd(const UniqueHandle& server) {
-        EXPECT_EQ(::WaitForSingleObject(server.get(), INFINITE), WAIT_OBJECT_0);
-        DWORD code = STILL_ACTIVE;
-        EXPECT_TRUE(::GetExitCodeProcess(server.get(), &code));
-        return code;
     }
 
     test::ScratchFolder folder_{L"vrp-camsrv"};
@@ -265,7 +239,7 @@ TEST_F(CamSimServer, CallsCrossProcessesAndTheServerEndsWithItsLastObject) {
     document = nullptr;
     app4 = nullptr;
     app = nullptr;
-    EXPECT_EQ(WaitForEnd(server), 0u) << "the server ends once its objects are released";
+    EXPECT_EQ(camtest::WaitForServerEnd(server), 0u) << "the server ends once its objects are released";
     EXPECT_THAT(ReadCamJournalFile(journal_),
                 JournalIs({
                     {L"CreateInstance", {GuidText(clsid_)}},
@@ -302,7 +276,7 @@ TEST_F(CamSimServer, AFaultInTheServerComesBackAsADeadServerAndTheNextConnection
     // The call comes back because the server died of the fault, not because a wait ran out.
     long type = 99;
     const HRESULT crashed = machine->CamGetMachineType(&type);
-    EXPECT_EQ(WaitForEnd(server), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION)) << "the server ends of the fault";
+    EXPECT_EQ(camtest::WaitForServerEnd(server), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION)) << "the server ends of the fault";
     EXPECT_TRUE(crashed == RPC_E_DISCONNECTED || crashed == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
                 crashed == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED))
         << std::hex << crashed;

@@ -6,6 +6,8 @@
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <tlhelp32.h>
+
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +129,32 @@ std::unique_ptr<camsim::CamSimServerRegistration> RegisterCamSimServer(const tes
     const std::wstring bin = test::ScratchAddinFolder::ProgramFolder();
     return std::make_unique<camsim::CamSimServerRegistration>(scenario, bin + L"TXCamSim.exe", file,
                                                               bin + L"CamApi.tlb");
+}
+
+std::set<DWORD> CamSimServersStartedHere() {
+    std::set<DWORD> ids;
+    UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    if (!snapshot || !::Process32FirstW(snapshot.get(), &entry)) return ids;
+    do {
+        if (entry.th32ParentProcessID == ::GetCurrentProcessId() && ::_wcsicmp(entry.szExeFile, L"TXCamSim.exe") == 0)
+            ids.insert(entry.th32ProcessID);
+    } while (::Process32NextW(snapshot.get(), &entry));
+    return ids;
+}
+
+UniqueHandle NewCamSimServer(const std::set<DWORD>& before) {
+    std::set<DWORD> started = CamSimServersStartedHere();
+    for (DWORD id : before) started.erase(id);
+    if (started.size() != 1) return UniqueHandle();
+    return UniqueHandle(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *started.begin()));
+}
+
+DWORD WaitForServerEnd(const UniqueHandle& server) {
+    DWORD code = STILL_ACTIVE;
+    if (server && ::WaitForSingleObject(server.get(), INFINITE) == WAIT_OBJECT_0) ::GetExitCodeProcess(server.get(), &code);
+    return code;
 }
 
 }  // namespace vrp::camtest

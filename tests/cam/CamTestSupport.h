@@ -3,12 +3,14 @@
 // independently of the writer, and late-bound calls the way the add-in makes them for the
 // optional methods.
 #include "com/ComPtr.h"
+#include "com/UniqueAny.h"
 #include "com/Variant.h"
 
 #include <oaidl.h>
 #include <windows.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,5 +53,14 @@ VARIANT ByRef(VARTYPE type, void* target);
 std::unique_ptr<camsim::CamSimServerRegistration> RegisterCamSimServer(const test::ScratchFolder& folder,
                                                                        const std::string& scenario_text,
                                                                        std::string& error);
+
+// The TXCamSim.exe processes this process has started: Wine's COM starts a local server from the
+// client's own process.
+std::set<DWORD> CamSimServersStartedHere();
+// The one server among the ones started here that is not in before, opened to be waited on;
+// null when there is not exactly one.
+UniqueHandle NewCamSimServer(const std::set<DWORD>& before);
+// The server's exit code once it has ended; STILL_ACTIVE when it cannot be read.
+DWORD WaitForServerEnd(const UniqueHandle& server);
 
 }  // namespace vrp::camtest

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace vrp {
 namespace {
@@ -50,8 +51,12 @@ protected:
         EXPECT_TRUE(registration_) << error;
         if (!registration_) return {};
         EXPECT_EQ(registration_->status(), S_OK);
+        const std::set<DWORD> before = camtest::CamSimServersStartedHere();
         int branded = -1;
-        return ConnectToCamApplication(branded);
+        ComPtr<ITXApp> cam = ConnectToCamApplication(branded);
+        server_ = camtest::NewCamSimServer(before);
+        EXPECT_TRUE(server_) << "expected one new TXCamSim.exe started by this process";
+        return cam;
     }
 
     void Press(ITXApp* cam, test::HostPageControls& host, const ReferenceFileList& files) {
@@ -66,21 +71,13 @@ protected:
         PublishButtonPressed(inputs);
     }
 
-    bool ServerEnded() {
-        for (int waited = 0; waited < 10000; waited += 50) {
-            const JournalEntries entries = camsim::ReadCamJournalFile(journal_);
-            if (!entries.empty() && entries.back().op == L"ServerExit") return true;
-            ::Sleep(50);
-        }
-        return false;
-    }
-
     test::TestEnvironment env_;
     test::RegistrySandbox registry_;  // no viewer registered
     test::LogCapture log_{env_.AppData()};
     std::wstring journal_ = env_.Folder().PathOf(L"cam-journal.txt");
     std::wstring package_ = env_.Folder().PathOf(L"Bracket-Mill 1.txvrpkg");
     std::unique_ptr<camsim::CamSimServerRegistration> registration_;
+    UniqueHandle server_;
 };
 
 TEST_F(PublishServer, TheReferenceFilesCrossToTheServerAndItEndsWhenReleased) {
@@ -98,7 +95,7 @@ TEST_F(PublishServer, TheReferenceFilesCrossToTheServerAndItEndsWhenReleased) {
     }
     EXPECT_THAT(log_.Take(), Contains("Succeesfully Published"));
     cam.reset();
-    ASSERT_TRUE(ServerEnded());
+    EXPECT_EQ(camtest::WaitForServerEnd(server_), 0u) << "the server ends once its objects are released";
     EXPECT_THAT(camsim::ReadCamJournalFile(journal_),
                 test::JournalContainsInOrder({{L"CamRefFileSetPath", {notes}},
                                               {L"PublishVerranoFileRef", {package_, L"-1", L"-1", L"-1", L"[ref1]"}},
