@@ -15,6 +15,7 @@
 #include "addin/AddinClasses.h"
 #include "addin/RegistrationScripts.h"
 #include "com/Registrar.h"
+#include "com/Strings.h"
 #include "com/TypeLibRegistration.h"
 #include "com/UniqueAny.h"
 
@@ -47,17 +48,16 @@ struct PackageKey {
     bool force_remove = false;
 };
 
-// Root name for WiX and root number for the Registry table.
-struct RootNames {
-    const wchar_t* wix;
-    int table;
-};
-
-RootNames NamesOf(HKEY root) {
-    if (root == HKEY_CLASSES_ROOT) return {L"HKCR", 0};
-    if (root == HKEY_CURRENT_USER) return {L"HKCU", 1};
-    if (root == HKEY_LOCAL_MACHINE) return {L"HKLM", 2};
-    return {L"HKU", 3};
+// The Registry table's root numbers, and WiX's names for them.
+int TableRoot(HKEY root) {
+    if (root == HKEY_CLASSES_ROOT) return 0;
+    if (root == HKEY_CURRENT_USER) return 1;
+    if (root == HKEY_LOCAL_MACHINE) return 2;
+    return 3;
+}
+const wchar_t* WixRoot(int table_root) {
+    static const wchar_t* const names[] = {L"HKCR", L"HKCU", L"HKLM", L"HKU"};
+    return names[table_root];
 }
 
 using KeyMap = std::map<std::pair<int, std::wstring>, PackageKey>;  // (table root, path)
@@ -184,19 +184,10 @@ std::wstring Xml(const std::wstring& text) {
 
 std::wstring Sql(const std::wstring& text) { return Replace(text, L"'", L"''"); }
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 bool WriteFile(const std::wstring& path, const std::wstring& text) {
     FILE* file = nullptr;
     if (_wfopen_s(&file, path.c_str(), L"wb") != 0 || !file) return false;
-    const std::string bytes = Utf8(text);
+    const std::string bytes = ToUtf8(text);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }
@@ -211,7 +202,7 @@ std::wstring WixSource(const KeyMap& keys) {
     bool key_path = false;
     for (const auto& [where, key] : keys) {
         if (key.values.empty()) continue;
-        out += L"        <RegistryKey Root=\"" + std::wstring(where.first == 0 ? L"HKCR" : where.first == 2 ? L"HKLM" : L"HKCU") +
+        out += L"        <RegistryKey Root=\"" + std::wstring(WixRoot(where.first)) +
                L"\" Key=\"" + Xml(where.second) + L"\">\n";
         for (const RegistryValue& value : key.values) {
             out += L"          <RegistryValue";
@@ -280,7 +271,7 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
         for (const reg::Root& root : expanded)
-            for (const reg::Key& key : root.keys) AddKeyTree(keys, NamesOf(root.root).table, L"", key);
+            for (const reg::Key& key : root.keys) AddKeyTree(keys, TableRoot(root.root), L"", key);
     }
 
     {
