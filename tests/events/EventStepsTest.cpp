@@ -29,22 +29,5 @@ TEST(EventSteps, AreReadInOrderWithTheirValues) {
     EXPECT_EQ(scenario->events[3].args, (std::vector<std::wstring>{L"Assem1", L""})) << "a component not loaded";
 }
 
-TEST(EventSteps, ALineThatIsNoStepIsRefusedWithItsLineNumber) {
-    const struct {
-        const wchar_t* line;
-        const wchar_t* error;
-    } rows[] = {
-        {L"reopen=Bracket", L"line 2: unknown event step reopen"},
-        {L"close=Bracket, Gear", L"line 2: event step close takes 1 value(s): Bracket, Gear"},
-        {L"open=sketch, C:\\Jobs\\A.SLDPRT", L"line 2: bad document type for open: sketch"},
-        {L"reference-open=Assem1, Sheet1, drawing", L"line 2: bad document type T for reference-open: drawing"},
-    };
-    for (const auto& row : rows) {
-        std::wstring error;
-        EXPECT_FALSE(HostScenario::Parse(std::wstring(L"[events]\n") + row.line, &error));
-        EXPECT_EQ(error, row.error);
-    }
-}
-
 }  // namespace
 }  // namespace vrp::test

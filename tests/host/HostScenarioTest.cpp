@@ -138,6 +138,12 @@ TEST(HostScenario, RefusesWhatItDoesNotUnderstandAndSaysWhere) {
          L"line 2: the sandbox host sets progid QRCAM.TXApp itself (use progids = ...)"},
         {L"[cam]\nversion = Tornix 2025\nmachine = lathe\n", L"line 3: [cam] expected a machine type"},
         {L"[cam]\n[cam]\n", L"line 2: one [cam] section only"},
+        // Host events
+        {L"[events]\nreopen=Bracket\n", L"line 2: unknown event step reopen"},
+        {L"[events]\nclose=Bracket, Gear\n", L"line 2: event step close takes 1 value(s): Bracket, Gear"},
+        {L"[events]\nopen=sketch, C:\\Jobs\\A.SLDPRT\n", L"line 2: bad document type for open: sketch"},
+        {L"[events]\nreference-open=Assem1, Sheet1, drawing\n",
+         L"line 2: bad document type T for reference-open: drawing"},
         {L"[viewer]\nversion = new\n", L"line 2: bad value for version: new"},
         {L"[viewer]\npath = C:\\Viewer\n", L"line 2: unknown key path"},
         {L"[host]\nyear=25\n", L"line 2: bad value for year: 25"},
