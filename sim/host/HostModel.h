@@ -159,6 +159,11 @@ public:
     const vrp::JournalEntries& Journal() const noexcept { return journal_; }
     // The name of the object that received entry i of Journal().
     const std::wstring& JournalTarget(size_t i) const { return journal_targets_.at(i); }
+    // Whether entry i of Journal() went to a PropertyManager page, one of its groups or controls.
+    bool IsPageObjectCall(size_t i) const {
+        const std::wstring& target = JournalTarget(i);
+        return target == L"page" || target.starts_with(L"pagegroup:") || target.starts_with(L"control:");
+    }
     // The calls of one operation, or those one object received ("doc:Bracket").
     vrp::JournalEntries JournalOf(std::wstring_view op) const;
     vrp::JournalEntries JournalOn(std::wstring_view target) const;

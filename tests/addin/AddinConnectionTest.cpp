@@ -164,11 +164,8 @@ TEST_F(AddinConnection, ConnectsRegistersTheCommandSetAndDisconnectsInOrder) {
     expected.push_back({L"HostRemoveCommandGroup", {L"1"}});
     expected.push_back({L"Unadvise", {L"DHostAppEvents", L"1"}});
     vrp::JournalEntries without_page;
-    for (size_t i = 0; i < host_.Journal().size(); ++i) {
-        const std::wstring& target = host_.JournalTarget(i);
-        if (target != L"page" && target.rfind(L"pagegroup:", 0) != 0 && target.rfind(L"control:", 0) != 0)
-            without_page.push_back(host_.Journal()[i]);
-    }
+    for (size_t i = 0; i < host_.Journal().size(); ++i)
+        if (!host_.IsPageObjectCall(i)) without_page.push_back(host_.Journal()[i]);
     EXPECT_THAT(without_page, test::JournalIs(expected));
     EXPECT_EQ(host_.Journal().at(7).op, L"HostSetCommandGroupIconList");
     EXPECT_EQ(host_.AddinCookie(), 7);

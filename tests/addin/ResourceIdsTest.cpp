@@ -94,10 +94,7 @@ TEST_F(MarkedLibrary, TheCommandGroupItsTabsAndThePublishTooltipCarryTheGroupTit
     // The box title names the publish page and its output box; nothing of the command group.
     for (size_t i = 0; i < host_.Journal().size(); ++i) {
         const JournalEntry& entry = host_.Journal()[i];
-        const std::wstring& target = host_.JournalTarget(i);
-        if (entry.op == L"HostCreatePropertyManagerPage" || target == L"page" || target.starts_with(L"pagegroup:") ||
-            target.starts_with(L"control:"))
-            continue;
+        if (entry.op == L"HostCreatePropertyManagerPage" || host_.IsPageObjectCall(i)) continue;
         EXPECT_THAT(entry.args, Not(Contains(LoadResourceString(IDS_TITLE)))) << Narrow(entry.op);
     }
 }

@@ -101,12 +101,15 @@ protected:
     }
     // The page's creation and what is built on it, without the connection's later calls.
     JournalEntries PageJournal() const {
-        JournalEntries entries = JournalFrom(L"HostCreatePropertyManagerPage");
-        std::erase_if(entries, [first = entries.empty() ? nullptr : &entries.front()](const JournalEntry& entry) {
-            if (&entry == first) return false;
-            const std::wstring& op = entry.op;
-            return op.rfind(L"page/", 0) != 0 && op.rfind(L"pagegroup:", 0) != 0 && op.rfind(L"control:", 0) != 0;
-        });
+        JournalEntries entries;
+        bool started = false;
+        for (size_t i = 0; i < host_.Journal().size(); ++i) {
+            const JournalEntry& entry = host_.Journal()[i];
+            const bool creation = !started && entry.op == L"HostCreatePropertyManagerPage";
+            started = started || creation;
+            if (creation || (started && host_.IsPageObjectCall(i)))
+                entries.push_back({host_.JournalTarget(i) + L"/" + entry.op, entry.args});
+        }
         return entries;
     }
 
