@@ -1,9 +1,9 @@
-# The documents that ship beside the language libraries: the tutorial PDF of each language and
-# the English help file, built from the sources in lang/<language>/.
+# The documents that ship beside the language libraries: the tutorial PDF of each language with
+# a tutorial of its own (VRP_TUTORIAL_LANGUAGES, lang/languages.cmake) and the English help file,
+# built from the sources in lang/<language>/.
 #
-#   lang/english/Verrano_Publisher_Tutorial.pdf   groff -ms, from english/tutorial.ms
-#   lang/german/Verrano_Publisher_Tutorial.pdf    groff -ms -mde, from german/tutorial.ms
-#   lang/english/VRPublisher.chm                  chmcmd, from english/help/VRPublisher.hhp
+#   lang/<language>/Verrano_Publisher_Tutorial.pdf   groff -ms [-m<groff language>], from <language>/tutorial.ms
+#   lang/english/VRPublisher.chm                     chmcmd, from english/help/VRPublisher.hhp
 #
 # The tutorials show pictures drawn at build time: the three command icons from the toolbar's SVG
 # artwork (resources/artwork) and the publish page with the captions of the tutorial's own
@@ -115,11 +115,11 @@ endfunction()
 
 # -t: the tables go through tbl; -Kutf-8: the sources are UTF-8 (groff's own guess gets short
 # German texts wrong); -U: the picture macro runs pdfinfo; A4 pages whatever the build
-# machine's paper setting is.
-foreach(language english german)
+# machine's paper setting is. A language's groff macro package (its hyphenation) comes first.
+foreach(language IN LISTS VRP_TUTORIAL_LANGUAGES)
   set(options "-t -U -Kutf-8 -ms -Tpdf -P-pa4")
-  if(language STREQUAL "german")
-    set(options "-t -U -Kutf-8 -mde -ms -Tpdf -P-pa4")  # German hyphenation
+  if(VRP_GROFF_LANGUAGE_${language})
+    set(options "-t -U -Kutf-8 -m${VRP_GROFF_LANGUAGE_${language}} -ms -Tpdf -P-pa4")
   endif()
   set(pictures ${CMAKE_CURRENT_BINARY_DIR}/pictures/${language})
   file(MAKE_DIRECTORY ${pictures})

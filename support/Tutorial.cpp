@@ -5,15 +5,28 @@
 #include "support/NVMessageBox.h"
 #include "ui/Shell.h"
 #include "ResourceIds.h"
+#include "TutorialLanguages.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace vrp {
+namespace {
+
+bool HasOwnTutorial(const std::wstring& language) {
+    return std::find(std::begin(kTutorialLanguages), std::end(kTutorialLanguages), language) !=
+           std::end(kTutorialLanguages);
+}
+
+}  // namespace
+
 std::wstring GetTutorialPath(const std::wstring& language) {
-    const wchar_t* file = language == L"german" ? L"lang\\german\\Verrano_Publisher_Tutorial.pdf"
-                                                : L"lang\\english\\Verrano_Publisher_Tutorial.pdf";
     const std::wstring folder = GetAddinFolder();
-    return folder.empty() ? std::wstring() : folder + file;
+    if (folder.empty()) return std::wstring();
+    return folder + L"lang\\" + (HasOwnTutorial(language) ? language : L"english") +
+           L"\\Verrano_Publisher_Tutorial.pdf";
 }
 
 void OpenTutorial(const std::wstring& language) {

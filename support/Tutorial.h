@@ -4,7 +4,8 @@
 
 namespace vrp {
 
-// The German tutorial for the language "german" (exactly so), the English one for any other.
+// The tutorial of the language when it has one of its own (the name compared exactly), the
+// English one for any other.
 std::wstring GetTutorialPath(const std::wstring& language);
 
 // Opens the tutorial of the language, the English one when that is missing, and tells the user

@@ -12,7 +12,10 @@ prefix (msiexec and regsvr32 change a prefix's machine registry, which no other 
   6. msiexec /x removes every file and registry entry of ours, and the host's content beside
      ours stays.
 
-    installer_test.py --source DIR --bin DIR --prefix DIR --msi FILE --scenario FILE.ini
+    installer_test.py --source DIR --bin DIR --prefix DIR --msi FILE --shipped FILE.txt --scenario FILE.ini
+
+FILE.txt lists the shipped files, one a line, relative to the bin folder, as the package build
+writes it from the language list.
 
 Each step prints what it checked; the first failure ends the run with exit code 1.
 """
@@ -26,14 +29,6 @@ import sys
 import tempfile
 
 INSTALL_DIR = "Program Files/Verrano Publisher"
-SHIPPED = [
-    "VerranoPublisherAddin.dll",
-    "lang/english/VRPRes.dll",
-    "lang/english/Verrano_Publisher_Tutorial.pdf",
-    "lang/english/VRPublisher.chm",
-    "lang/german/VRPRes.dll",
-    "lang/german/Verrano_Publisher_Tutorial.pdf",
-]
 PRODUCT_NAME = "Verrano Publisher"
 # Another add-in of the host, which nothing of ours may take away.
 FOREIGN_ADDIN = r"Software\SolidWorks\SolidWorks 2025\AddIns\{9C2F0E58-0000-4000-8000-0000000000AA}"
@@ -165,9 +160,10 @@ def installed_products(keys):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--source", "--bin", "--prefix", "--msi", "--scenario"):
+    for option in ("--source", "--bin", "--prefix", "--msi", "--shipped", "--scenario"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
+    shipped = [line for line in pathlib.Path(args.shipped).read_text().splitlines() if line]
 
     # The build's prefix is created and set up once, by the runner.
     subprocess.run([str(pathlib.Path(args.source) / "scripts" / "wine-run"), args.prefix, "cmd", "/c", "exit"],
@@ -180,7 +176,7 @@ def main():
         prefixes.append(reference)
         base = reference.registry()
         target = reference.drive_c(INSTALL_DIR)
-        for file in SHIPPED:
+        for file in shipped:
             (target / file).parent.mkdir(parents=True, exist_ok=True)
             shutil.copy2(pathlib.Path(args.bin) / file, target / file)
         reference.run("regsvr32", "/s", r"C:\Program Files\Verrano Publisher\VerranoPublisherAddin.dll")
@@ -197,7 +193,7 @@ def main():
         before = prefix.registry()
         msi = windows_path(args.msi)
         prefix.run("msiexec", "/i", msi, "/qn")
-        for file in SHIPPED:
+        for file in shipped:
             check((prefix.drive_c(INSTALL_DIR) / file).is_file(), f"installed {file}")
         after_install = prefix.registry()
         installed = folder_form(ours(added(before, after_install), clsids, libid, iids))
@@ -231,7 +227,8 @@ def main():
         build = pathlib.Path(args.msi).parent.parent / "installer"
         subprocess.run([str(pathlib.Path(args.source) / "installer" / "build-msi"), "--bin", args.bin,
                         "--registration", str(build / "Registration.wxs"), "--registry-sql",
-                        str(build / "Registration.sql"), "--version", "1.0.1.0", "--out", str(newer)],
+                        str(build / "Registration.sql"), "--languages", str(build / "Languages.wxs"),
+                        "--shipped", args.shipped, "--version", "1.0.1.0", "--out", str(newer)],
                        check=True, stdout=subprocess.DEVNULL)
         user_file = prefix.drive_c(INSTALL_DIR) / "my-notes.txt"
         user_file.write_text("kept across upgrades\n")
@@ -241,7 +238,7 @@ def main():
         check(len(products) == 1, "the upgrade leaves one installed product")
         check(upgraded[products[0]].get("displayversion") == '"1.0.1.0"', "and it is version 1.0.1.0")
         check(user_file.is_file(), "a file the user added to the install folder survives the upgrade")
-        for file in SHIPPED:
+        for file in shipped:
             check((prefix.drive_c(INSTALL_DIR) / file).is_file(), f"still installed: {file}")
         check(ours(upgraded, clsids, libid, iids) == ours(after_install, clsids, libid, iids),
               "the upgrade keeps the registration")
@@ -249,7 +246,7 @@ def main():
         print("== msiexec /x")
         prefix.run("msiexec", "/x", windows_path(newer), "/qn")
         removed = prefix.registry()
-        for file in SHIPPED:
+        for file in shipped:
             check(not (prefix.drive_c(INSTALL_DIR) / file).exists(), f"removed {file}")
         leftovers = ours(added(before, removed), clsids, libid, iids)
         check(not leftovers, "no key or value of ours is left" + (f": {leftovers}" if leftovers else ""))
