@@ -11,6 +11,10 @@
 #   cmake -DVRP_LANGUAGES=a;b -DVRP_TUTORIAL_LANGUAGES=a -DVRP_PACKAGE_WXS=FILE -DVRP_PACKAGE_SHIPPED=FILE
 #         -P PackageLayout.cmake
 
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  cmake_minimum_required(VERSION 3.25)  # the build's policies, for a run on its own
+endif()
+
 # Component GUIDs that released packages carry. They never change: Windows Installer keeps track
 # of an installed component by its GUID, across upgrades and at removal.
 set(vrp_released_language_component_english 35810F91-5C6D-467D-8D25-9232B5A3D532)
