@@ -85,6 +85,11 @@ def components(msi):
     return out
 
 
+def stem(language):
+    """A language's identifier stem in the package's tables: english -> English, pt-BR -> Pt_BR."""
+    return language[0].upper() + language[1:].replace("-", "_")
+
+
 def featured(msi):
     return {row[1] for row in table(msi, "FeatureComponents") if row[0] == "Complete"}
 
@@ -111,7 +116,8 @@ def main():
         check_released(components(args.msi), "the package")
 
         print("== the language list with two more languages")
-        added = {"esperanto": False, "sr-Latn": True}  # language: has a tutorial of its own
+        # language: has a tutorial of its own; names no list will ever ship
+        added = {"x-plain": False, "x-tutorial": True}
         longer = languages + list(added)
         longer_tutorials = tutorial_languages + [language for language, own in added.items() if own]
 
@@ -147,18 +153,17 @@ def main():
         found = components(msi)
         check_released(found, "the longer list's package")
         for language, own_tutorial in added.items():
-            stem = language[0].upper() + language[1:].replace("-", "_")
-            expected_files = {f"{stem}.VRPRes.dll": "VRPRes.dll"}
+            expected_files = {f"{stem(language)}.VRPRes.dll": "VRPRes.dll"}
             if own_tutorial:
-                expected_files[f"{stem}.Tutorial.pdf"] = TUTORIAL
+                expected_files[f"{stem(language)}.Tutorial.pdf"] = TUTORIAL
             guid = "{" + str(uuid.uuid5(LANGUAGE_NAMESPACE, f"lang/{language}")).upper() + "}"
-            expected = (guid, f"lang/{language}", expected_files, f"{stem}.VRPRes.dll")
-            component = f"{stem}Language"
+            expected = (guid, f"lang/{language}", expected_files, f"{stem(language)}.VRPRes.dll")
+            component = f"{stem(language)}Language"
             check(found.get(component) == expected, f"{language}: one component {component}, {guid}, "
                   f"{'with' if own_tutorial else 'without'} a tutorial of its own"
                   + ("" if found.get(component) == expected else f"\n    found {found.get(component)}"))
-        check(set(found) == set(RELEASED) | {f"{l[0].upper()}{l[1:].replace('-', '_')}Language" for l in added},
-              "no other component")
+        check(set(found) == {"AddinDll"} | {f"{stem(language)}Language" for language in longer},
+              "one component for the add-in and one for each language, no other")
         check(featured(msi) >= set(found), "the product's feature installs every component")
         guids = [values[0] for values in found.values()]
         check(len(set(guids)) == len(guids), "every component has a GUID of its own")
