@@ -106,9 +106,9 @@ int NVMessageBox::ShowMessageBox(const std::wstring& text) {
     const UINT style = StyleOf(kind_);
     if (style == 0) return kUnknownMessageBoxKind;
 
-    // The add-in has one main window for its application and its UI thread (usually none: it
-    // lives in the host's process), so the caller's parent or that window owns the box.
-    HWND owner = parent_ ? parent_ : ui::ApplicationMainWindow();
+    // The caller's parent owns the box, else the host's window of the command that runs, or the
+    // dialog of ours that is up over it (the box came from inside that dialog).
+    HWND owner = parent_ ? parent_ : ui::ModalWindowOver(ui::ApplicationMainWindow());
     const bool owner_was_enabled = owner && ::IsWindowEnabled(owner);
 
     ResourceLibraryScope scope;
