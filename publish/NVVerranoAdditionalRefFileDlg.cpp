@@ -42,8 +42,8 @@ bool BrowseForReferenceFile(HWND owner, std::wstring& chosen) {
 }  // namespace
 
 INT_PTR NVVerranoAdditionalRefFileDlg::DoModal() noexcept {
-    // No parent of its own: like every modal window of the add-in it is owned by the
-    // application's main window, which it keeps disabled while it is open.
+    // No parent of its own: like every modal window of the add-in it is owned by the host's
+    // window the command found, which it keeps disabled while it is open.
     return ::DialogBoxParamW(ui::CurrentResourceModule(), MAKEINTRESOURCEW(IDD_REFERENCE_FILE),
                              ui::ApplicationMainWindow(), &NVVerranoAdditionalRefFileDlg::DialogProc,
                              reinterpret_cast<LPARAM>(this));
@@ -129,7 +129,8 @@ void NVVerranoAdditionalRefFileDlg::FieldsToControls() {
 }
 
 void NVVerranoAdditionalRefFileDlg::ControlsToFields() {
-    fields_.FilePath = ControlText(dialog_, IDC_REF_FILE_PATH);
+    // The path stays the stored one, which the accept test has just found: the field shows it
+    // read-only, and a text put into it some other way is not a file anybody tested.
     fields_.Text = ControlText(dialog_, IDC_REF_TEXT);
     fields_.FileTime = ControlText(dialog_, IDC_REF_FILE_TIME);
 }
