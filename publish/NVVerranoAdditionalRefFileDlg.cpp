@@ -7,6 +7,7 @@
 #include "support/NVMessageBox.h"
 #include "support/ResourceLibraryScope.h"
 #include "ui/MainWindow.h"
+#include "ui/OwnerEnabledState.h"
 #include "ui/ResourceModule.h"
 #include "ResourceIds.h"
 
@@ -44,9 +45,10 @@ bool BrowseForReferenceFile(HWND owner, std::wstring& chosen) {
 INT_PTR NVVerranoAdditionalRefFileDlg::DoModal() noexcept {
     // No parent of its own: like every modal window of the add-in it is owned by the host's
     // window the command found, which it keeps disabled while it is open.
-    return ::DialogBoxParamW(ui::CurrentResourceModule(), MAKEINTRESOURCEW(IDD_REFERENCE_FILE),
-                             ui::ApplicationMainWindow(), &NVVerranoAdditionalRefFileDlg::DialogProc,
-                             reinterpret_cast<LPARAM>(this));
+    HWND owner = ui::ApplicationMainWindow();
+    const ui::OwnerEnabledState owner_state(owner);
+    return ::DialogBoxParamW(ui::CurrentResourceModule(), MAKEINTRESOURCEW(IDD_REFERENCE_FILE), owner,
+                             &NVVerranoAdditionalRefFileDlg::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 std::wstring NVVerranoAdditionalRefFileDlg::FileTimeText(const std::wstring& path) {

@@ -446,6 +446,37 @@ TEST_F(PublishPage, TheHostWindowOwnsEveryBoxAndDialogAndIsDisabledUnderThem) {
     EXPECT_EQ(ui::ApplicationMainWindow(), nullptr) << "the owner is the command's, not the process's";
 }
 
+// The host runs a command from the loop of a box that is up (here About, under the Publish
+// command's question): its dialog is owned by the host's window too, which stays disabled when
+// it goes, since the question is still up; the command's owner comes back for the question.
+TEST_F(PublishPage, ACommandRunWhileABoxIsUpKeepsTheHostDisabledAndGivesTheOwnerBack) {
+    HWND host_window = host_.CreateMainWindow();
+    OpenBracket();
+    host_.Document(L"Bracket")->SetQueriedState(true);
+    StartCam();
+    Connect();
+    HWND about_owner = nullptr, owner_after_about = nullptr;
+    bool host_enabled_after_about = true;
+    {
+        UiRobot robot;
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND) {
+                                EXPECT_EQ(addin_->UI_TB_About(), S_OK);
+                                owner_after_about = ui::ApplicationMainWindow();
+                                host_enabled_after_about = ::IsWindowEnabled(host_window) != FALSE;
+                            }),
+                            {UiRobot::Press, IDYES}});
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND about) { about_owner = ::GetWindow(about, GW_OWNER); }),
+                            {UiRobot::Press, IDOK}});
+        ASSERT_EQ(Publish(), 1);
+        EXPECT_EQ(robot.Boxes().size(), 2u);
+    }
+    EXPECT_EQ(about_owner, host_window);
+    EXPECT_EQ(owner_after_about, host_window);
+    EXPECT_FALSE(host_enabled_after_about);
+    EXPECT_TRUE(::IsWindowEnabled(host_window));
+    EXPECT_EQ(ui::ApplicationMainWindow(), nullptr);
+}
+
 TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {
     OpenBracket();
     StartCam();
