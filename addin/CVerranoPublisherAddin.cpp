@@ -15,6 +15,7 @@
 #include "support/NVMessageBox.h"
 #include "support/Tutorial.h"
 #include "publish/WaitCursor.h"
+#include "ui/MainWindow.h"
 #include "ResourceIds.h"
 
 #include <cstdint>
@@ -123,6 +124,7 @@ ComPtr<IBitmapHandler> CVerranoPublisherAddin::CreateBitmapHandler() { return Ma
 
 HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
     if (!host_application_) return E_UNEXPECTED;  // called outside a connection
+    ui::OwnerWindowScope owner;
     LogMessage(L"Publishing for:" + GetActiveDocumentPath());
     ResourceLibraryScope scope;
     // Starting the CAM application and asking it about the document take a while.
@@ -158,6 +160,7 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
 
 HRESULT CVerranoPublisherAddin::UI_TB_PublishVerranosUpdate(long* status) noexcept { return AlwaysEnabled(status); }
 HRESULT CVerranoPublisherAddin::UI_TB_Tutorial() noexcept try {
+    ui::OwnerWindowScope owner;
     ResourceLibraryScope scope;
     OpenTutorial(CurrentLanguageName());
     return S_OK;
@@ -167,6 +170,7 @@ HRESULT CVerranoPublisherAddin::UI_TB_Tutorial() noexcept try {
 
 HRESULT CVerranoPublisherAddin::UI_TB_TutorialUpdate(long* status) noexcept { return AlwaysEnabled(status); }
 HRESULT CVerranoPublisherAddin::UI_TB_About() noexcept try {
+    ui::OwnerWindowScope owner;
     ShowAboutDialog();  // whatever the dialog answers, the command succeeded
     return S_OK;
 } catch (...) {

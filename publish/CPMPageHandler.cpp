@@ -3,6 +3,7 @@
 #include "com/ComErrors.h"
 #include "publish/CUserPropertyManagerPage.h"
 #include "support/Help.h"
+#include "ui/MainWindow.h"
 
 namespace vrp {
 
@@ -34,6 +35,8 @@ HRESULT CPMPageHandler::PageButtonPressed(long controlId) noexcept try {
     // from there must not take the page owner away while it is still at work.
     const ComPtr<CUserPropertyManagerPage> owner(page_owner_);
     if (!owner) return S_OK;
+    // Each button may show a box or dialog, which the host's window is to own.
+    ui::OwnerWindowScope owner_window;
     switch (controlId) {
     case PageControlId::kPublishButton: owner->PublishButtonPressed(); break;
     case PageControlId::kBrowseButton: owner->BrowseButtonPressed(); break;

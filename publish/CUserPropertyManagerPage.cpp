@@ -264,8 +264,8 @@ std::wstring CUserPropertyManagerPage::GetDefaultOutputPath() {
 }
 
 bool CUserPropertyManagerPage::BrowseForOutputFile(std::wstring& path) {
+    // Without a window to own it the dialog still opens: the user asked for it.
     HWND parent = ui::ApplicationMainWindow();
-    if (!parent) return false;
 
     const std::wstring current = TextOf(output_box_.get());
     std::wstring name, extension, folder;

@@ -56,8 +56,8 @@ public:
     // Document path without its extension, "-" and the machine's name, ".txvrpkg".
     std::wstring GetDefaultOutputPath();
 
-    // The save-as dialog for the output file, starting from text box 5; false when cancelled or
-    // when there is no main window to own it.
+    // The save-as dialog for the output file, starting from text box 5, owned by the host's
+    // window when one was found (without one it opens unowned); false when cancelled.
     bool BrowseForOutputFile(std::wstring& path);
     void BrowseButtonPressed();
     void SetControllerFlag(VARIANT_BOOL checked) noexcept { controller_flag_ = checked; }

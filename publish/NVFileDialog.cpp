@@ -1,5 +1,7 @@
 #include "publish/NVFileDialog.h"
 
+#include "ui/OwnerEnabledState.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -60,7 +62,11 @@ INT_PTR NVFileDialog::DoModal() {
     ofn.lCustData = reinterpret_cast<LPARAM>(this);
     ofn.lpfnHook = &NVFileDialog::HookProc;
 
-    const BOOL chosen = open_ ? ::GetOpenFileNameW(&ofn) : ::GetSaveFileNameW(&ofn);
+    BOOL chosen = FALSE;
+    {
+        const ui::OwnerEnabledState owner_state(parent_);
+        chosen = open_ ? ::GetOpenFileNameW(&ofn) : ::GetSaveFileNameW(&ofn);
+    }
     if (!chosen) return IDCANCEL;
     path_ = file.data();
     return IDOK;

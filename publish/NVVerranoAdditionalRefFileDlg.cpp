@@ -7,6 +7,7 @@
 #include "support/NVMessageBox.h"
 #include "support/ResourceLibraryScope.h"
 #include "ui/MainWindow.h"
+#include "ui/OwnerEnabledState.h"
 #include "ui/ResourceModule.h"
 #include "ResourceIds.h"
 
@@ -42,11 +43,12 @@ bool BrowseForReferenceFile(HWND owner, std::wstring& chosen) {
 }  // namespace
 
 INT_PTR NVVerranoAdditionalRefFileDlg::DoModal() noexcept {
-    // No parent of its own: like every modal window of the add-in it is owned by the
-    // application's main window, which it keeps disabled while it is open.
-    return ::DialogBoxParamW(ui::CurrentResourceModule(), MAKEINTRESOURCEW(IDD_REFERENCE_FILE),
-                             ui::ApplicationMainWindow(), &NVVerranoAdditionalRefFileDlg::DialogProc,
-                             reinterpret_cast<LPARAM>(this));
+    // No parent of its own: like every modal window of the add-in it is owned by the host's
+    // window the command found, which it keeps disabled while it is open.
+    HWND owner = ui::ApplicationMainWindow();
+    const ui::OwnerEnabledState owner_state(owner);
+    return ::DialogBoxParamW(ui::CurrentResourceModule(), MAKEINTRESOURCEW(IDD_REFERENCE_FILE), owner,
+                             &NVVerranoAdditionalRefFileDlg::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 std::wstring NVVerranoAdditionalRefFileDlg::FileTimeText(const std::wstring& path) {
@@ -129,7 +131,8 @@ void NVVerranoAdditionalRefFileDlg::FieldsToControls() {
 }
 
 void NVVerranoAdditionalRefFileDlg::ControlsToFields() {
-    fields_.FilePath = ControlText(dialog_, IDC_REF_FILE_PATH);
+    // The path stays the stored one, which the accept test has just found: the field shows it
+    // read-only, and a text put into it some other way is not a file anybody tested.
     fields_.Text = ControlText(dialog_, IDC_REF_TEXT);
     fields_.FileTime = ControlText(dialog_, IDC_REF_FILE_TIME);
 }

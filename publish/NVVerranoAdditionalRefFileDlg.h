@@ -1,8 +1,9 @@
 #pragma once
 // The modal dialog that describes one reference file (template 300 of the current resource
-// module): the file, chosen with a browse button, which of two uses it has, a text, and the
-// file's last-write time. It holds the four fields of an entry; they are set before it is shown
-// and read back after it returned IDOK.
+// module): the file, chosen with a browse button (its field is read-only), which of two uses it
+// has, a text, and the file's last-write time. It holds the four fields of an entry; they are
+// set before it is shown and read back after it returned IDOK. Accepting needs a file at the
+// stored path, and that path is the one accepted.
 #include "publish/ReferanceFileParams.h"
 
 #include <windows.h>

@@ -4,6 +4,7 @@
 #include "support/ResourceLibraryScope.h"
 #include "com/Strings.h"
 #include "ui/MainWindow.h"
+#include "ui/OwnerEnabledState.h"
 #include "ui/ResourceModule.h"
 #include "ResourceIds.h"
 
@@ -27,6 +28,7 @@ std::wstring RemoveAll(std::wstring text, const std::wstring& part) {
 }  // namespace
 
 INT_PTR AboutDlg::DoModal() noexcept {
+    const ui::OwnerEnabledState owner_state(parent_);
     return ::DialogBoxParamW(ui::CurrentResourceModule(), MAKEINTRESOURCEW(IDD_ABOUT), parent_, &AboutDlg::DialogProc,
                              reinterpret_cast<LPARAM>(this));
 }

@@ -3,6 +3,7 @@
 #include "support/ResourceLibraryScope.h"
 #include "support/MessageFormat.h"
 #include "ui/MainWindow.h"
+#include "ui/OwnerEnabledState.h"
 #include "ResourceIds.h"
 
 #include <utility>
@@ -106,10 +107,12 @@ int NVMessageBox::ShowMessageBox(const std::wstring& text) {
     const UINT style = StyleOf(kind_);
     if (style == 0) return kUnknownMessageBoxKind;
 
-    // The add-in has one main window for its application and its UI thread (usually none: it
-    // lives in the host's process), so the caller's parent or that window owns the box.
-    HWND owner = parent_ ? parent_ : ui::ApplicationMainWindow();
-    const bool owner_was_enabled = owner && ::IsWindowEnabled(owner);
+    // The caller's parent owns the box, else the host's window of the command that runs, or the
+    // dialog of ours that is up over it (the box came from inside that dialog).
+    HWND owner = parent_ ? parent_ : ui::ModalWindowOver(ui::ApplicationMainWindow());
+    // One that a modal dialog still open has disabled (the box came from inside that dialog)
+    // stays disabled until the dialog closes.
+    const ui::OwnerEnabledState owner_state(owner);
 
     ResourceLibraryScope scope;
     const std::wstring title = LoadResourceString(IDS_TITLE);
@@ -124,11 +127,6 @@ int NVMessageBox::ShowMessageBox(const std::wstring& text) {
     } else {
         result = ::MessageBoxW(owner, text.c_str(), title.c_str(), style);
     }
-
-    // The owner is left as the box found it. One that a modal dialog still open has disabled
-    // (the box came from inside that dialog) must stay disabled until the dialog closes, even
-    // though closing the box may have enabled it.
-    if (owner) ::EnableWindow(owner, owner_was_enabled ? TRUE : FALSE);
     return result;
 }
 

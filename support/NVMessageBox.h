@@ -25,7 +25,8 @@ inline constexpr int kUnknownMessageBoxKind = -101;
 
 class NVMessageBox {
 public:
-    // Every caller leaves the parent empty; the box is then owned by the application's main window.
+    // Every caller leaves the parent empty; the box is then owned by the host's window (see
+    // ui::ApplicationMainWindow), or by the dialog of ours that is up over it.
     explicit NVMessageBox(MessageBoxKind kind, HWND parent = nullptr) noexcept;
 
     // The captions are process-wide and stay set for later boxes, but only a box whose object

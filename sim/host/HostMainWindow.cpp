@@ -25,6 +25,7 @@ HostMainWindow::HostMainWindow() {
     if (!FrameClass()) return;
     window_ = ::CreateWindowExW(0, kClassName, L"Verrano Host", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                 800, 600, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (window_) ::ShowWindow(window_, SW_SHOWNORMAL);
 }
 
 HostMainWindow::~HostMainWindow() {

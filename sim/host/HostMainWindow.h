@@ -1,6 +1,8 @@
 #pragma once
-// The host's main frame: a real, hidden top-level window, so boxes and dialogs the add-in
-// parents to it behave as they do inside the host.
+// The host's main frame: a real top-level window, shown and activated as a host's frame is, so
+// the add-in finds it as it finds the real host's and the boxes and dialogs it owns disable it.
+// (Under Wine's null graphics driver a shown window draws nowhere, and it becomes the thread's
+// active and the foreground window.)
 #include <windows.h>
 
 namespace vrp::sim {

@@ -99,8 +99,8 @@ public:
     void SetWorkingDirectory(std::wstring folder) { working_directory_ = std::move(folder); }
     const std::wstring& WorkingDirectory() const noexcept { return working_directory_; }
 
-    // A real hidden top-level window, destroyed with the model. Declaring it to the add-in's side
-    // (ui::SetApplicationMainWindow) is the test's business.
+    // A real top-level window, shown, destroyed with the model: the host's frame, which the
+    // add-in finds by itself.
     HWND CreateMainWindow();
     HWND MainWindow() const noexcept;
 

@@ -3,7 +3,8 @@
 // sections; blank lines and lines starting with ';' or '#' are skipped.
 //
 //   [host]       language=english (or "(none)": the host reports no language), revision=30.1.0,
-//                workdir=C:\Jobs\, mainwindow=yes, cookie=1, year=2025 (the host version whose AddIns
+//                workdir=C:\Jobs\, mainwindow=yes (a shown frame window, which the add-in finds and
+//                owns its boxes and dialogs by), cookie=1, year=2025 (the host version whose AddIns
 //                key the sandbox host reads; by default the one of the revision: 30 is 2022)
 //   [document]   one section per open document, in the host's order: type=1, path=..., title=...,
 //                active=yes, views=2, state=yes (the answer of HostQueryActiveDocumentState),

@@ -16,6 +16,7 @@
 #include "tests/support/HostProblems.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/RefCount.h"
+#include "ui/HostWindowFinder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -573,7 +574,8 @@ TEST(HostModel, AReleaseBeyondTheClientsReferencesIsNotedAndTheObjectStays) {
               problems.Problems());
 }
 
-TEST(HostModel, MainWindowIsAHiddenTopLevelWindowThatGoesWithTheModel) {
+// The add-in finds the host's frame by itself: the stand-in's must be one it finds.
+TEST(HostModel, MainWindowIsAShownTopLevelWindowTheAddinFindsAndGoesWithTheModel) {
     HWND window = nullptr;
     {
         HostModel model;
@@ -581,11 +583,15 @@ TEST(HostModel, MainWindowIsAHiddenTopLevelWindowThatGoesWithTheModel) {
         window = model.CreateMainWindow();
         ASSERT_TRUE(::IsWindow(window));
         EXPECT_EQ(window, model.MainWindow());
-        EXPECT_FALSE(::IsWindowVisible(window));
+        EXPECT_TRUE(::IsWindowVisible(window));
         EXPECT_EQ(nullptr, ::GetParent(window));
+        EXPECT_EQ(nullptr, ::GetWindow(window, GW_OWNER));
+        EXPECT_EQ(window, ::GetActiveWindow()) << "shown as a frame is: active on its thread";
+        EXPECT_EQ(window, ui::FindHostMainWindow());
         EXPECT_EQ(window, model.CreateMainWindow()) << "one main window";
     }
     EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(nullptr, ui::FindHostMainWindow());
 }
 
 }  // namespace

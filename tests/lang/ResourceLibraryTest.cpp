@@ -235,7 +235,7 @@ const std::vector<DialogLayout> kDialogs = {
     {"Reference file",
      IDD_REFERENCE_FILE,
      IDC_REF_ACCEPT,
-     {{IDC_REF_FILE_PATH, Kind::Edit},
+     {{IDC_REF_FILE_PATH, Kind::ReadOnlyEdit},  // the file comes in through the browse button
       {IDC_REF_BROWSE, Kind::PushButton},
       {IDC_REF_OPTION_0, Kind::Radio},
       {IDC_REF_OPTION_1, Kind::Radio},

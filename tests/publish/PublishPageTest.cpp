@@ -278,7 +278,7 @@ TEST_F(PublishPageBrowse, TheChosenFileBecomesTheOutputAndTheNextRunResetsIt) {
     EXPECT_EQ(Owner()->LastBrowsedPath(), chosen) << "the browsed path is never cleared";
 }
 
-TEST_F(PublishPageBrowse, CancelOrNoMainWindowChangesNothing) {
+TEST_F(PublishPageBrowse, CancelChangesNothingAndWithoutAnyWindowTheDialogOpensUnowned) {
     OpenBracket();
     StartCam();
     Connect();
@@ -293,13 +293,20 @@ TEST_F(PublishPageBrowse, CancelOrNoMainWindowChangesNothing) {
     EXPECT_EQ(OutputText(), default_path);
     EXPECT_EQ(Owner()->LastBrowsedPath(), L"");
 
+    // Nothing declared and no window of this process shown: there is nothing to own the dialog,
+    // and the button still does what it says (it used to do nothing at all).
     ui::SetApplicationMainWindow(nullptr);
+    ::ShowWindow(host_.MainWindow(), SW_HIDE);
+    const std::wstring chosen = JobsFolder() + L"Unowned.txvrpkg";
     {
         UiRobot robot;
+        robot.AnswerDialog({Choose(chosen), {UiRobot::Press, IDOK}});
         EXPECT_EQ(Page()->PressButton(6), S_OK);
-        EXPECT_TRUE(robot.Boxes().empty()) << "no dialog without a main window to own it";
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].owner, nullptr);
     }
-    EXPECT_EQ(OutputText(), default_path);
+    EXPECT_EQ(OutputText(), chosen);
+    EXPECT_EQ(Owner()->LastBrowsedPath(), chosen);
 }
 
 // Add through the page's button: the reference-file dialog, its browse through the save-as
@@ -366,6 +373,108 @@ TEST_F(PublishPageBrowse, TheButtonsReachTheReferenceFilesAndThePublishAndEachRu
     }
     EXPECT_TRUE(published);
     EXPECT_THAT(cam_->Journal(), Contains(JournalEntry{L"CamRefFileSetPath", {first}}));
+}
+
+// Nothing declared: each command and page button finds the host's window by itself. Every box
+// and dialog is owned by it, or by the dialog of ours that is up over it, so the host is
+// disabled while any of them is up, and enabled again once they have gone.
+TEST_F(PublishPage, TheHostWindowOwnsEveryBoxAndDialogAndIsDisabledUnderThem) {
+    HWND host_window = host_.CreateMainWindow();
+    ASSERT_TRUE(host_window);
+    OpenBracket();
+    host_.Document(L"Bracket")->SetQueriedState(true);  // the command asks about the document
+    StartCam();
+    Connect();
+
+    struct Seen {
+        HWND box = nullptr;
+        HWND owner = nullptr;
+        bool enabled = false;
+        bool owner_enabled = true;
+        bool host_enabled = true;
+    };
+    const auto look = [host_window](Seen& seen) {
+        return UiRobot::Inspect([host_window, &seen](HWND box) {
+            seen.box = box;
+            seen.owner = ::GetWindow(box, GW_OWNER);
+            seen.enabled = ::IsWindowEnabled(box) != FALSE;
+            seen.owner_enabled = seen.owner && ::IsWindowEnabled(seen.owner);
+            seen.host_enabled = ::IsWindowEnabled(host_window) != FALSE;
+        });
+    };
+    Seen question, save_as, reference, missing, reference_again, about;
+    {
+        UiRobot robot;
+        robot.AnswerDialog({look(question), {UiRobot::Press, IDYES}});
+        ASSERT_EQ(Publish(), 1);
+        EXPECT_TRUE(::IsWindowEnabled(host_window)) << "after the Publish command";
+
+        robot.AnswerDialog({look(save_as), {UiRobot::Press, IDCANCEL}});
+        EXPECT_EQ(Page()->PressButton(6), S_OK);
+        EXPECT_TRUE(::IsWindowEnabled(host_window)) << "after Browse";
+
+        // Accepted without a file: the box that says so comes from inside the reference dialog.
+        robot.AnswerDialog({look(reference), {UiRobot::Press, IDC_REF_ACCEPT}});
+        robot.AnswerDialog({look(missing), {UiRobot::Press, IDOK}});
+        robot.AnswerDialog({look(reference_again), {UiRobot::Press, IDCANCEL}});
+        EXPECT_EQ(Page()->PressButton(16), S_OK);
+        EXPECT_TRUE(::IsWindowEnabled(host_window)) << "after Add";
+
+        robot.AnswerDialog({look(about), {UiRobot::Press, IDOK}});
+        EXPECT_EQ(addin_->UI_TB_About(), S_OK);
+        EXPECT_TRUE(::IsWindowEnabled(host_window)) << "after About";
+        EXPECT_EQ(robot.Boxes().size(), 5u);
+    }
+    const std::pair<const char*, const Seen&> owned_by_the_host[] = {
+        {"the question of the Publish command", question},
+        {"the save-as dialog", save_as},
+        {"the reference-file dialog", reference},
+        {"the About dialog", about},
+    };
+    for (const auto& [name, seen] : owned_by_the_host) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(seen.box);
+        EXPECT_EQ(seen.owner, host_window);
+        EXPECT_FALSE(seen.host_enabled);
+    }
+    EXPECT_EQ(missing.owner, reference.box) << "the box is modal to the dialog it came from";
+    EXPECT_FALSE(missing.owner_enabled);
+    EXPECT_FALSE(missing.host_enabled);
+    EXPECT_EQ(reference_again.box, reference.box);
+    EXPECT_TRUE(reference_again.enabled) << "the dialog is enabled again once its box has gone";
+    EXPECT_FALSE(reference_again.host_enabled) << "while the host stays disabled under the dialog";
+    EXPECT_EQ(ui::ApplicationMainWindow(), nullptr) << "the owner is the command's, not the process's";
+}
+
+// The host runs a command from the loop of a box that is up (here About, under the Publish
+// command's question): its dialog is owned by the host's window too, which stays disabled when
+// it goes, since the question is still up; the command's owner comes back for the question.
+TEST_F(PublishPage, ACommandRunWhileABoxIsUpKeepsTheHostDisabledAndGivesTheOwnerBack) {
+    HWND host_window = host_.CreateMainWindow();
+    OpenBracket();
+    host_.Document(L"Bracket")->SetQueriedState(true);
+    StartCam();
+    Connect();
+    HWND about_owner = nullptr, owner_after_about = nullptr;
+    bool host_enabled_after_about = true;
+    {
+        UiRobot robot;
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND) {
+                                EXPECT_EQ(addin_->UI_TB_About(), S_OK);
+                                owner_after_about = ui::ApplicationMainWindow();
+                                host_enabled_after_about = ::IsWindowEnabled(host_window) != FALSE;
+                            }),
+                            {UiRobot::Press, IDYES}});
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND about) { about_owner = ::GetWindow(about, GW_OWNER); }),
+                            {UiRobot::Press, IDOK}});
+        ASSERT_EQ(Publish(), 1);
+        EXPECT_EQ(robot.Boxes().size(), 2u);
+    }
+    EXPECT_EQ(about_owner, host_window);
+    EXPECT_EQ(owner_after_about, host_window);
+    EXPECT_FALSE(host_enabled_after_about);
+    EXPECT_TRUE(::IsWindowEnabled(host_window));
+    EXPECT_EQ(ui::ApplicationMainWindow(), nullptr);
 }
 
 TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {

@@ -258,6 +258,37 @@ TEST_F(ReferenceFiles, BrowsingPutsTheStoredFieldsBackIntoTheControls) {
     }
 }
 
+// After a browse, a missing path put over the chosen one in the file's field used to be accepted
+// untested, and the package went out without the file. The field takes no typing, and what is
+// accepted is the file the accept test found, whatever was put into the field some other way.
+TEST_F(ReferenceFiles, TheAcceptedPathIsTheFileChosenNeverTextPutIntoItsField) {
+    const std::wstring file = File(L"Chosen.txt");
+    const std::wstring missing = folder_.PathOf(L"Typed.txt");
+    bool read_only = false;
+    std::wstring after_typing;
+    UiRobot robot;
+    robot.AnswerDialog({{UiRobot::Press, IDC_REF_BROWSE}});
+    robot.AnswerDialog(ChooseFile(file));
+    robot.AnswerDialog({UiRobot::Inspect([&](HWND dialog) {
+                            HWND field = ::GetDlgItem(dialog, IDC_REF_FILE_PATH);
+                            read_only = (::GetWindowLongW(field, GWL_STYLE) & ES_READONLY) != 0;
+                            ::SendMessageW(field, EM_SETSEL, 0, -1);
+                            for (wchar_t key : missing) ::SendMessageW(field, WM_CHAR, key, 0);
+                            ::SendMessageW(field, WM_CLEAR, 0, 0);
+                            after_typing = Text(dialog, IDC_REF_FILE_PATH);
+                        }),
+                        {UiRobot::SetText, IDC_REF_FILE_PATH, missing},
+                        {UiRobot::Press, IDC_REF_ACCEPT}});
+    ReferenceFileList files;
+    AddReferenceFile(files, host_.list.get());
+
+    EXPECT_TRUE(read_only);
+    EXPECT_EQ(after_typing, file) << "keys and deleting do not reach the field";
+    EXPECT_EQ(robot.Boxes().size(), 2u) << "accepted at once: no box says the file is missing";
+    EXPECT_THAT(files, ::testing::ElementsAre(IsEntry(Entry(file, 1, L"", Shown(kSomeTime)))));
+    EXPECT_THAT(host_.ListControl()->Items(), ::testing::ElementsAre(file));
+}
+
 TEST_F(ReferenceFiles, HelpOpensTheHelpFileAndLeavesTheDialogOpen) {
     test::ShellRecording shell;
     UiRobot robot;
