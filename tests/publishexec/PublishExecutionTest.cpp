@@ -379,20 +379,26 @@ TEST_F(PublishExecution, AfterThePublishTheUserOpensTheViewerShowsTheFolderOrNei
     }
 }
 
-TEST_F(PublishExecution, AnEmptyViewerFolderMeansNoViewerNotOneAtTheRootOfTheCurrentDrive) {
-    // A program planted at the root of the current drive must not be taken for the viewer.
+TEST_F(PublishExecution, AViewerFolderThatIsNotFullyQualifiedMeansNoViewerNotOneFromTheCurrentFolderOrADriveRoot) {
+    // Programs planted where each relative folder would lead, with the current folder at the
+    // scratch folder: none of them may be taken for the viewer.
     wchar_t previous[MAX_PATH] = {};
     ASSERT_TRUE(::GetCurrentDirectoryW(MAX_PATH, previous));
     ASSERT_TRUE(::SetCurrentDirectoryW(Folder().c_str()));
-    const std::wstring planted = std::wstring(1, Folder()[0]) + L":\\TXVerrano.exe";
+    const std::wstring drive(1, Folder()[0]);
+    const std::wstring planted = drive + L":\\TXVerrano.exe";
     ASSERT_EQ(::GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES);
     {
         UniqueFileHandle file(
             ::CreateFileW(planted.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(file);
     }
-    ASSERT_TRUE(registry_.SetString(HKEY_LOCAL_MACHINE, kViewerKey, L"TornixVerrano", L""));
-    {
+    env_.Folder().WriteFile(L"TXVerrano.exe", "MZ");
+    env_.Folder().WriteFile(L"bin2\\TXVerrano.exe", "MZ");
+    for (const std::wstring& folder : {std::wstring(), std::wstring(L"bin2"), std::wstring(L"."), drive + L":",
+                                       std::wstring(L"\\"), std::wstring(L"\\\\")}) {
+        SCOPED_TRACE(camtest::Narrow(folder));
+        ASSERT_TRUE(registry_.SetString(HKEY_LOCAL_MACHINE, kViewerKey, L"TornixVerrano", folder));
         test::HostPageControls host;
         test::ShellRecording shell;
         UiRobot robot;
