@@ -10,6 +10,7 @@
 #include "publish/PublishPageHost.h"
 #include "publish/ReferenceFileCommands.h"
 #include "support/DiagnosticLog.h"
+#include "support/FileNameRules.h"
 #include "support/ResourceLibraryScope.h"
 #include "ui/MainWindow.h"
 #include "ResourceIds.h"
@@ -256,9 +257,10 @@ std::wstring CUserPropertyManagerPage::GetDefaultOutputPath() {
 
     ComPtr<TXDoc> cam_document = GetCamDocument(cam_application_.get());
     std::wstring machine;
-    // An empty name is no name: it would leave a dangling "-" in the file name.
-    if (GetMachineName(cam_document.get(), machine) && !machine.empty())
-        return stem + L"-" + machine + kPackageExtension;
+    // The machine's name is a label in the file name, never a path: made safe, it keeps the
+    // package in the document's folder. An empty name is no name: it would leave a dangling "-".
+    const std::wstring label = GetMachineName(cam_document.get(), machine) ? ToFileNameLabel(machine) : std::wstring();
+    if (!label.empty()) return stem + L"-" + label + kPackageExtension;
     LogMessage(L"Could not get Machine name");
     return stem + kPackageExtension;
 }

@@ -133,8 +133,31 @@ TEST_F(PublishPage, DefaultOutputPathFromTheDocumentAndTheMachine) {
         {"an empty machine name", sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"),
          [](camsim::CamScenario& s) { s.machine.name.clear(); }, L"D:\\Jobs\\Bracket.txvrpkg", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // The machine's name is a label in the file name: whatever it holds, the package stays a
+    // file in the document's folder.
+    const struct {
+        std::wstring machine;
+        std::wstring label;  // empty: no name at all
+    } machine_names[] = {
+        {L"..\\..\\..\\windows\\evil", L"_.._.._windows_evil"},
+        {L"DMU 50/5-axis", L"DMU 50_5-axis"},
+        {L"a: <b>", L"a_ _b_"},
+        {L"C:\\Mill", L"C__Mill"},
+        {L"\"*?|\"", L"_____"},
+        {L"tab\there\x01", L"tab_here_"},
+        {L" . Mill 3. . ", L"Mill 3"},
+        {L"..", L""},
+        {L" ", L""},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const auto& name : machine_names) {
+        all.push_back({"machine name", sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"),
+                       [machine = name.machine](camsim::CamScenario& s) { s.machine.name = machine; },
+                       L"D:\\Jobs\\Bracket" + (name.label.empty() ? L"" : L"-" + name.label) + L".txvrpkg",
+                       name.label.empty()});
+    }
+    for (const Case& c : all) {
+        SCOPED_TRACE(testing::Message() << c.name << ": " << testing::PrintToString(c.expected));
         sim::HostDocument* document = Open(c.document);
         camsim::CamScenario scenario = camsim::DefaultCamScenario();
         if (c.arrange) c.arrange(scenario);
