@@ -9,6 +9,7 @@
 #include "publish/PublishExecution.h"
 #include "publish/PublishPageHost.h"
 #include "publish/ReferenceFileCommands.h"
+#include "publish/ReentryGuard.h"
 #include "support/DiagnosticLog.h"
 #include "support/FileNameRules.h"
 #include "support/ResourceLibraryScope.h"
@@ -202,6 +203,9 @@ void CUserPropertyManagerPage::BuildPageControls() {
 }
 
 void CUserPropertyManagerPage::ShowForPublish(ITXApp* cam_application, int host_branded, int cam_version) {
+    // Refilling now would put another path in front of the user while a box asks about the one
+    // being published, and throw away what the user typed and added.
+    if (publish_attempt_running_) return;
     cam_application_.reset();
     LogMessage(L"Showing Publish dialog");
     cam_application_ = ComPtr<ITXApp>(cam_application);
@@ -292,8 +296,10 @@ void CUserPropertyManagerPage::BrowseButtonPressed() {
 }
 
 void CUserPropertyManagerPage::PublishButtonPressed() {
-    // The boxes of the publish run the host's messages, and a Publish command run from there
-    // refills this page: what the publish works with is held here until it is done.
+    const ReentryGuard attempt(publish_attempt_running_);
+    if (!attempt.Entered()) return;
+    // The boxes of the publish run the host's messages, and a disconnection from there lets go
+    // of the page's objects: what the publish works with is held here until it is done.
     const ComPtr<IHostPropertyManagerPage> page = page_;
     const ComPtr<IHostPageTextbox> output_box = output_box_;
     const ComPtr<ITXApp> cam_application = cam_application_;

@@ -4,6 +4,7 @@
 #include "addin/CBitmapHandler.h"
 #include "com/Strings.h"
 #include "publish/CPMPageHandler.h"
+#include "support/MessageFormat.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/ScratchAddinFolder.h"
@@ -389,6 +390,50 @@ TEST_F(PublishPageBrowse, TheButtonsReachTheReferenceFilesAndThePublishAndEachRu
     }
     EXPECT_TRUE(published);
     EXPECT_THAT(cam_->Journal(), Contains(JournalEntry{L"CamRefFileSetPath", {first}}));
+}
+
+TEST_F(PublishPage, WhileAnAttemptAsksNeitherASecondPressNorAPublishCommandReachesIntoIt) {
+    OpenBracket();
+    const std::wstring default_path = JobsFolder() + L"Bracket-Mill 1.txvrpkg";
+    const std::wstring untouched = env_.Folder().WriteFile(L"Jobs\\Bracket-Mill 1.txvrpkg", "nobody asked");
+    const std::wstring asked = env_.Folder().WriteFile(L"Jobs\\Asked.txvrpkg", "asked about");
+    ASSERT_EQ(untouched, default_path);
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    Control(5)->UserSetsText(asked);
+    log_.Take();
+
+    std::wstring text_after_command;
+    {
+        UiRobot robot;
+        // While the overwrite question is up: the Publish command once more, and Publish pressed again.
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND) {
+                                EXPECT_EQ(Publish(), 1);
+                                text_after_command = OutputText();
+                                EXPECT_EQ(Page()->PressButton(0), S_OK);
+                            }),
+                            {UiRobot::Press, IDYES}});
+        robot.Answer(IDNO);  // no viewer: show the folder? No.
+        EXPECT_EQ(Page()->PressButton(0), S_OK);
+        ASSERT_EQ(robot.Boxes().size(), 2u) << "the second press asked nothing";
+        EXPECT_EQ(robot.Boxes()[0].text, FormatResourceText(Text(IDS_ASK_OVERWRITE), {asked}));
+        EXPECT_EQ(robot.Boxes()[1].text, FormatResourceText(Text(IDS_ASK_OPEN_RESULT), {asked}));
+    }
+    EXPECT_EQ(text_after_command, asked) << "the command left the page as the user filled it";
+    EXPECT_EQ(Page()->ShowCount(), 1);
+    EXPECT_EQ(FileBytes(untouched), "nobody asked");
+    EXPECT_NE(FileBytes(asked), "asked about") << "the package replaced the file asked about";
+    EXPECT_EQ(Page()->LastCloseAccept(), 1);
+    const std::vector<std::string> lines = log_.Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Publish button clicked"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Showing Publish dialog"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Succeesfully Published"), 1);
+
+    // Once the attempt is over, the command refills and shows the page again.
+    ASSERT_EQ(Publish(), 1);
+    EXPECT_EQ(Page()->ShowCount(), 2);
+    EXPECT_EQ(OutputText(), default_path);
 }
 
 TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {
