@@ -314,6 +314,7 @@ void CUserPropertyManagerPage::PublishButtonPressed() {
     inputs.reference_files = &reference_files;
     inputs.cam = cam_application.get();
     inputs.cam_version = cam_version_;
+    inputs.document_path = addin_ ? addin_->GetActiveDocumentPath() : std::wstring();
     ::vrp::PublishButtonPressed(inputs);
 }
 

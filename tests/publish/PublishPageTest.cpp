@@ -436,6 +436,26 @@ TEST_F(PublishPage, WhileAnAttemptAsksNeitherASecondPressNorAPublishCommandReach
     EXPECT_EQ(OutputText(), default_path);
 }
 
+TEST_F(PublishPage, TheActiveDocumentsOwnFileIsRefusedAsTheOutputAndThePageStaysOpen) {
+    OpenBracket();
+    const std::wstring part = env_.Folder().WriteFile(L"Jobs\\Bracket.SLDPRT", "the part");
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    Control(5)->UserSetsText(JobsFolder() + L"BRACKET.sldprt");
+    cam_->ClearJournal();
+    {
+        UiRobot robot;
+        robot.Answer(IDOK);
+        EXPECT_EQ(Page()->PressButton(0), S_OK);
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ERR_OUTPUT_IS_DOCUMENT));
+    }
+    EXPECT_EQ(FileBytes(part), "the part");
+    EXPECT_EQ(Page()->LastCloseAccept(), std::nullopt) << "the user picks another path on the open page";
+    EXPECT_TRUE(cam_->Journal().empty());
+}
+
 TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {
     OpenBracket();
     StartCam();
