@@ -48,8 +48,8 @@ bool IsReservedDeviceName(std::wstring_view file_name) {
 
     static constexpr std::array<std::wstring_view, 6> kDevices = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$",
                                                                    L"CONOUT$"};
-    if (std::any_of(kDevices.begin(), kDevices.end(), [&](std::wstring_view d) { return EqualsIgnoringAsciiCase(base, d); }))
-        return true;
+    const auto names = [&](std::wstring_view device) { return EqualsIgnoringAsciiCase(base, device); };
+    if (std::any_of(kDevices.begin(), kDevices.end(), names)) return true;
     return base.size() == 4 && IsPortDigit(base[3]) &&
            (EqualsIgnoringAsciiCase(base.substr(0, 3), L"COM") || EqualsIgnoringAsciiCase(base.substr(0, 3), L"LPT"));
 }
