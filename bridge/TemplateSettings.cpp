@@ -3,6 +3,7 @@
 #include "bridge/CamDocument.h"
 #include "bridge/RegistryValues.h"
 #include "support/DiagnosticLog.h"
+#include "support/FileNameRules.h"
 
 #include <windows.h>
 #include <cwchar>
@@ -42,7 +43,9 @@ std::wstring GetViewerInstallFolder(int cam_version) {
     std::swprintf(key, 64, L"Software\\Halvern\\TornixVerrano\\Tornix %dx64", cam_version);
     std::wstring folder;
     GetRegistryValue(HKEY_LOCAL_MACHINE, key, L"TornixVerrano", folder);
-    return folder;
+    // A relative folder ("bin2", ".", "C:") would find whatever program of that name sits in
+    // the current folder or at a drive's root: only a full path names an installation.
+    return IsFullyQualifiedPath(folder) ? folder : std::wstring();
 }
 
 void SyncTemplateFolderSetting() {

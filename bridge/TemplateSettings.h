@@ -12,6 +12,8 @@ inline constexpr wchar_t kTornixSetupSheetKey[] = L"Software\\Halvern\\Tornix\\S
 std::wstring GetSetupSheetRegistryKey(int host_branded, int cam_version);
 // The template folder of a machine type (1 mill, 3 turn, 4 mill-turn), ending in a backslash.
 std::wstring GetTemplateDirName(int machine_type, int host_branded, int cam_version);
+// The viewer's installation folder as registered; empty when none is, or when the value is not
+// a fully qualified folder.
 std::wstring GetViewerInstallFolder(int cam_version);
 void SyncTemplateFolderSetting();
 

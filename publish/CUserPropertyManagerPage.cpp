@@ -9,7 +9,9 @@
 #include "publish/PublishExecution.h"
 #include "publish/PublishPageHost.h"
 #include "publish/ReferenceFileCommands.h"
+#include "publish/ReentryGuard.h"
 #include "support/DiagnosticLog.h"
+#include "support/FileNameRules.h"
 #include "support/ResourceLibraryScope.h"
 #include "ui/MainWindow.h"
 #include "ResourceIds.h"
@@ -201,6 +203,9 @@ void CUserPropertyManagerPage::BuildPageControls() {
 }
 
 void CUserPropertyManagerPage::ShowForPublish(ITXApp* cam_application, int host_branded, int cam_version) {
+    // Refilling now would put another path in front of the user while a box asks about the one
+    // being published, and throw away what the user typed and added.
+    if (publish_attempt_running_) return;
     cam_application_.reset();
     LogMessage(L"Showing Publish dialog");
     cam_application_ = ComPtr<ITXApp>(cam_application);
@@ -256,9 +261,10 @@ std::wstring CUserPropertyManagerPage::GetDefaultOutputPath() {
 
     ComPtr<TXDoc> cam_document = GetCamDocument(cam_application_.get());
     std::wstring machine;
-    // An empty name is no name: it would leave a dangling "-" in the file name.
-    if (GetMachineName(cam_document.get(), machine) && !machine.empty())
-        return stem + L"-" + machine + kPackageExtension;
+    // The machine's name is a label in the file name, never a path: made safe, it keeps the
+    // package in the document's folder. An empty name is no name: it would leave a dangling "-".
+    const std::wstring label = GetMachineName(cam_document.get(), machine) ? ToFileNameLabel(machine) : std::wstring();
+    if (!label.empty()) return stem + L"-" + label + kPackageExtension;
     LogMessage(L"Could not get Machine name");
     return stem + kPackageExtension;
 }
@@ -290,8 +296,10 @@ void CUserPropertyManagerPage::BrowseButtonPressed() {
 }
 
 void CUserPropertyManagerPage::PublishButtonPressed() {
-    // The boxes of the publish run the host's messages, and a Publish command run from there
-    // refills this page: what the publish works with is held here until it is done.
+    const ReentryGuard attempt(publish_attempt_running_);
+    if (!attempt.Entered()) return;
+    // The boxes of the publish run the host's messages, and a disconnection from there lets go
+    // of the page's objects: what the publish works with is held here until it is done.
     const ComPtr<IHostPropertyManagerPage> page = page_;
     const ComPtr<IHostPageTextbox> output_box = output_box_;
     const ComPtr<ITXApp> cam_application = cam_application_;
@@ -306,6 +314,7 @@ void CUserPropertyManagerPage::PublishButtonPressed() {
     inputs.reference_files = &reference_files;
     inputs.cam = cam_application.get();
     inputs.cam_version = cam_version_;
+    inputs.document_path = addin_ ? addin_->GetActiveDocumentPath() : std::wstring();
     ::vrp::PublishButtonPressed(inputs);
 }
 

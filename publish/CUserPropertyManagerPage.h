@@ -50,7 +50,8 @@ public:
     void BuildPageControls();
 
     // Each run of the Publish command: keeps the CAM application (replacing the one of the last
-    // run), refills the page and shows it.
+    // run), refills the page and shows it. While a publish attempt runs it does nothing at all:
+    // the page stays as the user left it and the attempt keeps its CAM application.
     void ShowForPublish(ITXApp* cam_application, int host_branded, int cam_version);
     void FillPageControls();
     // Document path without its extension, "-" and the machine's name, ".txvrpkg".
@@ -63,7 +64,8 @@ public:
     void SetControllerFlag(VARIANT_BOOL checked) noexcept { controller_flag_ = checked; }
     void SetTemplateFlag(VARIANT_BOOL checked) noexcept { template_flag_ = checked; }
 
-    // The Publish button and the buttons beside the reference-file list.
+    // The Publish button and the buttons beside the reference-file list. A press of Publish
+    // while its attempt runs (from one of its boxes) is ignored.
     void PublishButtonPressed();
     void AddReferenceFile();
     void EditReferenceFile();
@@ -80,6 +82,7 @@ public:
     ITXApp* CamApplication() const noexcept { return cam_application_.get(); }
     int HostBranded() const noexcept { return host_branded_; }
     int CamVersion() const noexcept { return cam_version_; }
+    bool PublishAttemptRunning() const noexcept { return publish_attempt_running_; }
 
 private:
     friend class ComObject<CUserPropertyManagerPage, TypeLibDispatch<IUserPropertyManagerPage>>;
@@ -118,6 +121,9 @@ private:
     int host_branded_ = 1;
     int cam_version_ = -1;
     ReferenceFileList reference_files_;  // entry i is item i of list box 19
+    // From the Publish press to its last box: its boxes run the host's messages, and neither a
+    // second press nor a Publish command may reach into the attempt from there.
+    bool publish_attempt_running_ = false;
 };
 
 }  // namespace vrp

@@ -10,6 +10,7 @@
 #include "com/Variant.h"
 #include "com/VariantArrays.h"
 #include "support/DiagnosticLog.h"
+#include "support/FileNameRules.h"
 #include "support/NVFileAndFolderUtilities.h"
 #include "support/NVMessageBox.h"
 #include "support/ResourceLibraryScope.h"
@@ -38,18 +39,25 @@ void ClosePage(IHostPropertyManagerPage* page) {
 
 void ShowError(UINT string_id) { (void)NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(string_id); }
 
-// A drive with its root ("C:\") or a share ("\\server\share\"). The CAM application writes the
-// file in its own process, whose current folder is not ours: a path that leans on the current
-// drive or folder would be tested here and written somewhere else.
-bool IsFullyQualifiedFolder(const std::wstring& folder) {
-    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-    if (folder.size() >= 3 && folder[1] == L':' && separator(folder[2])) return true;
-    return folder.size() >= 2 && separator(folder[0]) && separator(folder[1]);
-}
-
 bool FolderExists(const std::wstring& folder) {
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The CAM application writes the package, the viewer opens it and the shell selects it, each
+// through the classic calls: the path must fit in MAX_PATH, and the folder must leave room
+// beside it for the write test's probe file, or that test would fail for length and the user
+// read that the folder cannot be written. A path the splitting cannot take is longer still.
+bool IsTooLongForClassicCalls(const std::wstring& path, bool split, const std::wstring& folder) {
+    if (path.size() > kMaxClassicPathLength || (!path.empty() && !split)) return true;
+    return folder.size() + NVFileAndFolderUtilities::kLongestProbeNameLength > kMaxClassicPathLength;
+}
+
+const ReferanceFileParams* ReferenceFileAt(const ReferenceFileList* files, const std::wstring& path) {
+    if (!files) return nullptr;
+    for (const ReferanceFileParams& file : *files)
+        if (IsSamePath(file.FilePath, path)) return &file;
+    return nullptr;
 }
 
 // Opened for reading and writing while others may read and write it, and closed at once.
@@ -120,13 +128,15 @@ HRESULT CallPublishWithReferences(TXDoc* document, DISPID id, std::vector<ComPtr
 void PublishButtonPressed(const PublishInputs& inputs) {
     LogMessage(L"Publish button clicked");
     ResourceLibraryScope scope;
-    if (!ValidateOutputFile(inputs.output_box, inputs.last_browsed_path)) return;
-
+    // Read once: the boxes below run the host's messages, and whatever the box holds after them
+    // was neither tested nor asked about.
     const std::wstring output_path = TextOf(inputs.output_box);
     static const ReferenceFileList kNoReferenceFiles;
-    const HRESULT status =
-        PublishVerranoFile(inputs.cam, inputs.reference_files ? *inputs.reference_files : kNoReferenceFiles,
-                           output_path, VARIANT_TRUE, inputs.controller_flag, inputs.template_flag);
+    const ReferenceFileList& reference_files = inputs.reference_files ? *inputs.reference_files : kNoReferenceFiles;
+    if (!ValidateOutputFile(output_path, {inputs.last_browsed_path, inputs.document_path, &reference_files})) return;
+
+    const HRESULT status = PublishVerranoFile(inputs.cam, reference_files, output_path, VARIANT_TRUE,
+                                              inputs.controller_flag, inputs.template_flag);
     if (FAILED(status)) {
         ClosePage(inputs.page);
         return;
@@ -136,16 +146,37 @@ void PublishButtonPressed(const PublishInputs& inputs) {
     OfferToOpenResult(inputs.page, inputs.cam_version, output_path);
 }
 
-bool ValidateOutputFile(IHostPageTextbox* output_box, const std::wstring& last_browsed_path) {
+bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& context) {
     ResourceLibraryScope scope;
-    const std::wstring path = TextOf(output_box);
     const NVFileAndFolderUtilities utilities;
     std::wstring folder, name, extension;
-    (void)utilities.GetFolderOfPath(path, folder);
-    (void)utilities.SplitFileName(path, name, extension);
+    const bool split = utilities.GetFolderOfPath(path, folder) && utilities.SplitFileName(path, name, extension);
+    const std::wstring file_name = name + extension;
 
-    if (!IsFullyQualifiedFolder(folder) || !FolderExists(folder) || name.empty()) {
+    if (IsTooLongForClassicCalls(path, split, folder)) {
+        ShowError(IDS_ERR_OUTPUT_PATH_TOO_LONG);
+        return false;
+    }
+    // The CAM application writes the file in its own process, whose current drive and folder are
+    // not ours: a path that leans on them would be tested here and written somewhere else.
+    if (!IsFullyQualifiedPath(folder) || !FolderExists(folder) || name.empty() ||
+        HasCharacterNotAllowedInFileName(file_name)) {
         ShowError(IDS_ERR_OUTPUT_FOLDER);
+        return false;
+    }
+    // A device takes the package and keeps nothing, and a folder is no file: either would pass
+    // the tests below and end in a publish reported as done with no package anywhere.
+    if (IsReservedDeviceName(file_name) || FolderExists(path)) {
+        ShowError(IDS_ERR_OUTPUT_NOT_WRITABLE);
+        return false;
+    }
+    if (!context.document_path.empty() && IsSamePath(path, context.document_path)) {
+        ShowError(IDS_ERR_OUTPUT_IS_DOCUMENT);
+        return false;
+    }
+    // The package would carry the old copy of itself.
+    if (const ReferanceFileParams* itself = ReferenceFileAt(context.reference_files, path)) {
+        (void)NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(IDS_ERR_REFERENCE_IS_OUTPUT, {itself->FilePath});
         return false;
     }
     const bool exists = FileExists(path);
@@ -158,7 +189,7 @@ bool ValidateOutputFile(IHostPageTextbox* output_box, const std::wstring& last_b
         return false;
     }
     // A file chosen in the save-as dialog was asked about there already.
-    if (exists && path != last_browsed_path) {
+    if (exists && path != context.last_browsed_path) {
         return NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_OVERWRITE, {path}) != IDNO;
     }
     return true;
@@ -228,8 +259,8 @@ void ShowPublishError(long error_code) {
 void OfferToOpenResult(IHostPropertyManagerPage* page, long cam_version, const std::wstring& output_path) {
     ResourceLibraryScope scope;
     const std::wstring folder = GetViewerInstallFolder(static_cast<int>(cam_version));
-    // No folder means no viewer: "\TXVerrano.exe" would be whatever program sits at the root of
-    // the current drive.
+    // No folder (none registered, or one that is not fully qualified) means no viewer:
+    // "\TXVerrano.exe" would be whatever program sits at the root of the current drive.
     const std::wstring viewer = folder.empty() ? std::wstring() : folder + L"\\" + kViewerFileName;
     const bool show_folder = [&] {
         if (!viewer.empty() && FileExists(viewer)) {

@@ -20,14 +20,26 @@ struct PublishInputs {
     const ReferenceFileList* reference_files = nullptr;
     ITXApp* cam = nullptr;                     // borrowed CAM application
     long cam_version = -1;
+    std::wstring document_path;                // the active document's own file
 };
 
+// Reads the output box once; that one path is tested, asked about and published.
 void PublishButtonPressed(const PublishInputs& inputs);
 
-// Yes when the path in the output box may be published to. Each test that fails shows its
-// box: no usable folder or no name (213), a file that cannot be written or a folder that
-// cannot (226), an existing file the user typed rather than chose and will not overwrite (227).
-bool ValidateOutputFile(IHostPageTextbox* output_box, const std::wstring& last_browsed_path);
+// What the output path is tested against besides the file system.
+struct OutputFileContext {
+    std::wstring last_browsed_path = {};  // chosen in the save-as dialog, which asked about overwriting
+    std::wstring document_path = {};      // the active document's file: never a place for the package
+    const ReferenceFileList* reference_files = nullptr;  // none of them may be the package itself
+};
+
+// Yes when the path may be published to. Each test that fails shows its box, in this order: a
+// path or folder too long for the classic file calls (330); no usable folder, no name, or a
+// name with a character no file name may hold (213); a device name, an existing folder (226);
+// the active document's file (331); a reference file that is the output itself (332); a file
+// that cannot be written or a folder that cannot (226); an existing file the user typed
+// rather than chose and will not overwrite (227).
+bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& context);
 
 // Has the CAM document of the active part write the Verrano file. Success only when the CAM
 // application reported success; every failure has been shown to the user.

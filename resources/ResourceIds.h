@@ -59,6 +59,9 @@
 #define IDS_ERR_NOTHING_TO_POST      253
 #define IDS_ERR_NO_CAM_DOCUMENT      254
 #define IDS_ERR_PUBLISH_FAILED       314   // a publish that failed without a code of its own
+#define IDS_ERR_OUTPUT_PATH_TOO_LONG 330
+#define IDS_ERR_OUTPUT_IS_DOCUMENT   331
+#define IDS_ERR_REFERENCE_IS_OUTPUT  332   // one %s: the reference file
 
 // Reference file dialog
 #define IDS_REF_BROWSE_TITLE         301

@@ -3,6 +3,7 @@
 // Paths are Windows paths; splitting and wildcard matching are left to the platform so they
 // behave exactly as the rest of Windows does. Failures show only in the results: nothing here
 // logs or shows a message.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
 
     // True when a new file could be created in the folder; the probe file is deleted again.
     bool CanWriteToFolder(const std::wstring& folder) const;
+    // The longest name of that probe file ("test_23_59_59.tmp"), which must fit beside the folder.
+    static constexpr std::size_t kLongestProbeNameLength = 17;
 
     std::wstring BuildFilePath(const std::wstring& folder, const std::wstring& name, const std::wstring& ext) const;
     std::wstring NormalizeExtension(const std::wstring& ext) const;

@@ -4,6 +4,7 @@
 #include "addin/CBitmapHandler.h"
 #include "com/Strings.h"
 #include "publish/CPMPageHandler.h"
+#include "support/MessageFormat.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/ScratchAddinFolder.h"
@@ -133,8 +134,31 @@ TEST_F(PublishPage, DefaultOutputPathFromTheDocumentAndTheMachine) {
         {"an empty machine name", sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"),
          [](camsim::CamScenario& s) { s.machine.name.clear(); }, L"D:\\Jobs\\Bracket.txvrpkg", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // The machine's name is a label in the file name: whatever it holds, the package stays a
+    // file in the document's folder.
+    const struct {
+        std::wstring machine;
+        std::wstring label;  // empty: no name at all
+    } machine_names[] = {
+        {L"..\\..\\..\\windows\\evil", L"_.._.._windows_evil"},
+        {L"DMU 50/5-axis", L"DMU 50_5-axis"},
+        {L"a: <b>", L"a_ _b_"},
+        {L"C:\\Mill", L"C__Mill"},
+        {L"\"*?|\"", L"_____"},
+        {L"tab\there\x01", L"tab_here_"},
+        {L" . Mill 3. . ", L"Mill 3"},
+        {L"..", L""},
+        {L" ", L""},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const auto& name : machine_names) {
+        all.push_back({"machine name", sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"),
+                       [machine = name.machine](camsim::CamScenario& s) { s.machine.name = machine; },
+                       L"D:\\Jobs\\Bracket" + (name.label.empty() ? L"" : L"-" + name.label) + L".txvrpkg",
+                       name.label.empty()});
+    }
+    for (const Case& c : all) {
+        SCOPED_TRACE(testing::Message() << c.name << ": " << testing::PrintToString(c.expected));
         sim::HostDocument* document = Open(c.document);
         camsim::CamScenario scenario = camsim::DefaultCamScenario();
         if (c.arrange) c.arrange(scenario);
@@ -475,6 +499,70 @@ TEST_F(PublishPage, ACommandRunWhileABoxIsUpKeepsTheHostDisabledAndGivesTheOwner
     EXPECT_FALSE(host_enabled_after_about);
     EXPECT_TRUE(::IsWindowEnabled(host_window));
     EXPECT_EQ(ui::ApplicationMainWindow(), nullptr);
+}
+
+TEST_F(PublishPage, WhileAnAttemptAsksNeitherASecondPressNorAPublishCommandReachesIntoIt) {
+    OpenBracket();
+    const std::wstring default_path = JobsFolder() + L"Bracket-Mill 1.txvrpkg";
+    const std::wstring untouched = env_.Folder().WriteFile(L"Jobs\\Bracket-Mill 1.txvrpkg", "nobody asked");
+    const std::wstring asked = env_.Folder().WriteFile(L"Jobs\\Asked.txvrpkg", "asked about");
+    ASSERT_EQ(untouched, default_path);
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    Control(5)->UserSetsText(asked);
+    log_.Take();
+
+    std::wstring text_after_command;
+    {
+        UiRobot robot;
+        // While the overwrite question is up: the Publish command once more, and Publish pressed again.
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND) {
+                                EXPECT_EQ(Publish(), 1);
+                                text_after_command = OutputText();
+                                EXPECT_EQ(Page()->PressButton(0), S_OK);
+                            }),
+                            {UiRobot::Press, IDYES}});
+        robot.Answer(IDNO);  // no viewer: show the folder? No.
+        EXPECT_EQ(Page()->PressButton(0), S_OK);
+        ASSERT_EQ(robot.Boxes().size(), 2u) << "the second press asked nothing";
+        EXPECT_EQ(robot.Boxes()[0].text, FormatResourceText(Text(IDS_ASK_OVERWRITE), {asked}));
+        EXPECT_EQ(robot.Boxes()[1].text, FormatResourceText(Text(IDS_ASK_OPEN_RESULT), {asked}));
+    }
+    EXPECT_EQ(text_after_command, asked) << "the command left the page as the user filled it";
+    EXPECT_EQ(Page()->ShowCount(), 1);
+    EXPECT_EQ(FileBytes(untouched), "nobody asked");
+    EXPECT_NE(FileBytes(asked), "asked about") << "the package replaced the file asked about";
+    EXPECT_EQ(Page()->LastCloseAccept(), 1);
+    const std::vector<std::string> lines = log_.Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Publish button clicked"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Showing Publish dialog"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Succeesfully Published"), 1);
+
+    // Once the attempt is over, the command refills and shows the page again.
+    ASSERT_EQ(Publish(), 1);
+    EXPECT_EQ(Page()->ShowCount(), 2);
+    EXPECT_EQ(OutputText(), default_path);
+}
+
+TEST_F(PublishPage, TheActiveDocumentsOwnFileIsRefusedAsTheOutputAndThePageStaysOpen) {
+    OpenBracket();
+    const std::wstring part = env_.Folder().WriteFile(L"Jobs\\Bracket.SLDPRT", "the part");
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    Control(5)->UserSetsText(JobsFolder() + L"BRACKET.sldprt");
+    cam_->ClearJournal();
+    {
+        UiRobot robot;
+        robot.Answer(IDOK);
+        EXPECT_EQ(Page()->PressButton(0), S_OK);
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ERR_OUTPUT_IS_DOCUMENT));
+    }
+    EXPECT_EQ(FileBytes(part), "the part");
+    EXPECT_EQ(Page()->LastCloseAccept(), std::nullopt) << "the user picks another path on the open page";
+    EXPECT_TRUE(cam_->Journal().empty());
 }
 
 TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {

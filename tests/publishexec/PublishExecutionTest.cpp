@@ -3,7 +3,9 @@
 // recorded instead of started.
 #include "publish/PublishExecution.h"
 #include "com/SehTranslator.h"
+#include "support/FileNameRules.h"
 #include "support/MessageFormat.h"
+#include "support/NVFileAndFolderUtilities.h"
 #include "support/ResourceLibraryScope.h"
 #include "tests/cam/CamObjectsFixture.h"
 #include "tests/cam/CamTestSupport.h"
@@ -20,6 +22,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace vrp {
@@ -57,6 +60,10 @@ std::wstring ReadOnlyFile(test::ScratchFolder& folder) {
                                                                                                      : std::wstring();
 }
 
+// The widest output folder, its separator included, that leaves room within MAX_PATH for the
+// name of the probe file the folder write test creates in it.
+constexpr size_t kWidestFolder = kMaxClassicPathLength - NVFileAndFolderUtilities::kLongestProbeNameLength;
+
 class PublishExecution : public camtest::CamObjects {
 protected:
     void SetUp() override {
@@ -70,6 +77,19 @@ protected:
     }
 
     std::wstring Folder() { return env_.Folder().Path(); }
+    // An existing folder below the scratch folder whose path, with its separator, has this length.
+    std::wstring FolderOfLength(size_t length) {
+        std::wstring relative;
+        for (size_t left = length - Folder().size(); left > 0;) {
+            const size_t part = std::min<size_t>(left - 1, 200);  // one component below the Unix limit
+            relative += std::wstring(part, L'f') + L"\\";
+            left -= part + 1;
+        }
+        const std::wstring folder = env_.Folder().CreateFolder(relative);
+        EXPECT_EQ(folder.size(), length);
+        EXPECT_NE(::GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the long folder exists";
+        return folder;
+    }
     std::wstring Package() { return env_.Folder().PathOf(L"Bracket-Mill 1.txvrpkg"); }
 
     static CamScenario Scenario() { return camsim::DefaultCamScenario(); }
@@ -92,6 +112,9 @@ TEST_F(PublishExecution, OutputPathTestsRunInOrderAndTheFirstThatFailsSaysWhy) {
     // Wine maps Z: to the Unix root; /proc is a folder nobody may create files in, root included.
     const std::wstring unwritable = L"Z:\\proc\\Bracket.txvrpkg";
     ASSERT_NE(::GetFileAttributesW(L"Z:\\proc"), INVALID_FILE_ATTRIBUTES);
+    // The longest folder that leaves room for the write test's probe, and a path of 259 characters in it.
+    const std::wstring widest = FolderOfLength(kWidestFolder);
+    const std::wstring longest = widest + std::wstring(kMaxClassicPathLength - widest.size() - 8, L'n') + L".txvrpkg";
 
     struct Case {
         const char* name;
@@ -111,6 +134,12 @@ TEST_F(PublishExecution, OutputPathTestsRunInOrderAndTheFirstThatFailsSaysWhy) {
         {"read-only file", read_only, read_only, IDS_ERR_OUTPUT_NOT_WRITABLE, IDOK, false},
         {"folder that takes no new file", unwritable, L"", IDS_ERR_OUTPUT_NOT_WRITABLE, IDOK, false},
         {"new file", Folder() + L"New.txvrpkg", L"", 0, std::nullopt, true},
+        {"names that only look like devices", Folder() + L"COM10.NUL.txvrpkg", L"", 0, std::nullopt, true},
+        {"a device name inside the name", Folder() + L"Bracket-NUL.txvrpkg", L"", 0, std::nullopt, true},
+        {"the widest folder, the longest path", longest, L"", 0, std::nullopt, true},
+        {"one character more", longest + L"x", L"", IDS_ERR_OUTPUT_PATH_TOO_LONG, IDOK, false},
+        {"a folder one character wider", FolderOfLength(kWidestFolder + 1) + L"a.txvrpkg", L"",
+         IDS_ERR_OUTPUT_PATH_TOO_LONG, IDOK, false},
         {"existing file typed, overwrite", existing, L"", IDS_ASK_OVERWRITE, IDYES, true},
         {"existing file typed, keep", existing, L"", IDS_ASK_OVERWRITE, IDNO, false},
         {"existing file chosen in the save-as dialog", existing, existing, 0, std::nullopt, true},
@@ -119,18 +148,15 @@ TEST_F(PublishExecution, OutputPathTestsRunInOrderAndTheFirstThatFailsSaysWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::HostPageControls host;
-        host.SetOutputText(c.path);
         UiRobot robot;
         if (c.answer) robot.Answer(*c.answer);
-        EXPECT_EQ(ValidateOutputFile(host.output_box.get(), c.last_browsed), c.go_on);
+        EXPECT_EQ(ValidateOutputFile(c.path, {.last_browsed_path = c.last_browsed}), c.go_on);
         ASSERT_EQ(robot.Boxes().size(), c.box ? 1u : 0u);
         if (c.box) {
             const test::Box& box = robot.Boxes()[0];
             EXPECT_EQ(box.text, c.box == IDS_ASK_OVERWRITE ? Text(c.box, c.path) : Text(c.box));
             EXPECT_EQ(box.icon, c.box == IDS_ASK_OVERWRITE ? BoxIcon::Warning : BoxIcon::Error);
         }
-        EXPECT_THAT(host.model.JournalOn(L"control:5"), JournalIs({{L"HostGetTextboxText", {}}}));
     }
     // The tests wrote nothing: no probe file left, every file as it was.
     EXPECT_EQ(camtest::ReadFileBytes(existing), "old package");
@@ -379,20 +405,26 @@ TEST_F(PublishExecution, AfterThePublishTheUserOpensTheViewerShowsTheFolderOrNei
     }
 }
 
-TEST_F(PublishExecution, AnEmptyViewerFolderMeansNoViewerNotOneAtTheRootOfTheCurrentDrive) {
-    // A program planted at the root of the current drive must not be taken for the viewer.
+TEST_F(PublishExecution, AViewerFolderThatIsNotFullyQualifiedMeansNoViewerNotOneFromTheCurrentFolderOrADriveRoot) {
+    // Programs planted where each relative folder would lead, with the current folder at the
+    // scratch folder: none of them may be taken for the viewer.
     wchar_t previous[MAX_PATH] = {};
     ASSERT_TRUE(::GetCurrentDirectoryW(MAX_PATH, previous));
     ASSERT_TRUE(::SetCurrentDirectoryW(Folder().c_str()));
-    const std::wstring planted = std::wstring(1, Folder()[0]) + L":\\TXVerrano.exe";
+    const std::wstring drive(1, Folder()[0]);
+    const std::wstring planted = drive + L":\\TXVerrano.exe";
     ASSERT_EQ(::GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES);
     {
         UniqueFileHandle file(
             ::CreateFileW(planted.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(file);
     }
-    ASSERT_TRUE(registry_.SetString(HKEY_LOCAL_MACHINE, kViewerKey, L"TornixVerrano", L""));
-    {
+    env_.Folder().WriteFile(L"TXVerrano.exe", "MZ");
+    env_.Folder().WriteFile(L"bin2\\TXVerrano.exe", "MZ");
+    for (const std::wstring& folder : {std::wstring(), std::wstring(L"bin2"), std::wstring(L"."), drive + L":",
+                                       std::wstring(L"\\"), std::wstring(L"\\\\")}) {
+        SCOPED_TRACE(camtest::Narrow(folder));
+        ASSERT_TRUE(registry_.SetString(HKEY_LOCAL_MACHINE, kViewerKey, L"TornixVerrano", folder));
         test::HostPageControls host;
         test::ShellRecording shell;
         UiRobot robot;
@@ -466,6 +498,8 @@ TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
         }
         EXPECT_THAT(log_.Take(), ElementsAreArray(c.log));
         EXPECT_TRUE(shell.Requests().empty());
+        EXPECT_THAT(host.model.JournalOn(L"control:5"), JournalIs({{L"HostGetTextboxText", {}}}))
+            << "the output box is read once";
     }
     // The package the CAM wrote in the first case carries the reference file.
     std::string error;
@@ -474,6 +508,109 @@ TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
     std::vector<std::string> names;
     for (const auto& member : members) names.push_back(member.name);
     EXPECT_THAT(names, ::testing::Contains("references/1/Notes.txt"));
+}
+
+TEST_F(PublishExecution, PathsThatCannotBeThePackageAreRefusedBeforeAnythingIsAskedOrCalled) {
+    const std::wstring document = env_.Folder().WriteFile(L"Bracket.SLDPRT", "the part");
+    const std::wstring notes = env_.Folder().WriteFile(L"Notes.txt", "setup notes");
+    const std::wstring existing = env_.Folder().WriteFile(L"Existing.txvrpkg", "old package");
+    env_.Folder().CreateFolder(L"Sub");
+    env_.Folder().CreateFolder(L"Folder.txvrpkg");
+    const std::wstring deep = FolderOfLength(300);
+    const ReferenceFileList files = {Entry(notes, 1, L"Setup", L"-"), Entry(existing, 0, L"", L"-")};
+    struct Case {
+        std::wstring path;
+        UINT box;
+    } cases[] = {
+        {Folder() + L"NUL.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
+        {Folder() + L"nul", IDS_ERR_OUTPUT_NOT_WRITABLE},
+        {Folder() + L"Com1.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
+        {Folder() + L"AUX.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
+        {Folder() + L"con.tar.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
+        {Folder() + L"PRN .txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
+        {Folder() + L"lpt9.TXVRPKG", IDS_ERR_OUTPUT_NOT_WRITABLE},
+        {Folder() + L"COM\u00B9.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
+        {Folder() + L"CONOUT$.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
+        {Folder() + L"Sub", IDS_ERR_OUTPUT_NOT_WRITABLE},
+        {Folder() + L"Folder.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
+        {Folder() + L"a*b.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
+        {Folder() + L"a?b.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
+        {Folder() + L"a|b.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
+        {Folder() + L"a\"b.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
+        {Folder() + L"a<b>.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
+        {Folder() + L"a\tb.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
+        {Folder() + L"a\x01.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
+        {Folder() + L"a:stream.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
+        {deep + L"Bracket.txvrpkg", IDS_ERR_OUTPUT_PATH_TOO_LONG},
+        {document, IDS_ERR_OUTPUT_IS_DOCUMENT},
+        {Folder() + L"Sub\\..\\bracket.sldprt", IDS_ERR_OUTPUT_IS_DOCUMENT},
+        {Folder() + L"EXISTING.txvrpkg", IDS_ERR_REFERENCE_IS_OUTPUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(camtest::Narrow(c.path));
+        ComPtr<ITXApp> app = App(Scenario());
+        test::HostPageControls host;
+        host.SetOutputText(c.path);
+        UiRobot robot;
+        robot.Answer(IDOK);
+        log_.Take();
+
+        PublishInputs inputs;
+        inputs.page = host.page.get();
+        inputs.output_box = host.output_box.get();
+        inputs.reference_files = &files;
+        inputs.cam = app.get();
+        inputs.cam_version = kCamVersion;
+        inputs.document_path = document;
+        PublishButtonPressed(inputs);
+
+        ASSERT_EQ(robot.Boxes().size(), 1u) << "refused, and nothing asked";
+        EXPECT_EQ(robot.Boxes()[0].text,
+                  c.box == IDS_ERR_REFERENCE_IS_OUTPUT ? Text(c.box, existing) : Text(c.box));
+        EXPECT_EQ(robot.Boxes()[0].icon, BoxIcon::Error);
+        EXPECT_THAT(Journal(), JournalIs({})) << "the CAM application is not called";
+        EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), JournalIs({}));
+        EXPECT_TRUE(host.Page()->Shown()) << "the user corrects the path on the open page";
+        EXPECT_THAT(log_.Take(), ElementsAre("Publish button clicked"));
+    }
+    EXPECT_EQ(camtest::ReadFileBytes(document), "the part");
+    EXPECT_EQ(camtest::ReadFileBytes(existing), "old package");
+}
+
+TEST_F(PublishExecution, TheFileAskedAboutIsTheFileWrittenWhateverTheBoxHoldsAfterTheQuestion) {
+    const std::wstring asked = env_.Folder().WriteFile(L"Asked.txvrpkg", "asked about");
+    const std::wstring victim = env_.Folder().WriteFile(L"Victim.txvrpkg", "nobody asked");
+    ComPtr<ITXApp> app = App(Scenario());
+    test::HostPageControls host;
+    host.SetOutputText(asked);
+    test::ShellRecording shell;
+    {
+        UiRobot robot;
+        // While the question is up, the text box changes under it.
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND) { host.SetOutputText(victim); }), {UiRobot::Press, IDYES}});
+        robot.Answer(IDNO);  // no viewer: show the folder? No.
+
+        PublishInputs inputs;
+        inputs.page = host.page.get();
+        inputs.output_box = host.output_box.get();
+        inputs.cam = app.get();
+        inputs.cam_version = kCamVersion;
+        PublishButtonPressed(inputs);
+
+        ASSERT_EQ(robot.Boxes().size(), 2u);
+        EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ASK_OVERWRITE, asked));
+        EXPECT_EQ(robot.Boxes()[1].text, Text(IDS_ASK_OPEN_RESULT, asked));
+    }
+    EXPECT_THAT(test::OpsOf(Journal()), ::testing::Contains(L"PublishVerranoFileRef"));
+    for (const JournalEntry& call : Journal()) {
+        if (call.op == L"PublishVerranoFileRef") {
+            EXPECT_EQ(call.args.at(0), asked);
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(camtest::ReadZip(camtest::ReadFileBytes(asked), error).empty()) << "the package replaced it";
+    EXPECT_EQ(camtest::ReadFileBytes(victim), "nobody asked");
+    EXPECT_THAT(host.model.JournalOn(L"control:5"), JournalIs({{L"HostGetTextboxText", {}}}));
 }
 
 TEST(PublishFailureText, EveryLanguageHasTheGeneralPublishFailureAsAPlainText) {
