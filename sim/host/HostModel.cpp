@@ -212,6 +212,17 @@ void HostModel::AnswerNothing(std::wstring op, int times) {
     else failures_[std::move(op)] = Failure{S_OK, true, times};
 }
 
+void HostModel::RefuseInterface(std::wstring target, const IID& iid) {
+    refused_interfaces_.emplace_back(std::move(target), iid);
+}
+
+bool HostModel::RefusesInterface(std::wstring_view target, REFIID iid) const noexcept {
+    if (iid == IID_IUnknown) return false;
+    for (const auto& [name, refused] : refused_interfaces_)
+        if (name == target && refused == iid) return true;
+    return false;
+}
+
 HostCall HostModel::Enter(const std::wstring& target, std::wstring_view op, std::vector<std::wstring> args) {
     journal_.push_back(JournalEntry{std::wstring(op), std::move(args)});
     journal_targets_.push_back(target);
