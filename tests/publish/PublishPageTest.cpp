@@ -223,6 +223,46 @@ TEST_F(PublishPage, EachRunResetsTheFieldsAndKeepsTheChoices) {
                                                          {L"HostShowPage", {}}}));
 }
 
+// Each check box is one argument of the CAM publish call: controller third, template fourth.
+TEST_F(PublishPage, EachCheckBoxReachesItsOwnFlagOfTheCamPublishCall) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<long, bool>> toggles;  // control, checked
+        const wchar_t* controller;
+        const wchar_t* template_flag;
+    } rows[] = {
+        {"both as they start", {}, L"-1", L"-1"},
+        {"template off", {{12, false}}, L"-1", L"0"},
+        {"controller off", {{8, false}}, L"0", L"-1"},
+        {"both off", {{8, false}, {12, false}}, L"0", L"0"},
+        {"template off and on again", {{12, false}, {12, true}}, L"-1", L"-1"},
+    };
+    OpenBracket();
+    const std::wstring output = JobsFolder() + L"Bracket-Mill 1.txvrpkg";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartCam();
+        Connect();
+        ASSERT_EQ(Publish(), 1);
+        for (const auto& [control, checked] : row.toggles) EXPECT_EQ(Page()->ToggleCheckbox(control, checked), S_OK);
+        cam_->ClearJournal();
+        {
+            UiRobot robot;
+            robot.Answer(IDNO);  // no viewer: show the folder? No.
+            EXPECT_EQ(Page()->PressButton(0), S_OK);
+            EXPECT_EQ(robot.Boxes().size(), 1u);
+        }
+        JournalEntries published;
+        for (const JournalEntry& call : cam_->Journal())
+            if (call.op == L"PublishVerranoFileRef") published.push_back(call);
+        ASSERT_EQ(published.size(), 1u);
+        EXPECT_EQ(published[0].args, (std::vector<std::wstring>{output, L"-1", row.controller, row.template_flag,
+                                                                 L"VT_EMPTY"}));
+        Disconnect();
+        ASSERT_TRUE(::DeleteFileW(output.c_str())) << "the package was written";
+    }
+}
+
 class PublishPageBrowse : public PublishPage {
 protected:
     void SetUp() override {
