@@ -318,6 +318,35 @@ TEST_F(PublishPageBrowse, TheChosenFileBecomesTheOutputAndTheNextRunResetsIt) {
     EXPECT_EQ(Owner()->LastBrowsedPath(), chosen) << "the browsed path is never cleared";
 }
 
+// The save-as dialog itself asks before it takes a file that exists, in a box it owns: Yes takes
+// the file as the output, No leaves the dialog open.
+TEST_F(PublishPageBrowse, AFileThatExistsIsOnlyTakenAfterTheDialogAskedAboutIt) {
+    OpenBracket();
+    const std::wstring existing = env_.Folder().WriteFile(L"Jobs\\Existing.txvrpkg", "earlier");
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    const std::wstring default_path = OutputText();
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No, then Cancel");
+        UiRobot robot;
+        robot.AnswerDialog({Choose(existing), {UiRobot::Press, IDOK}});
+        robot.Answer(answer);
+        if (answer == IDNO) robot.Answer(IDCANCEL);  // the dialog is still open
+        EXPECT_EQ(Page()->PressButton(6), S_OK);
+        ASSERT_EQ(robot.Boxes().size(), 2u);
+        const Box& question = robot.Boxes()[1];
+        EXPECT_TRUE(question.message_box);
+        std::vector<int> buttons;
+        for (const BoxButton& button : question.buttons) buttons.push_back(button.id);
+        EXPECT_EQ(buttons, (std::vector<int>{IDYES, IDNO})) << "the system's overwrite question";
+        EXPECT_EQ(question.owner, robot.Boxes()[0].window) << "the dialog owns its question";
+        EXPECT_EQ(OutputText(), answer == IDYES ? existing : default_path);
+        EXPECT_EQ(Owner()->LastBrowsedPath(), answer == IDYES ? existing : L"");
+    }
+    EXPECT_EQ(FileBytes(existing), "earlier") << "choosing is not writing";
+}
+
 TEST_F(PublishPageBrowse, CancelOrNoMainWindowChangesNothing) {
     OpenBracket();
     StartCam();
