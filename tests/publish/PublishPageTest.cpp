@@ -457,6 +457,53 @@ TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {
     ExpectRef(kept, 1);
 }
 
+// A host may keep the page, and the handler with it, after the add-in disconnected: what the
+// user does on that page then reaches nothing of the add-in, which stays as it was left.
+TEST_F(PublishPage, AHandlerTheHostKeptAfterDisconnectionReachesNothing) {
+    OpenBracket();
+    env_.Folder().WriteFile(L"Jobs\\Notes.txt", "notes");
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    ComPtr<CUserPropertyManagerPage> owner(Owner());
+    ComPtr<sim::HostPage> kept(Page());
+    Disconnect();
+    ASSERT_EQ(Page(), kept.get());
+    host_.ClearJournal();
+    cam_->ClearJournal();
+    const struct {
+        const char* name;
+        std::function<HRESULT()> act;
+        HRESULT answer;
+    } rows[] = {
+        {"controller box", [&] { return kept->ToggleCheckbox(8, false); }, S_OK},
+        {"template box", [&] { return kept->ToggleCheckbox(12, false); }, S_OK},
+        {"Publish", [&] { return kept->PressButton(0); }, S_OK},
+        {"Browse", [&] { return kept->PressButton(6); }, S_OK},
+        {"Add", [&] { return kept->PressButton(16); }, S_OK},
+        {"Edit", [&] { return kept->PressButton(17); }, S_OK},
+        {"Remove", [&] { return kept->PressButton(18); }, S_OK},
+        {"output text", [&] { return kept->ChangeText(5, L"C:\\Elsewhere\\typed.txvrpkg"); }, E_NOTIMPL},
+        {"output notification", [&] { return kept->NotifyControl(5); }, S_OK},
+        {"list selection", [&] { return kept->SelectListboxItem(19, 0); }, E_NOTIMPL},
+    };
+    {
+        UiRobot robot;  // any box or dialog would fail the test
+        for (const auto& row : rows) EXPECT_EQ(row.act(), row.answer) << row.name;
+        EXPECT_TRUE(robot.Boxes().empty());
+    }
+    EXPECT_EQ(owner->ControllerFlag(), VARIANT_TRUE);
+    EXPECT_EQ(owner->TemplateFlag(), VARIANT_TRUE);
+    EXPECT_TRUE(owner->ReferenceFiles().empty());
+    EXPECT_EQ(owner->LastBrowsedPath(), L"");
+    EXPECT_TRUE(host_.Journal().empty()) << "no host call";
+    EXPECT_TRUE(cam_->Journal().empty()) << "no CAM call";
+    EXPECT_EQ(cam_->LiveObjectCount(), 0u);
+    kept.reset();
+    EXPECT_EQ(Page(), nullptr) << "the handler kept nothing alive";
+    ExpectRef(owner, 1);
+}
+
 TEST(PublishPageHandler, HelpWithoutAHelpFileAnswersNotHandled) {
     test::ScratchAddinFolder addin;  // holds no help file
     ShellRecording shell;
