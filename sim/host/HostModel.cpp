@@ -278,18 +278,20 @@ std::map<std::wstring, ULONG> HostModel::OutsideReferences() const {
     return outside;
 }
 
-std::vector<HRESULT> HostModel::FireApplicationEvent(DISPID id, const std::vector<EventArg>& args) {
-    return application_->EventPoint()->Fire(id, args);
+std::vector<HRESULT> HostModel::FireApplicationEvent(DISPID id, const std::vector<EventArg>& args,
+                                                     const std::vector<NamedEventArg>& named) {
+    return application_->EventPoint()->Fire(id, args, named);
 }
 
-std::vector<HRESULT> HostModel::FireDocumentEvent(HostDocument* document, DISPID id,
-                                                  const std::vector<EventArg>& args) {
+std::vector<HRESULT> HostModel::FireDocumentEvent(HostDocument* document, DISPID id, const std::vector<EventArg>& args,
+                                                  const std::vector<NamedEventArg>& named) {
     HostConnectionPoint* point = document ? document->EventPoint() : nullptr;
-    return point ? point->Fire(id, args) : std::vector<HRESULT>{};
+    return point ? point->Fire(id, args, named) : std::vector<HRESULT>{};
 }
 
-std::vector<HRESULT> HostModel::FireViewEvent(HostView* view, DISPID id, const std::vector<EventArg>& args) {
-    return view ? view->EventPoint()->Fire(id, args) : std::vector<HRESULT>{};
+std::vector<HRESULT> HostModel::FireViewEvent(HostView* view, DISPID id, const std::vector<EventArg>& args,
+                                              const std::vector<NamedEventArg>& named) {
+    return view ? view->EventPoint()->Fire(id, args, named) : std::vector<HRESULT>{};
 }
 
 std::wstring HostModel::ObjectText(IUnknown* object) const {

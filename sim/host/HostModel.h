@@ -220,9 +220,13 @@ public:
     void AllowSinksLeftConnected() noexcept { sinks_may_stay_ = true; }
 
     // ---- events: every advised sink is invoked; the answers are theirs, in advise order
-    std::vector<HRESULT> FireApplicationEvent(DISPID id, const std::vector<EventArg>& args = {});
-    std::vector<HRESULT> FireDocumentEvent(HostDocument* document, DISPID id, const std::vector<EventArg>& args = {});
-    std::vector<HRESULT> FireViewEvent(HostView* view, DISPID id, const std::vector<EventArg>& args = {});
+    // `named` go by name after the positional `args` (HostConnectionPoint::Fire).
+    std::vector<HRESULT> FireApplicationEvent(DISPID id, const std::vector<EventArg>& args = {},
+                                              const std::vector<NamedEventArg>& named = {});
+    std::vector<HRESULT> FireDocumentEvent(HostDocument* document, DISPID id, const std::vector<EventArg>& args = {},
+                                           const std::vector<NamedEventArg>& named = {});
+    std::vector<HRESULT> FireViewEvent(HostView* view, DISPID id, const std::vector<EventArg>& args = {},
+                                       const std::vector<NamedEventArg>& named = {});
 
     // ---- for the stand-in objects
     HostCall Enter(const std::wstring& target, std::wstring_view op, std::vector<std::wstring> args);
