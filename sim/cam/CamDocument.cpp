@@ -195,7 +195,7 @@ HRESULT CamDocument::Publish(BSTR outputPath, VARIANT_BOOL includeCamData, VARIA
     // The application reads what goes into the package before it writes it: a reference file
     // that went away (or is locked) since it was added fails the call, and nothing is written.
     CamPackageWriter::ReferenceBytes reference_bytes;
-    if (!writer.ReadReferenceFiles(content, reference_bytes)) {
+    if (!CamPackageWriter::ReadReferenceFiles(content, reference_bytes)) {
         *succeeded = VARIANT_FALSE;
         *errorCode = kReferenceFileUnreadable;
         return result.hr;

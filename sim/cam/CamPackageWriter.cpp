@@ -142,7 +142,7 @@ std::string CamPackageWriter::Build(const CamPackageContent& content, const Refe
     return zip.Finish();
 }
 
-bool CamPackageWriter::ReadReferenceFiles(const CamPackageContent& content, ReferenceBytes& bytes) const {
+bool CamPackageWriter::ReadReferenceFiles(const CamPackageContent& content, ReferenceBytes& bytes) {
     bytes.clear();
     for (const CamReferenceFile& file : content.reference_files) {
         if (file.path.empty()) {

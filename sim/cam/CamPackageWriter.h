@@ -34,7 +34,7 @@ public:
     // The bytes of each reference file, in entry order; an entry without a path names no file
     // and gets none. False when a named file cannot be read (missing, locked, a folder).
     using ReferenceBytes = std::vector<std::optional<std::string>>;
-    bool ReadReferenceFiles(const CamPackageContent& content, ReferenceBytes& bytes) const;
+    static bool ReadReferenceFiles(const CamPackageContent& content, ReferenceBytes& bytes);
     // Write() with the reference files' bytes read beforehand.
     bool Write(const std::wstring& path, const CamPackageContent& content, const ReferenceBytes& bytes) const;
 
