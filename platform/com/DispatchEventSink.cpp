@@ -188,9 +188,8 @@ HRESULT DispatchEventSinkBase::ReadArguments(DISPID id, const DISPPARAMS* params
     if (FAILED(EnsureTypeInfo()) || !type_info_) return S_FALSE;
     const FuncDesc event(type_info_.get(), FindEvent(type_info_.get(), id));
     if (!event.get()) return S_FALSE;
-    // Events are called with positional arguments only.
+    // Invoke refused named arguments: every argument given is positional.
     const UINT given = params ? params->cArgs : 0;
-    if (params && params->cNamedArgs != 0) return S_FALSE;
     if (count > static_cast<unsigned>(event.get()->cParams) || given < count) return S_FALSE;
     if (given > 0 && !params->rgvarg) return S_FALSE;
 

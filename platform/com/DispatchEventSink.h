@@ -9,7 +9,9 @@
 // declaration order. Events are notifications the owner cannot refuse, so an event without an
 // entry, one the type library does not describe, one that carries fewer arguments than the
 // entry reads, or one whose arguments do not convert is answered with success and no action;
-// no argument is ever read past the end of the array.
+// no argument is ever read past the end of the array. Arguments come by position only: the sink
+// publishes no names, so an event it acts on that carries named arguments is refused with
+// DISP_E_NONAMEDARGS, without action, rather than read with its arguments in the wrong places.
 #include "ComErrors.h"
 #include "ComPtr.h"
 
@@ -120,6 +122,7 @@ public:
         for (const auto& candidate : entries_)
             if (candidate.id == id) entry = &candidate;
         if (!entry) return S_OK;
+        if (params && params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
         // The handler may disconnect this sink and drop the owner's last other reference; the
         // owner (and this sink with it) must live until the handler has returned.
         AddRef();

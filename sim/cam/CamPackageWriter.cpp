@@ -62,6 +62,21 @@ void AddFileOrNote(ZipWriter& zip, const std::string& folder, const std::wstring
     }
 }
 
+// Replaces a file at path; no partial file is left when the bytes cannot all be written.
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+    bool written = false;
+    {
+        UniqueFileHandle file(
+            ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        DWORD count = 0;
+        written = ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) &&
+                  count == bytes.size();
+    }
+    if (!written) ::DeleteFileW(path.c_str());
+    return written;
+}
+
 }  // namespace
 
 std::string CamPackageWriter::Manifest(const CamPackageContent& content) const {
@@ -102,6 +117,15 @@ std::string CamPackageWriter::Manifest(const CamPackageContent& content) const {
 }
 
 std::string CamPackageWriter::Build(const CamPackageContent& content) const {
+    ReferenceBytes bytes;
+    for (const CamReferenceFile& file : content.reference_files) {
+        std::string data;
+        bytes.push_back(ReadWholeFile(file.path, data) ? std::optional<std::string>(std::move(data)) : std::nullopt);
+    }
+    return Build(content, bytes);
+}
+
+std::string CamPackageWriter::Build(const CamPackageContent& content, const ReferenceBytes& bytes) const {
     ZipWriter zip;
     zip.Add("manifest.xml", Manifest(content));
     if (content.include_controller) {
@@ -109,30 +133,36 @@ std::string CamPackageWriter::Build(const CamPackageContent& content) const {
         AddFileOrNote(zip, "controller", machine ? machine->controller_path : std::wstring(), "controller");
     }
     if (content.include_template) AddFileOrNote(zip, "template", scenario_.template_path, "template");
-    int index = 0;
-    for (const CamReferenceFile& file : content.reference_files) {
-        ++index;
-        std::string data;
+    for (size_t i = 0; i < content.reference_files.size() && i < bytes.size(); ++i) {
+        if (!bytes[i]) continue;
         // Numbered folders: two reference files may share a file name.
-        if (ReadWholeFile(file.path, data))
-            zip.Add("references/" + std::to_string(index) + "/" + ToUtf8(LastComponent(file.path)), std::move(data));
+        zip.Add("references/" + std::to_string(i + 1) + "/" + ToUtf8(LastComponent(content.reference_files[i].path)),
+                *bytes[i]);
     }
     return zip.Finish();
 }
 
-bool CamPackageWriter::Write(const std::wstring& path, const CamPackageContent& content) const {
-    const std::string bytes = Build(content);
-    bool written = false;
-    {
-        UniqueFileHandle file(
-            ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return false;
-        DWORD count = 0;
-        written = ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) &&
-                  count == bytes.size();
+bool CamPackageWriter::ReadReferenceFiles(const CamPackageContent& content, ReferenceBytes& bytes) {
+    bytes.clear();
+    for (const CamReferenceFile& file : content.reference_files) {
+        if (file.path.empty()) {
+            bytes.emplace_back();
+            continue;
+        }
+        std::string data;
+        if (!ReadWholeFile(file.path, data)) return false;
+        bytes.emplace_back(std::move(data));
     }
-    if (!written) ::DeleteFileW(path.c_str());
-    return written;
+    return true;
+}
+
+bool CamPackageWriter::Write(const std::wstring& path, const CamPackageContent& content) const {
+    return WriteBytes(path, Build(content));
+}
+
+bool CamPackageWriter::Write(const std::wstring& path, const CamPackageContent& content,
+                             const ReferenceBytes& bytes) const {
+    return WriteBytes(path, Build(content, bytes));
 }
 
 }  // namespace vrp::camsim

@@ -34,4 +34,11 @@ private:
     UniqueVariant value_;
 };
 
+// An argument sent by name: the dispatch id names the parameter by its place in the declaration
+// (0 the first), as DispInvoke reads named arguments.
+struct NamedEventArg {
+    DISPID id;
+    EventArg value;
+};
+
 }  // namespace vrp::sim

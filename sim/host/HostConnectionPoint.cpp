@@ -109,21 +109,24 @@ HRESULT HostConnectionPoint::Disconnect(DWORD cookie) noexcept {
     return S_OK;
 }
 
-std::vector<HRESULT> HostConnectionPoint::Fire(DISPID id, const std::vector<EventArg>& args) {
+std::vector<HRESULT> HostConnectionPoint::Fire(DISPID id, const std::vector<EventArg>& args,
+                                               const std::vector<NamedEventArg>& named) {
     std::vector<ComPtr<IDispatch>> sinks;
     for (const auto& connection : connections_) sinks.push_back(connection.sink);
 
+    std::vector<DISPID> names;
+    for (const NamedEventArg& arg : named) names.push_back(arg.id);
     std::vector<HRESULT> results;
     for (const auto& sink : sinks) {
-        // DISPPARAMS carry the arguments last to first.
-        std::vector<VARIANT> reversed(args.size());
-        for (size_t i = 0; i < args.size(); ++i) {
-            VARIANT& slot = reversed[args.size() - 1 - i];
-            ::VariantInit(&slot);
-            ::VariantCopy(&slot, const_cast<VARIANT*>(&args[i].value()));
-        }
-        DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()),
-                          0};
+        // DISPPARAMS carry the named arguments first, then the positional ones last to first.
+        std::vector<VARIANT> values(named.size() + args.size());
+        for (VARIANT& slot : values) ::VariantInit(&slot);
+        for (size_t i = 0; i < named.size(); ++i)
+            ::VariantCopy(&values[i], const_cast<VARIANT*>(&named[i].value.value()));
+        for (size_t i = 0; i < args.size(); ++i)
+            ::VariantCopy(&values[values.size() - 1 - i], const_cast<VARIANT*>(&args[i].value()));
+        DISPPARAMS params{values.empty() ? nullptr : values.data(), names.empty() ? nullptr : names.data(),
+                          static_cast<UINT>(values.size()), static_cast<UINT>(names.size())};
         VARIANT result;
         ::VariantInit(&result);
         UniqueExcepInfo exception;
@@ -131,7 +134,7 @@ std::vector<HRESULT> HostConnectionPoint::Fire(DISPID id, const std::vector<Even
         results.push_back(sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
                                        exception.put(), &arg_error));
         ::VariantClear(&result);
-        for (VARIANT& slot : reversed) ::VariantClear(&slot);
+        for (VARIANT& slot : values) ::VariantClear(&slot);
     }
     return results;
 }

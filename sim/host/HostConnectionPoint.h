@@ -40,8 +40,10 @@ public:
     HRESULT Disconnect(DWORD cookie) noexcept;
 
     // Invokes every connected sink (a copy of the list: a sink may unadvise while it runs) and
-    // answers their results in connection order.
-    std::vector<HRESULT> Fire(DISPID id, const std::vector<EventArg>& args);
+    // answers their results in connection order. Named arguments travel as Invoke expects them:
+    // first in the argument array, in the order given, then the positional ones last to first.
+    std::vector<HRESULT> Fire(DISPID id, const std::vector<EventArg>& args,
+                              const std::vector<NamedEventArg>& named = {});
 
     size_t ConnectionCount() const noexcept { return connections_.size(); }
     std::vector<DWORD> Cookies() const;

@@ -212,6 +212,17 @@ void HostModel::AnswerNothing(std::wstring op, int times) {
     else failures_[std::move(op)] = Failure{S_OK, true, times};
 }
 
+void HostModel::RefuseInterface(std::wstring target, const IID& iid) {
+    refused_interfaces_.emplace_back(std::move(target), iid);
+}
+
+bool HostModel::RefusesInterface(std::wstring_view target, REFIID iid) const noexcept {
+    if (iid == IID_IUnknown) return false;
+    for (const auto& [name, refused] : refused_interfaces_)
+        if (name == target && refused == iid) return true;
+    return false;
+}
+
 HostCall HostModel::Enter(const std::wstring& target, std::wstring_view op, std::vector<std::wstring> args) {
     journal_.push_back(JournalEntry{std::wstring(op), std::move(args)});
     journal_targets_.push_back(target);
@@ -267,18 +278,20 @@ std::map<std::wstring, ULONG> HostModel::OutsideReferences() const {
     return outside;
 }
 
-std::vector<HRESULT> HostModel::FireApplicationEvent(DISPID id, const std::vector<EventArg>& args) {
-    return application_->EventPoint()->Fire(id, args);
+std::vector<HRESULT> HostModel::FireApplicationEvent(DISPID id, const std::vector<EventArg>& args,
+                                                     const std::vector<NamedEventArg>& named) {
+    return application_->EventPoint()->Fire(id, args, named);
 }
 
-std::vector<HRESULT> HostModel::FireDocumentEvent(HostDocument* document, DISPID id,
-                                                  const std::vector<EventArg>& args) {
+std::vector<HRESULT> HostModel::FireDocumentEvent(HostDocument* document, DISPID id, const std::vector<EventArg>& args,
+                                                  const std::vector<NamedEventArg>& named) {
     HostConnectionPoint* point = document ? document->EventPoint() : nullptr;
-    return point ? point->Fire(id, args) : std::vector<HRESULT>{};
+    return point ? point->Fire(id, args, named) : std::vector<HRESULT>{};
 }
 
-std::vector<HRESULT> HostModel::FireViewEvent(HostView* view, DISPID id, const std::vector<EventArg>& args) {
-    return view ? view->EventPoint()->Fire(id, args) : std::vector<HRESULT>{};
+std::vector<HRESULT> HostModel::FireViewEvent(HostView* view, DISPID id, const std::vector<EventArg>& args,
+                                              const std::vector<NamedEventArg>& named) {
+    return view ? view->EventPoint()->Fire(id, args, named) : std::vector<HRESULT>{};
 }
 
 std::wstring HostModel::ObjectText(IUnknown* object) const {

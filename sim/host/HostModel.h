@@ -178,7 +178,14 @@ public:
     void FailCall(std::wstring op, HRESULT hr, int times = kAlways);
     // Success with nothing in it: a null object, 0, an empty or null text, "no".
     void AnswerNothing(std::wstring op, int times = kAlways);
-    void ClearFailures() noexcept { failures_.clear(); }
+    // QueryInterface for iid on the object of that name ("doc:Bracket") answers E_NOINTERFACE, as
+    // an object of a host that does not implement the interface would. IUnknown is always answered.
+    void RefuseInterface(std::wstring target, const IID& iid);
+    bool RefusesInterface(std::wstring_view target, REFIID iid) const noexcept;
+    void ClearFailures() noexcept {
+        failures_.clear();
+        refused_interfaces_.clear();
+    }
 
     // ---- reference counts
     // 0 when no object of that name lives.
@@ -213,9 +220,13 @@ public:
     void AllowSinksLeftConnected() noexcept { sinks_may_stay_ = true; }
 
     // ---- events: every advised sink is invoked; the answers are theirs, in advise order
-    std::vector<HRESULT> FireApplicationEvent(DISPID id, const std::vector<EventArg>& args = {});
-    std::vector<HRESULT> FireDocumentEvent(HostDocument* document, DISPID id, const std::vector<EventArg>& args = {});
-    std::vector<HRESULT> FireViewEvent(HostView* view, DISPID id, const std::vector<EventArg>& args = {});
+    // `named` go by name after the positional `args` (HostConnectionPoint::Fire).
+    std::vector<HRESULT> FireApplicationEvent(DISPID id, const std::vector<EventArg>& args = {},
+                                              const std::vector<NamedEventArg>& named = {});
+    std::vector<HRESULT> FireDocumentEvent(HostDocument* document, DISPID id, const std::vector<EventArg>& args = {},
+                                           const std::vector<NamedEventArg>& named = {});
+    std::vector<HRESULT> FireViewEvent(HostView* view, DISPID id, const std::vector<EventArg>& args = {},
+                                       const std::vector<NamedEventArg>& named = {});
 
     // ---- for the stand-in objects
     HostCall Enter(const std::wstring& target, std::wstring_view op, std::vector<std::wstring> args);
@@ -250,6 +261,7 @@ private:
     vrp::JournalEntries journal_;
     std::vector<std::wstring> journal_targets_;
     std::map<std::wstring, Failure, std::less<>> failures_;
+    std::vector<std::pair<std::wstring, IID>> refused_interfaces_;
     std::map<std::wstring, SimObjectBase*, std::less<>> objects_;
     std::map<std::wstring, int, std::less<>> name_uses_;
 

@@ -25,6 +25,10 @@ bool SimObjectBase::IsOverRelease(ULONG refs) const noexcept try {
     return true;
 }
 
+bool SimObjectBase::RefusesInterface(REFIID iid) const noexcept {
+    return model_ && model_->RefusesInterface(name_, iid);
+}
+
 HostCall SimObjectBase::Enter(const wchar_t* op, std::vector<std::wstring> args) const {
     if (!model_) return HostCall::Fail(CO_E_OBJNOTCONNECTED);
     return model_->Enter(name_, op, std::move(args));

@@ -47,6 +47,9 @@ public:
     // below the references the host itself holds: someone released what they never had.
     bool IsOverRelease(ULONG refs) const noexcept;
 
+    // Whether the model makes this object refuse iid (HostModel::RefuseInterface).
+    bool RefusesInterface(REFIID iid) const noexcept;
+
     // Journals a call made on this object and applies an injected failure (see HostCall).
     HostCall Enter(const wchar_t* op, std::vector<std::wstring> args = {}) const;
     // Arguments for the journal: HostModel::ObjectText and HostModel::VariantText.
@@ -67,6 +70,14 @@ private:
 template <class Derived, class... Bases>
 class SimObject : public SimObjectBase, public BasicComObject<Derived, NoModuleLock, Bases...> {
 public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) noexcept override {
+        if (out && RefusesInterface(iid)) {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        return BasicComObject<Derived, NoModuleLock, Bases...>::QueryInterface(iid, out);
+    }
+
     STDMETHODIMP_(ULONG) Release() noexcept override {
         // Destroying the object under the host's own references would crash the stand-in later,
         // far from the fault: it stays, and the model notes the release.

@@ -9,6 +9,7 @@
 #include "tests/support/ScratchFolder.h"
 
 #include "com/Strings.h"
+#include "com/UniqueAny.h"
 #include "com/Variant.h"
 
 #include <gmock/gmock.h>
@@ -73,7 +74,7 @@ protected:
     test::ScratchFolder folder_{L"vrp-campub"};
 };
 
-TEST_F(CamPublish, PublishVerranoFileRefWritesManifestControllerTemplateAndTheReferenceFilesThatExist) {
+TEST_F(CamPublish, PublishVerranoFileRefWritesManifestControllerTemplateAndTheReferenceFiles) {
     CamScenario scenario;
     scenario.machine = {1, folder_.WriteFile(L"Controllers\\Haas VF2.ctl", "controller bytes"), L"VF2 & <Co>", true,
                         {{{-1, 0}}}};
@@ -83,10 +84,10 @@ TEST_F(CamPublish, PublishVerranoFileRefWritesManifestControllerTemplateAndTheRe
     ComPtr<TXDoc> document = Document(app);
 
     const std::wstring first = folder_.WriteFile(L"a\\notes.txt", "first notes");
-    const std::wstring missing = folder_.PathOf(L"gone.pdf");
+    const std::wstring drawing = folder_.WriteFile(L"Drawing.pdf", "drawing");
     const std::wstring third = folder_.WriteFile(L"b\\notes.txt", "third notes");
     ComPtr<IDispatch> ref1 = NewEntry(document, VARIANT_TRUE, L"Setup", first, L"2025-01-02 03:04:05");
-    ComPtr<IDispatch> ref2 = NewEntry(document, VARIANT_FALSE, L"Drawing", missing, L"-");
+    ComPtr<IDispatch> ref2 = NewEntry(document, VARIANT_FALSE, L"Drawing", drawing, L"-");
     ComPtr<IDispatch> ref3 = NewEntry(document, VARIANT_TRUE, L"More", third, L"2025-06-07 08:09:10");
     UniqueVariant files;
     PutArray(files, {ref1.get(), nullptr, ref2.get(), ref3.get()});
@@ -106,12 +107,14 @@ TEST_F(CamPublish, PublishVerranoFileRefWritesManifestControllerTemplateAndTheRe
     std::string error;
     const std::vector<ZipMember> members = ReadZip(ReadFileBytes(package), error);
     ASSERT_EQ(error, "");
-    // Reference files are numbered by their place among the entries; a missing one is only listed.
+    // Reference files are numbered by their place among the entries: two may share a name.
     EXPECT_EQ(Names(members), (std::vector<std::string>{"manifest.xml", "controller/Haas VF2.ctl", "template/Standard.xsl",
-                                                        "references/1/notes.txt", "references/3/notes.txt"}));
+                                                        "references/1/notes.txt", "references/2/Drawing.pdf",
+                                                        "references/3/notes.txt"}));
     EXPECT_EQ(Member(members, "controller/Haas VF2.ctl")->data, "controller bytes");
     EXPECT_EQ(Member(members, "template/Standard.xsl")->data, "<xsl/>");
     EXPECT_EQ(Member(members, "references/1/notes.txt")->data, "first notes");
+    EXPECT_EQ(Member(members, "references/2/Drawing.pdf")->data, "drawing");
     EXPECT_EQ(Member(members, "references/3/notes.txt")->data, "third notes");
 
     const std::string manifest = Member(members, "manifest.xml")->data;
@@ -126,7 +129,7 @@ TEST_F(CamPublish, PublishVerranoFileRefWritesManifestControllerTemplateAndTheRe
         "  <options camData=\"-1\" controller=\"-1\" template=\"-1\"/>\r\n"
         "  <referenceFiles>\r\n"
         "    <referenceFile option=\"-1\" text=\"Setup\" path=\"" + Narrow(first) + "\" time=\"2025-01-02 03:04:05\"/>\r\n"
-        "    <referenceFile option=\"0\" text=\"Drawing\" path=\"" + Narrow(missing) + "\" time=\"-\"/>\r\n"
+        "    <referenceFile option=\"0\" text=\"Drawing\" path=\"" + Narrow(drawing) + "\" time=\"-\"/>\r\n"
         "    <referenceFile option=\"-1\" text=\"More\" path=\"" + Narrow(third) + "\" time=\"2025-06-07 08:09:10\"/>\r\n"
         "  </referenceFiles>\r\n"
         "</verranoPackage>\r\n";
@@ -137,6 +140,47 @@ TEST_F(CamPublish, PublishVerranoFileRefWritesManifestControllerTemplateAndTheRe
     test::ExpectRef(ref1, 1);
     test::ExpectRef(ref2, 1);
     test::ExpectRef(ref3, 1);
+}
+
+// The application reads every reference file before it writes: one it cannot read fails the
+// call with its code 10, and no package is written, nor one that was there replaced.
+TEST_F(CamPublish, AReferenceFileThatCannotBeReadFailsThePublishWithCode10AndWritesNothing) {
+    const std::wstring present = folder_.WriteFile(L"notes.txt", "notes");
+    const std::wstring locked = folder_.WriteFile(L"locked.pdf", "locked");
+    const UniqueFileHandle lock(::CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock) << "held without sharing, as another program would";
+    folder_.CreateFolder(L"drawings");
+    const struct {
+        const char* what;
+        std::wstring path;
+    } rows[] = {
+        {"deleted since it was added", folder_.PathOf(L"gone.pdf")},
+        {"a folder", folder_.PathOf(L"drawings")},
+        {"locked by another program", locked},
+    };
+    ComPtr<ITXApp> app = App(CamScenario{});
+    ComPtr<TXDoc> document = Document(app);
+    const std::wstring package = folder_.PathOf(L"part.txvrpkg");
+    for (const auto& row : rows) {
+        for (const bool earlier_package : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.what << (earlier_package ? ", over an earlier package" : ""));
+            folder_.Remove(L"part.txvrpkg");
+            if (earlier_package) folder_.WriteFile(L"part.txvrpkg", "earlier");
+            ComPtr<IDispatch> readable = NewEntry(document, VARIANT_TRUE, L"Notes", present, L"-");
+            ComPtr<IDispatch> unreadable = NewEntry(document, VARIANT_TRUE, L"Other", row.path, L"-");
+            UniqueVariant files;
+            PutArray(files, {readable.get(), unreadable.get()});
+            long error_code = -7;
+            VARIANT_BOOL succeeded = 0x1234;
+            EXPECT_EQ(PublishRef(document, package, VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE, *files.get(), error_code,
+                                 succeeded),
+                      S_OK);
+            EXPECT_EQ(error_code, 10);
+            EXPECT_EQ(succeeded, VARIANT_FALSE);
+            EXPECT_EQ(ReadFileBytes(package), earlier_package ? "earlier" : "");
+            EXPECT_EQ(::GetFileAttributesW(package.c_str()) != INVALID_FILE_ATTRIBUTES, earlier_package);
+        }
+    }
 }
 
 TEST_F(CamPublish, TheOlderCallAndAnEmptyVariantCarryNoReferenceFiles) {

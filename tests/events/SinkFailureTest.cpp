@@ -209,6 +209,43 @@ TEST_F(EventsTest, EventsThatCannotBeReadAreAnsweredWithoutAction) {
     }
 }
 
+// The sinks take arguments by position only. An event they act on that comes with named
+// arguments is refused as COM says (DISP_E_NONAMEDARGS) and not acted on, also when the values
+// happen to lie where positional ones would; an event without an entry is answered as ever.
+TEST_F(EventsTest, AnEventWithNamedArgumentsIsRefusedWithoutAction) {
+    HostDocument* assembly = Open(2, L"C:\\Jobs\\Assem1.SLDASM");
+    host_.SetActiveDocument(assembly);
+    Connect();
+    HostDocument* sheet = Open(3, L"C:\\Jobs\\Sheet.SLDDRW");
+    const std::vector<HRESULT> kRefused{DISP_E_NONAMEDARGS};
+    const struct {
+        const char* label;
+        bool application;
+        DISPID id;
+        std::vector<EventArg> args;
+        std::vector<sim::NamedEventArg> named;
+        std::vector<HRESULT> answer;
+    } rows[] = {
+        {"reference load, T by name", false, 22, {sheet->AsDispatch(), 0}, {{2, 3}}, kRefused},
+        {"reference load, all by name in reverse", false, 22, {}, {{2, 3}, {1, 0}, {0, sheet->AsDispatch()}}, kRefused},
+        {"reference load, all by name in order", false, 22, {}, {{0, sheet->AsDispatch()}, {1, 0}, {2, 3}}, kRefused},
+        {"new document by name", true, 22, {}, {{0, sheet->AsDispatch()}}, kRefused},
+        {"an application event without an entry", true, 99, {}, {{0, 1}}, kAnsweredOk},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        host_.ClearJournal();
+        const auto results = row.application ? host_.FireApplicationEvent(row.id, row.args, row.named)
+                                              : host_.FireDocumentEvent(assembly, row.id, row.args, row.named);
+        EXPECT_EQ(results, row.answer);
+        EXPECT_EQ(Tracked(sheet), nullptr);
+        EXPECT_THAT(host_.Journal(), IsEmpty());
+    }
+    // The same event by position is read and acted on.
+    EXPECT_EQ(host_.FireDocumentEvent(assembly, 22, {sheet->AsDispatch(), 0, 3}), kAnsweredOk);
+    EXPECT_NE(Tracked(sheet), nullptr);
+}
+
 TEST_F(EventsTest, WithoutTheHostsTypeLibraryEventsAreAnsweredWithoutAction) {
     // A host older than 14 names no type library version to read events from.
     host_.SetRevision(L"13.0");

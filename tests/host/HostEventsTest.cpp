@@ -118,6 +118,26 @@ TEST(HostEvents, ArgumentsReachTheSinkInDeclarationOrderConvertedToTheDeclaredTy
     }
 }
 
+// Named arguments go first in the argument array under their ids, the positional ones after them
+// last to first: a sink that reads names finds every argument in its declared place.
+TEST(HostEvents, NamedArgumentsTravelUnderTheirIdsBeforeThePositionalOnes) {
+    HostModel model;
+    model.AllowSinksLeftConnected();  // the stand-in's own test: its sinks may stay
+    HostDocument* assembly = model.AddDocument(sim::DocumentSetup::Saved(2, L"C:\\Jobs\\Assem.SLDASM"));
+    HostDocument* sheet = model.AddDocument(sim::DocumentSetup::Saved(3, L"C:\\Jobs\\Sheet.SLDDRW"));
+    ComPtr<TypedSink> sink = Make<TypedSink>(DIID_DHostAssemblyDocEvents, 30);
+    Advise(assembly->AsDispatch(), DIID_DHostAssemblyDocEvents, sink.get());
+
+    EXPECT_EQ(std::vector<HRESULT>{S_OK},
+              model.FireDocumentEvent(assembly, 25, {sheet->AsDispatch(), L"C:\\Jobs\\Sheet.SLDDRW"},
+                                      {{3, 3}, {2, 0}}));
+    ASSERT_EQ(1u, sink->events.size());
+    EXPECT_EQ(S_OK, sink->events[0].resolved);
+    EXPECT_EQ((std::vector<DISPID>{3, 2}), sink->events[0].named);
+    EXPECT_EQ((std::vector<std::wstring>{L"object doc:Sheet", L"text C:\\Jobs\\Sheet.SLDDRW", L"long 0", L"long 3"}),
+              Typed(model, sink->events[0]));
+}
+
 TEST(HostEvents, FiringAnswersEverySinksResultInAdviseOrder) {
     HostModel model;
     model.AllowSinksLeftConnected();  // the stand-in's own test: its sinks may stay

@@ -507,6 +507,29 @@ TEST(HostModel, FailedCallsAreJournaledToo) {
     EXPECT_EQ(L"30.1.0", Text(revision));
 }
 
+// One object refuses one interface; its identity, its other interfaces and the other objects
+// answer as before, and the refusal goes with the failures.
+TEST(HostModel, ARefusedInterfaceIsRefusedOnThatObjectOnly) {
+    HostModel model;
+    HostDocument* bracket = model.AddDocument(DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));
+    HostDocument* pin = model.AddDocument(DocumentSetup::Saved(1, L"C:\\Jobs\\Pin.SLDPRT"));
+    model.RefuseInterface(L"doc:Bracket", IID_IHostModelDoc);
+    const auto answer = [](HostDocument* document, REFIID iid) {
+        void* out = reinterpret_cast<void*>(0xdeadbeef);
+        const HRESULT hr = document->AsDispatch()->QueryInterface(iid, &out);
+        if (SUCCEEDED(hr)) static_cast<IUnknown*>(out)->Release();
+        else EXPECT_EQ(out, nullptr) << "the out pointer is cleared";
+        return hr;
+    };
+    EXPECT_EQ(answer(bracket, IID_IHostModelDoc), E_NOINTERFACE);
+    EXPECT_EQ(answer(bracket, IID_IUnknown), S_OK);
+    EXPECT_EQ(answer(bracket, IID_IDispatch), S_OK);
+    EXPECT_EQ(answer(pin, IID_IHostModelDoc), S_OK);
+    model.ClearFailures();
+    EXPECT_EQ(answer(bracket, IID_IHostModelDoc), S_OK);
+    EXPECT_TRUE(model.OutsideReferences().empty());
+}
+
 TEST(HostModel, OutsideReferencesNameWhatAClientStillHoldsAndReturnToNone) {
     HostModel model;
     model.AddDocument(DocumentSetup::Saved(1, L"C:\\Jobs\\Bracket.SLDPRT"));

@@ -57,10 +57,19 @@ HRESULT TypedSink::Resolve(DISPID id, DISPPARAMS* params, Event& event) const {
         event.name = name ? name : L"";
         ::SysFreeString(name);
         hr = static_cast<UINT>(desc->cParams) == params->cArgs ? S_OK : DISP_E_BADPARAMCOUNT;
+        const UINT positional = params->cArgs - params->cNamedArgs;
         for (SHORT p = 0; SUCCEEDED(hr) && p < desc->cParams; ++p) {
+            // A named argument sits under its parameter's place; the positional ones arrive after
+            // the named ones, last to first.
+            VARIANT* given = nullptr;
+            for (UINT n = 0; n < params->cNamedArgs; ++n)
+                if (params->rgdispidNamedArgs[n] == p) given = &params->rgvarg[n];
+            if (!given && static_cast<UINT>(p) < positional) given = &params->rgvarg[params->cArgs - 1 - static_cast<UINT>(p)];
+            if (!given) {
+                hr = DISP_E_PARAMNOTFOUND;
+                break;
+            }
             UniqueVariant converted;
-            // Arguments arrive last to first.
-            VARIANT* given = &params->rgvarg[params->cArgs - 1 - static_cast<UINT>(p)];
             hr = ::VariantChangeType(converted.get(), given, 0, desc->lprgelemdescParam[p].tdesc.vt);
             event.args.push_back(std::move(converted));
         }
@@ -76,6 +85,7 @@ STDMETHODIMP TypedSink::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARA
     if (!params || flags != DISPATCH_METHOD) return E_INVALIDARG;
     Event event;
     event.id = id;
+    event.named.assign(params->rgdispidNamedArgs, params->rgdispidNamedArgs + params->cNamedArgs);
     event.resolved = Resolve(id, params, event);
     events.push_back(std::move(event));
     if (during_invoke) during_invoke();

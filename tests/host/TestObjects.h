@@ -34,6 +34,7 @@ public:
         DISPID id = 0;
         std::wstring name;               // the method's name in the type library
         std::vector<UniqueVariant> args;  // in declaration order, converted
+        std::vector<DISPID> named;        // the ids of the arguments that came by name, as sent
         HRESULT resolved = S_OK;          // why it could not be read, when it could not
     };
 

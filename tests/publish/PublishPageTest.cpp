@@ -247,6 +247,46 @@ TEST_F(PublishPage, EachRunResetsTheFieldsAndKeepsTheChoices) {
                                                          {L"HostShowPage", {}}}));
 }
 
+// Each check box is one argument of the CAM publish call: controller third, template fourth.
+TEST_F(PublishPage, EachCheckBoxReachesItsOwnFlagOfTheCamPublishCall) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<long, bool>> toggles;  // control, checked
+        const wchar_t* controller;
+        const wchar_t* template_flag;
+    } rows[] = {
+        {"both as they start", {}, L"-1", L"-1"},
+        {"template off", {{12, false}}, L"-1", L"0"},
+        {"controller off", {{8, false}}, L"0", L"-1"},
+        {"both off", {{8, false}, {12, false}}, L"0", L"0"},
+        {"template off and on again", {{12, false}, {12, true}}, L"-1", L"-1"},
+    };
+    OpenBracket();
+    const std::wstring output = JobsFolder() + L"Bracket-Mill 1.txvrpkg";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartCam();
+        Connect();
+        ASSERT_EQ(Publish(), 1);
+        for (const auto& [control, checked] : row.toggles) EXPECT_EQ(Page()->ToggleCheckbox(control, checked), S_OK);
+        cam_->ClearJournal();
+        {
+            UiRobot robot;
+            robot.Answer(IDNO);  // no viewer: show the folder? No.
+            EXPECT_EQ(Page()->PressButton(0), S_OK);
+            EXPECT_EQ(robot.Boxes().size(), 1u);
+        }
+        JournalEntries published;
+        for (const JournalEntry& call : cam_->Journal())
+            if (call.op == L"PublishVerranoFileRef") published.push_back(call);
+        ASSERT_EQ(published.size(), 1u);
+        EXPECT_EQ(published[0].args, (std::vector<std::wstring>{output, L"-1", row.controller, row.template_flag,
+                                                                 L"VT_EMPTY"}));
+        Disconnect();
+        ASSERT_TRUE(::DeleteFileW(output.c_str())) << "the package was written";
+    }
+}
+
 class PublishPageBrowse : public PublishPage {
 protected:
     void SetUp() override {
@@ -300,6 +340,35 @@ TEST_F(PublishPageBrowse, TheChosenFileBecomesTheOutputAndTheNextRunResetsIt) {
     ASSERT_EQ(Publish(), 1);
     EXPECT_EQ(OutputText(), default_path);
     EXPECT_EQ(Owner()->LastBrowsedPath(), chosen) << "the browsed path is never cleared";
+}
+
+// The save-as dialog itself asks before it takes a file that exists, in a box it owns: Yes takes
+// the file as the output, No leaves the dialog open.
+TEST_F(PublishPageBrowse, AFileThatExistsIsOnlyTakenAfterTheDialogAskedAboutIt) {
+    OpenBracket();
+    const std::wstring existing = env_.Folder().WriteFile(L"Jobs\\Existing.txvrpkg", "earlier");
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    const std::wstring default_path = OutputText();
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No, then Cancel");
+        UiRobot robot;
+        robot.AnswerDialog({Choose(existing), {UiRobot::Press, IDOK}});
+        robot.Answer(answer);
+        if (answer == IDNO) robot.Answer(IDCANCEL);  // the dialog is still open
+        EXPECT_EQ(Page()->PressButton(6), S_OK);
+        ASSERT_EQ(robot.Boxes().size(), 2u);
+        const Box& question = robot.Boxes()[1];
+        EXPECT_TRUE(question.message_box);
+        std::vector<int> buttons;
+        for (const BoxButton& button : question.buttons) buttons.push_back(button.id);
+        EXPECT_EQ(buttons, (std::vector<int>{IDYES, IDNO})) << "the system's overwrite question";
+        EXPECT_EQ(question.owner, robot.Boxes()[0].window) << "the dialog owns its question";
+        EXPECT_EQ(OutputText(), answer == IDYES ? existing : default_path);
+        EXPECT_EQ(Owner()->LastBrowsedPath(), answer == IDYES ? existing : L"");
+    }
+    EXPECT_EQ(FileBytes(existing), "earlier") << "choosing is not writing";
 }
 
 TEST_F(PublishPageBrowse, CancelChangesNothingAndWithoutAnyWindowTheDialogOpensUnowned) {
@@ -583,6 +652,53 @@ TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(image)));
     EXPECT_EQ(kept->CamApplication(), nullptr);
     ExpectRef(kept, 1);
+}
+
+// A host may keep the page, and the handler with it, after the add-in disconnected: what the
+// user does on that page then reaches nothing of the add-in, which stays as it was left.
+TEST_F(PublishPage, AHandlerTheHostKeptAfterDisconnectionReachesNothing) {
+    OpenBracket();
+    env_.Folder().WriteFile(L"Jobs\\Notes.txt", "notes");
+    StartCam();
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    ComPtr<CUserPropertyManagerPage> owner(Owner());
+    ComPtr<sim::HostPage> kept(Page());
+    Disconnect();
+    ASSERT_EQ(Page(), kept.get());
+    host_.ClearJournal();
+    cam_->ClearJournal();
+    const struct {
+        const char* name;
+        std::function<HRESULT()> act;
+        HRESULT answer;
+    } rows[] = {
+        {"controller box", [&] { return kept->ToggleCheckbox(8, false); }, S_OK},
+        {"template box", [&] { return kept->ToggleCheckbox(12, false); }, S_OK},
+        {"Publish", [&] { return kept->PressButton(0); }, S_OK},
+        {"Browse", [&] { return kept->PressButton(6); }, S_OK},
+        {"Add", [&] { return kept->PressButton(16); }, S_OK},
+        {"Edit", [&] { return kept->PressButton(17); }, S_OK},
+        {"Remove", [&] { return kept->PressButton(18); }, S_OK},
+        {"output text", [&] { return kept->ChangeText(5, L"C:\\Elsewhere\\typed.txvrpkg"); }, E_NOTIMPL},
+        {"output notification", [&] { return kept->NotifyControl(5); }, S_OK},
+        {"list selection", [&] { return kept->SelectListboxItem(19, 0); }, E_NOTIMPL},
+    };
+    {
+        UiRobot robot;  // any box or dialog would fail the test
+        for (const auto& row : rows) EXPECT_EQ(row.act(), row.answer) << row.name;
+        EXPECT_TRUE(robot.Boxes().empty());
+    }
+    EXPECT_EQ(owner->ControllerFlag(), VARIANT_TRUE);
+    EXPECT_EQ(owner->TemplateFlag(), VARIANT_TRUE);
+    EXPECT_TRUE(owner->ReferenceFiles().empty());
+    EXPECT_EQ(owner->LastBrowsedPath(), L"");
+    EXPECT_TRUE(host_.Journal().empty()) << "no host call";
+    EXPECT_TRUE(cam_->Journal().empty()) << "no CAM call";
+    EXPECT_EQ(cam_->LiveObjectCount(), 0u);
+    kept.reset();
+    EXPECT_EQ(Page(), nullptr) << "the handler kept nothing alive";
+    ExpectRef(owner, 1);
 }
 
 TEST(PublishPageHandler, HelpWithoutAHelpFileAnswersNotHandled) {

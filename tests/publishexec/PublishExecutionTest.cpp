@@ -177,8 +177,9 @@ ReferanceFileParams Entry(std::wstring path, long option, std::wstring text, std
 
 TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValuesInOrder) {
     const std::wstring drawing = env_.Folder().WriteFile(L"Drawing.pdf", "pdf");
+    const std::wstring notes = env_.Folder().WriteFile(L"Notes.txt", "notes");
     const ReferenceFileList two = {Entry(drawing, 1, L"Setup sheet", L"2025-03-04 05:06:07"),
-                                   Entry(L"C:\\Gone\\Notes.txt", 0, L"", L"-")};
+                                   Entry(notes, 0, L"", L"-")};
     const ReferenceFileList none;
     struct Case {
         const char* name;
@@ -197,7 +198,7 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
           {L"CamCreateReferenceFileEntry", {}},
           {L"CamRefFileSetOption", {L"0"}},
           {L"CamRefFileSetText", {L""}},
-          {L"CamRefFileSetPath", {L"C:\\Gone\\Notes.txt"}},
+          {L"CamRefFileSetPath", {notes}},
           {L"CamRefFileSetFileTime", {L"-"}},
           {L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"[ref1, ref2]"}}}},
         {"no files: the empty variant", true, &none, {}, 0,
@@ -611,6 +612,44 @@ TEST_F(PublishExecution, TheFileAskedAboutIsTheFileWrittenWhateverTheBoxHoldsAft
     EXPECT_FALSE(camtest::ReadZip(camtest::ReadFileBytes(asked), error).empty()) << "the package replaced it";
     EXPECT_EQ(camtest::ReadFileBytes(victim), "nobody asked");
     EXPECT_THAT(host.model.JournalOn(L"control:5"), JournalIs({{L"HostGetTextboxText", {}}}));
+}
+
+// A reference file deleted between Add and Publish is still sent (the add-in does not look at
+// it again); the CAM application cannot read it and answers its code 10: the user reads why,
+// no package is written, and the page closes as after any failed publish.
+TEST_F(PublishExecution, AReferenceFileDeletedAfterItWasAddedFailsThePublishWithItsOwnText) {
+    const std::wstring notes = env_.Folder().WriteFile(L"Notes.txt", "setup notes");
+    const std::wstring drawing = env_.Folder().WriteFile(L"Drawing.pdf", "drawing");
+    const ReferenceFileList files = {Entry(notes, 1, L"Setup", L"2025-01-02 03:04:05"),
+                                     Entry(drawing, 0, L"", L"2025-01-02 03:04:05")};
+    ASSERT_TRUE(::DeleteFileW(drawing.c_str()));
+    ComPtr<ITXApp> app = App(Scenario());
+    test::HostPageControls host;
+    host.SetOutputText(Package());
+    test::ShellRecording shell;
+    UiRobot robot;
+    robot.Answer(IDOK);
+    log_.Take();
+
+    PublishInputs inputs;
+    inputs.page = host.page.get();
+    inputs.output_box = host.output_box.get();
+    inputs.last_browsed_path = Package();
+    inputs.reference_files = &files;
+    inputs.cam = app.get();
+    inputs.cam_version = kCamVersion;
+    PublishButtonPressed(inputs);
+
+    ASSERT_EQ(robot.Boxes().size(), 1u);
+    EXPECT_EQ(robot.Boxes()[0].text, Text(240));
+    EXPECT_EQ(robot.Boxes()[0].icon, BoxIcon::Error);
+    EXPECT_EQ(::GetFileAttributesW(Package().c_str()), INVALID_FILE_ATTRIBUTES) << "no package";
+    EXPECT_THAT(test::OpsOf(Journal()), ::testing::Contains(L"PublishVerranoFileRef")) << "the file was sent";
+    EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), JournalIs({{L"HostClosePage", {L"1"}}}));
+    EXPECT_THAT(log_.Take(), ElementsAre("Publish button clicked", "Getting TXDoc", "Calling Publish API",
+                                         "Getting reference file instance", "Getting reference file instance",
+                                         "Publish API failed"));
+    EXPECT_TRUE(shell.Requests().empty()) << "nothing offered to open";
 }
 
 TEST(PublishFailureText, EveryLanguageHasTheGeneralPublishFailureAsAPlainText) {

@@ -84,6 +84,47 @@ TEST_F(AddinRegistration, UnregisteringLeavesOnlyTheNoRemoveKeys) {
     EXPECT_EQ("", Differences(ExpectedAfterUnregistration(), Read().entries));
 }
 
+// The host's AddIns entry and each CLSID\{class} key are the add-in's own (ForceRemove): what a
+// broken or older install left inside them goes with the next registration and with the
+// unregistration. What others keep around them stays: another add-in's entry, a value on the
+// AddIns key, another class.
+TEST_F(AddinRegistration, StaleContentOfItsOwnKeysGoesAndWhatOthersKeepAroundThemStays) {
+    const std::wstring addins = L"SOFTWARE\\SolidWorks\\SolidWorks 2024\\AddIns";
+    const std::wstring own_entry = addins + L"\\" + GuidText(CLSID_VerranoPublisherAddin);
+    const std::wstring own_classes[] = {L"CLSID\\" + GuidText(CLSID_VerranoPublisherAddin),
+                                        L"CLSID\\" + GuidText(CLSID_PMPageHandler)};
+    const std::wstring other_addin = addins + L"\\{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+    const std::wstring other_class = L"CLSID\\{1E2D3C4B-5A69-7887-96A5-B4C3D2E1F00F}";
+    const auto plant_stale = [&] {
+        for (const std::wstring& key : {own_entry, own_entry + L"\\Stale"})
+            ASSERT_TRUE(sandbox_.SetString(HKEY_LOCAL_MACHINE, key, L"Stale", L"old"));
+        for (const std::wstring& own_class : own_classes) {
+            ASSERT_TRUE(sandbox_.SetString(HKEY_CLASSES_ROOT, own_class, L"Stale", L"old"));
+            ASSERT_TRUE(sandbox_.SetString(HKEY_CLASSES_ROOT, own_class + L"\\LocalServer32", L"", L"C:\\old.exe"));
+            ASSERT_TRUE(sandbox_.SetString(HKEY_CLASSES_ROOT, own_class + L"\\Programmable\\Stale", L"", L"old"));
+        }
+    };
+    const auto with_others = [&](RegistrySnapshot expected) {
+        expected[L"HKLM\\" + addins][L"Theirs"] = L"s:kept";
+        expected[L"HKLM\\" + other_addin] = {{L"Title", L"s:Another add-in"}};
+        expected[L"HKCR\\" + other_class] = {{L"", L"s:Another class"}};
+        return expected;
+    };
+
+    ASSERT_EQ(S_OK, dll_.Register());
+    ASSERT_TRUE(sandbox_.SetString(HKEY_LOCAL_MACHINE, addins, L"Theirs", L"kept"));
+    ASSERT_TRUE(sandbox_.SetString(HKEY_LOCAL_MACHINE, other_addin, L"Title", L"Another add-in"));
+    ASSERT_TRUE(sandbox_.SetString(HKEY_CLASSES_ROOT, other_class, L"", L"Another class"));
+    plant_stale();
+    ASSERT_EQ(S_OK, dll_.Register());
+    EXPECT_EQ("", Differences(with_others(ExpectedRegistration(dll_.Path())), Read().entries))
+        << "registering again";
+
+    plant_stale();
+    ASSERT_EQ(S_OK, dll_.Unregister());
+    EXPECT_EQ("", Differences(with_others(ExpectedAfterUnregistration()), Read().entries)) << "unregistering";
+}
+
 TEST_F(AddinRegistration, UnregisteringANeverRegisteredServerSucceedsAndWritesNothing) {
     EXPECT_EQ(S_OK, dll_.Unregister());
     const Written written = Read();
