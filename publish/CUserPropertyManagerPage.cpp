@@ -1,6 +1,8 @@
 #include "publish/CUserPropertyManagerPage.h"
 
+#include "bridge/CamCallScope.h"
 #include "bridge/CamDocument.h"
+#include "bridge/CamServerFailure.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
 #include "com/Strings.h"
@@ -201,18 +203,27 @@ void CUserPropertyManagerPage::BuildPageControls() {
 }
 
 void CUserPropertyManagerPage::ShowForPublish(ITXApp* cam_application, int host_branded, int cam_version) {
-    cam_application_.reset();
+    ReleaseCamObject(cam_application_);
     LogMessage(L"Showing Publish dialog");
     cam_application_ = ComPtr<ITXApp>(cam_application);
     host_branded_ = host_branded;
     cam_version_ = cam_version;
     FillPageControls();
+    // The user gave up on a CAM application that stopped answering while the page was filled:
+    // a page of placeholders would only lead to a publish that cannot work.
+    if (CamCallScope::GaveUp()) {
+        ReleaseCamObject(cam_application_);
+        ReportCamServerFailure(RPC_E_CALL_CANCELED);
+        return;
+    }
     long shown = 0;
     if (page_) page_->HostShowPage(&shown);
 }
 
 void CUserPropertyManagerPage::FillPageControls() {
     ResourceLibraryScope scope;
+    // No box comes up while the page is filled: the CAM queries below all run under the filter.
+    CamCallScope calls;
 
     // The list and the list box start empty together, whatever the host kept from the last showing.
     reference_files_.clear();
@@ -254,6 +265,7 @@ std::wstring CUserPropertyManagerPage::GetDefaultOutputPath() {
     const size_t dot = document.rfind(L'.');
     const std::wstring stem = dot == std::wstring::npos ? document : document.substr(0, dot);
 
+    CamCallScope calls;
     ComPtr<TXDoc> cam_document = GetCamDocument(cam_application_.get());
     std::wstring machine;
     // An empty name is no name: it would leave a dangling "-" in the file name.
@@ -325,7 +337,7 @@ void CUserPropertyManagerPage::RemoveReferenceFile() {
 }
 
 void CUserPropertyManagerPage::DetachFromAddin() {
-    cam_application_.reset();
+    ReleaseCamObject(cam_application_);
     long closed = 0;
     if (page_) page_->HostClosePage(0, &closed);
     ReleaseHostObjects();

@@ -59,6 +59,9 @@
 #define IDS_ERR_NOTHING_TO_POST      253
 #define IDS_ERR_NO_CAM_DOCUMENT      254
 #define IDS_ERR_PUBLISH_FAILED       314   // a publish that failed without a code of its own
+#define IDS_ASK_CAM_NOT_RESPONDING   333   // a CAM call waits: Wait (Yes) or Cancel (No)
+#define IDS_BTN_WAIT                 334
+#define IDS_BTN_CANCEL_CALL          335
 
 // Reference file dialog
 #define IDS_REF_BROWSE_TITLE         301
