@@ -101,11 +101,18 @@ TEST_F(CamServerBridge, ACamThatCrashesDuringTheCheckIsReportedAsStoppedRespondi
     }
 }
 
+// A user quicker to be asked than the add-in's real patience, for this test only.
+struct ShortPatience {
+    explicit ShortPatience(DWORD milliseconds) : before(CamCallScope::SetPatienceForTesting(milliseconds)) {}
+    ~ShortPatience() { CamCallScope::SetPatienceForTesting(before); }
+    DWORD before;
+};
+
 // The server stops answering in the middle of the check. After the patience time the user is
 // asked and cancels; Wine 8 keeps the call waiting after PENDINGMSG_CANCELCALL, so the call ends
 // when the hung server ends (its hang time), where Windows ends it at once.
 TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
-    const DWORD patience = CamCallScope::SetPatienceForTesting(300);
+    const ShortPatience patience(300);
     Register("fail IsPostingAllowed = hang\nhang time = 2500\n");
     const auto before = camtest::CamSimServersStartedHere();
     int branded = -1;
@@ -133,7 +140,6 @@ TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("CAM application stopped responding, HRESULT 0x", 0), 0u) << lines.back();
     EXPECT_NE(camtest::WaitForServerEnd(server), static_cast<DWORD>(STILL_ACTIVE));
-    CamCallScope::SetPatienceForTesting(patience);
 }
 
 }  // namespace

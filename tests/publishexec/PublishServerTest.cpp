@@ -138,13 +138,20 @@ TEST_F(PublishServer, AServerThatDiesDuringThePublishGivesAnErrorAndAClosedPage)
     EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE)) << "nothing is left running";
 }
 
+// A user quicker to be asked than the add-in's real patience, for this test only.
+struct ShortPatience {
+    explicit ShortPatience(DWORD milliseconds) : before(CamCallScope::SetPatienceForTesting(milliseconds)) {}
+    ~ShortPatience() { CamCallScope::SetPatienceForTesting(before); }
+    DWORD before;
+};
+
 // The server stops answering inside the publish call. The user is asked after the patience time,
 // waits once, then cancels. Wine 8 does not end a call on PENDINGMSG_CANCELCALL (it logs "call
 // canceled" and waits on), so here the call ends when the hung server ends (its hang time, as a
 // user would end it); on Windows it ends with RPC_E_CALL_CANCELED at once. Either way the user
 // reads that the CAM stopped responding, the page closes, and the host's filter is back.
 TEST_F(PublishServer, AServerThatStopsAnsweringInThePublishLetsTheUserGiveUp) {
-    const DWORD patience = CamCallScope::SetPatienceForTesting(300);
+    const ShortPatience patience(300);
     ComPtr<ITXApp> cam = Connect("fail PublishVerranoFileRef = hang\nhang time = 3000\n");
     ASSERT_TRUE(cam);
     ComPtr<PatientMessageFilter> host_filter = Make<PatientMessageFilter>(60000, [] { return true; });
@@ -179,7 +186,6 @@ TEST_F(PublishServer, AServerThatStopsAnsweringInThePublishLetsTheUserGiveUp) {
     cam.reset();
     EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_TRUE(camtest::ReadFileBytes(package_).empty());
-    CamCallScope::SetPatienceForTesting(patience);
 }
 
 }  // namespace
