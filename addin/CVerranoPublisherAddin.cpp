@@ -2,8 +2,10 @@
 
 #include "support/ResourceLibraryScope.h"
 #include "addin/CBitmapHandler.h"
+#include "bridge/CamCallScope.h"
 #include "bridge/CamConnection.h"
 #include "bridge/CamDocument.h"
+#include "bridge/CamServerFailure.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateSettings.h"
 #include "com/ComErrors.h"
@@ -130,9 +132,16 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
     // Starting the CAM application and asking it about the document take a while.
     WaitCursor waiting;
 
+    CamAttempt attempt;
     int host_branded = 1;
     ComPtr<ITXApp> cam_application = ConnectToCamApplication(host_branded);
     if (!cam_application) return E_FAIL;
+    // Whichever way the command ends, the application goes under the filter: the last release
+    // of a proxy is a call to a server that may have stopped answering.
+    struct ReleaseUnderFilter {
+        ComPtr<ITXApp>& application;
+        ~ReleaseUnderFilter() { ReleaseCamObject(application); }
+    } release_application{cam_application};
 
     ComPtr<IDispatch> active;
     HRESULT hr = host_application_->HostGetActiveDocumentDispatch(active.put());
@@ -150,7 +159,15 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
     }
 
     if (!CheckDocumentPublishable(cam_application.get())) return E_FAIL;
-    const int cam_version = GetCamVersion(cam_application.get());
+    HRESULT version_status = S_OK;
+    const int cam_version = [&] {
+        CamCallScope calls;
+        return GetCamVersion(cam_application.get(), version_status);
+    }();
+    if (IsCamServerFailure(version_status)) {
+        ReportCamServerFailure(version_status);
+        return E_FAIL;
+    }
     LogMessage(L"Showing Publish UI");
     if (publish_page_) publish_page_->ShowForPublish(cam_application.get(), host_branded, cam_version);
     return 1;

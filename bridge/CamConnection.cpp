@@ -1,5 +1,6 @@
 #include "bridge/CamConnection.h"
 
+
 #include "support/ResourceLibraryScope.h"
 #include "support/DiagnosticLog.h"
 #include "support/NVMessageBox.h"
@@ -43,7 +44,10 @@ const CamEdition kTornix{
 
 namespace {
 
-// The CAM application always runs in its own process; an in-process copy is never wanted.
+// The CAM application always runs in its own process; an in-process copy is never wanted. The
+// creation runs without the CAM call filter: under Wine a local server's activation never
+// completes while the filter's scope posts its ticks to the thread, and the activation has a
+// time limit of its own.
 ComPtr<ITXApp> CreateLocalServer(REFCLSID class_id) {
     ComPtr<ITXApp> application;
     const HRESULT hr = ::CoCreateInstance(class_id, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(ITXApp),

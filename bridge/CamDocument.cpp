@@ -36,9 +36,14 @@ int ParseCamVersion(const std::wstring& version_text) {
 }
 
 int GetCamVersion(ITXApp* application) {
+    HRESULT ignored = S_OK;
+    return GetCamVersion(application, ignored);
+}
+
+int GetCamVersion(ITXApp* application, HRESULT& status) {
     LogMessage(L"Getting TX version");
     UniqueBstr text;
-    const HRESULT hr = application ? application->CamGetVersionText(text.put()) : E_POINTER;
+    const HRESULT hr = status = application ? application->CamGetVersionText(text.put()) : E_POINTER;
     if (FAILED(hr)) {
         LogMessage(L"Failed to get TX version");
         return -1;

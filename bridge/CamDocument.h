@@ -19,6 +19,8 @@ ComPtr<TXDoc> GetCamDocument(ITXApp* application, HRESULT& status);
 
 // The release year the CAM reports at the end of its version text; -1 when it cannot be read.
 int GetCamVersion(ITXApp* application);
+// The same; status receives the version call's result.
+int GetCamVersion(ITXApp* application, HRESULT& status);
 
 // A new reference-file entry of the document; dispatch receives the same entry untyped.
 ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch);

@@ -16,6 +16,7 @@ bool IsCamServerFailure(HRESULT hr) noexcept {
     case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE):     // the call never reached it
     case RPC_E_DISCONNECTED:                            // its objects were torn down
     case RPC_E_SERVERFAULT:                             // its code faulted in the call, COM caught it
+    case RPC_E_CALL_CANCELED:                           // it did not answer and the user gave up
         return true;
     default:
         return false;

@@ -7,7 +7,9 @@
 namespace vrp {
 
 // The server is gone or broke down in the call: RPC_S_SERVER_UNAVAILABLE, RPC_S_CALL_FAILED,
-// RPC_S_CALL_FAILED_DNE, RPC_E_DISCONNECTED and RPC_E_SERVERFAULT.
+// RPC_S_CALL_FAILED_DNE, RPC_E_DISCONNECTED and RPC_E_SERVERFAULT; or it stopped answering and
+// the user gave up waiting: RPC_E_CALL_CANCELED (see CamCallScope). A busy server's rejection
+// (RPC_E_CALL_REJECTED) is not among them: that server is there.
 bool IsCamServerFailure(HRESULT hr) noexcept;
 
 // Logs the status and shows the error that the CAM application stopped responding.

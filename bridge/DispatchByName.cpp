@@ -22,8 +22,12 @@ HRESULT InvokeMethod(IDispatch* object, DISPID id, std::span<VARIANT> arguments,
     DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     UniqueExcepInfo exception;
     UINT bad_argument = 0;
-    return object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result, exception.put(),
-                          &bad_argument);
+    const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result,
+                                      exception.put(), &bad_argument);
+    if (hr != DISP_E_EXCEPTION) return hr;
+    EXCEPINFO& info = exception.get_mutable();
+    if (info.pfnDeferredFillIn) (void)info.pfnDeferredFillIn(&info);
+    return FAILED(info.scode) ? info.scode : hr;
 }
 
 }  // namespace vrp

@@ -12,7 +12,8 @@ bool FindDispatchId(IDispatch* object, const wchar_t* name, DISPID& id);
 
 // Calls a method with its arguments in declaration order (Invoke wants them reversed). Not
 // noexcept: a hardware fault inside the callee, translated to SE_Exception, must reach the
-// caller's guard.
+// caller's guard. A method that failed comes back with its own result rather than as
+// DISP_E_EXCEPTION, so a CAM that reports itself broken is told from one that says no.
 HRESULT InvokeMethod(IDispatch* object, DISPID id, std::span<VARIANT> arguments, VARIANT* result);
 
 }  // namespace vrp

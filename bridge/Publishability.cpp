@@ -1,6 +1,7 @@
 #include "bridge/Publishability.h"
 
 #include "support/ResourceLibraryScope.h"
+#include "bridge/CamCallScope.h"
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/DispatchByName.h"
@@ -20,17 +21,24 @@ void ShowError(UINT string_id) {
 
 bool IsSet(VARIANT_BOOL flag) { return flag == VARIANT_TRUE; }
 
+// True when hr succeeded; else the first failure is kept in failure (when given).
+bool Succeeded(HRESULT hr, HRESULT* failure) {
+    if (SUCCEEDED(hr)) return true;
+    if (failure && *failure == S_OK) *failure = hr;
+    return false;
+}
+
 // Calls visit(entry) for each entry of a CAM list: 1 ends the walk with true, -1 with false, 0
 // goes on. A failure to read the list or to fetch an entry ends the walk with false.
 template <class Visit>
-bool AnyListEntry(IDispatch* list_dispatch, Visit visit) {
+bool AnyListEntry(IDispatch* list_dispatch, HRESULT* failure, Visit visit) {
     ComPtr<ITXList> list = TryQuery<ITXList>(list_dispatch);
     if (!list) return false;
     long count = 0;
-    if (FAILED(list->CamListGetCount(&count)) || count <= 0) return false;
+    if (!Succeeded(list->CamListGetCount(&count), failure) || count <= 0) return false;
     for (long i = 0; i < count; ++i) {
         ComPtr<IDispatch> entry;
-        if (FAILED(list->CamListGetItem(i, entry.put())) || !entry) return false;
+        if (!Succeeded(list->CamListGetItem(i, entry.put()), failure) || !entry) return false;
         const int result = visit(entry.get());  // 1 found, 0 go on, -1 stop with false
         if (result != 0) return result > 0;
     }
@@ -50,34 +58,48 @@ ComPtr<ITXMachineIdentity> MachineFacet(ITXMachine* machine, long type) {
 
 }  // namespace
 
-bool CheckDocumentPublishable(ITXApp* application) {
+namespace {
+
+// What the check found, worked out under the CAM call filter; its box comes after.
+struct PublishableVerdict {
+    UINT error = 0;          // the box to show; 0 when the document may be published
+    HRESULT failure = S_OK;  // with IDS_ERR_CAM_NOT_RESPONDING: the failed call's status
+};
+
+PublishableVerdict CheckDocument(ITXApp* application) {
+    CamCallScope calls;
     HRESULT status = S_OK;
     ComPtr<TXDoc> document = GetCamDocument(application, status);
     if (!document) {
-        if (IsCamServerFailure(status))
-            ReportCamServerFailure(status);
-        else
-            ShowError(IDS_ERR_NO_CAM_DOCUMENT);
-        return false;
+        if (IsCamServerFailure(status)) return {IDS_ERR_CAM_NOT_RESPONDING, status};
+        return {IDS_ERR_NO_CAM_DOCUMENT};
     }
     bool available = false, allowed = false;
-    QueryPostingAllowed(document.get(), available, allowed);
-    if (!available) allowed = DocumentHasPostableItems(document.get());
-    if (!allowed) {
-        // The answer and the walk take every failed call for "nothing to post"; one more call
-        // tells a CAM that died meanwhile from a document that really has nothing.
-        long kind = 0;
-        const HRESULT probe = document->CamGetDocumentKind(&kind);
-        if (IsCamServerFailure(probe))
-            ReportCamServerFailure(probe);
-        else
-            ShowError(IDS_ERR_NOTHING_TO_POST);
-        return false;
-    }
-    return true;
+    HRESULT failure = S_OK;
+    QueryPostingAllowed(document.get(), available, allowed, &failure);
+    if (!available) allowed = DocumentHasPostableItems(document.get(), &failure);
+    if (allowed) return {};
+    if (IsCamServerFailure(failure)) return {IDS_ERR_CAM_NOT_RESPONDING, failure};
+    // A call whose status the walk cannot see (an interface query) may have met a CAM that
+    // died meanwhile: one more call tells it from a document that really has nothing.
+    long kind = 0;
+    const HRESULT probe = document->CamGetDocumentKind(&kind);
+    if (IsCamServerFailure(probe)) return {IDS_ERR_CAM_NOT_RESPONDING, probe};
+    return {IDS_ERR_NOTHING_TO_POST};
 }
 
-void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed) {
+}  // namespace
+
+bool CheckDocumentPublishable(ITXApp* application) {
+    const PublishableVerdict verdict = CheckDocument(application);
+    if (verdict.error == IDS_ERR_CAM_NOT_RESPONDING)
+        ReportCamServerFailure(verdict.failure);
+    else if (verdict.error)
+        ShowError(verdict.error);
+    return verdict.error == 0;
+}
+
+void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed, HRESULT* failure) {
     available = false;
     try {
         FaultGuardScope guard;
@@ -90,7 +112,7 @@ void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed) {
         allowed = false;
         UniqueVariant answer;
         const HRESULT hr = InvokeMethod(document, id, {}, answer.put());
-        if (SUCCEEDED(hr) && answer.type() == VT_BOOL && IsSet(V_BOOL(answer.get()))) {
+        if (Succeeded(hr, failure) && answer.type() == VT_BOOL && IsSet(V_BOOL(answer.get()))) {
             LogMessage(L"IsPostingAllowed API SUCCEEDED");
             allowed = true;
         }
@@ -102,51 +124,51 @@ void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed) {
     }
 }
 
-bool DocumentHasPostableItems(TXDoc* document) {
+bool DocumentHasPostableItems(TXDoc* document, HRESULT* failure) {
     long kind = 0;
-    if (!document || FAILED(document->CamGetDocumentKind(&kind))) return false;
+    if (!document || !Succeeded(document->CamGetDocumentKind(&kind), failure)) return false;
     if (kind == kMachineListDocument) {
         ComPtr<ITXDocMachineList> facet = TryQuery<ITXDocMachineList>(document);
         if (!facet) return false;
         ComPtr<IDispatch> machines;
-        if (FAILED(facet->CamGetDocumentMachineList(machines.put())) || !machines) return false;
-        return AnyListEntry(machines.get(), [](IDispatch* entry) {
+        if (!Succeeded(facet->CamGetDocumentMachineList(machines.put()), failure) || !machines) return false;
+        return AnyListEntry(machines.get(), failure, [failure](IDispatch* entry) {
             ComPtr<ITXMachineListEntryGroups> groups = TryQuery<ITXMachineListEntryGroups>(entry);
             if (!groups) return -1;
-            return MachineHasPostableItems(groups.get()) ? 1 : 0;
+            return MachineHasPostableItems(groups.get(), failure) ? 1 : 0;
         });
     }
     ComPtr<ITXMachine> machine = GetDocumentMachine(document);
-    return machine && MachineHasPostableItems(machine.get());
+    return machine && MachineHasPostableItems(machine.get(), failure);
 }
 
-bool MachineHasPostableItems(ITXMachine* machine) {
+bool MachineHasPostableItems(ITXMachine* machine, HRESULT* failure) {
     ComPtr<IDispatch> groups;
-    if (FAILED(machine->CamGetMachineGroups(groups.put())) || !groups) return true;
-    return GroupListHasPostableItems(groups.get());
+    if (!Succeeded(machine->CamGetMachineGroups(groups.put()), failure) || !groups) return true;
+    return GroupListHasPostableItems(groups.get(), failure);
 }
 
-bool MachineHasPostableItems(ITXMachineListEntryGroups* entry) {
+bool MachineHasPostableItems(ITXMachineListEntryGroups* entry, HRESULT* failure) {
     ComPtr<IDispatch> groups;
-    if (FAILED(entry->CamGetMachineGroups(groups.put())) || !groups) return true;
-    return GroupListHasPostableItems(groups.get());
+    if (!Succeeded(entry->CamGetMachineGroups(groups.put()), failure) || !groups) return true;
+    return GroupListHasPostableItems(groups.get(), failure);
 }
 
-bool GroupListHasPostableItems(IDispatch* group_list) {
-    return AnyListEntry(group_list, [](IDispatch* entry) {
+bool GroupListHasPostableItems(IDispatch* group_list, HRESULT* failure) {
+    return AnyListEntry(group_list, failure, [failure](IDispatch* entry) {
         ComPtr<ITXGroup> group = TryQuery<ITXGroup>(entry);
         if (!group) return -1;
-        return GroupHasPostableItems(group.get()) ? 1 : 0;
+        return GroupHasPostableItems(group.get(), failure) ? 1 : 0;
     });
 }
 
-bool GroupHasPostableItems(ITXGroup* group) {
+bool GroupHasPostableItems(ITXGroup* group, HRESULT* failure) {
     ComPtr<IDispatch> items;
-    if (FAILED(group->CamGetGroupItems(items.put())) || !items) return false;
-    return AnyListEntry(items.get(), [](IDispatch* entry) {
+    if (!Succeeded(group->CamGetGroupItems(items.put()), failure) || !items) return false;
+    return AnyListEntry(items.get(), failure, [failure](IDispatch* entry) {
         ComPtr<ITXItem> item = TryQuery<ITXItem>(entry);
         VARIANT_BOOL flag = VARIANT_FALSE;
-        if (!item || FAILED(item->CamGetItemPostingFlag(&flag))) return -1;
+        if (!item || !Succeeded(item->CamGetItemPostingFlag(&flag), failure)) return -1;
         return IsSet(flag) ? 1 : 0;
     });
 }

@@ -12,14 +12,17 @@ namespace vrp {
 bool CheckDocumentPublishable(ITXApp* application);
 
 // available: the CAM knows IsPostingAllowed and it did not fault; allowed: it answered yes.
-void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed);
+// failure, when given, receives the call's failure (left alone when it did not fail).
+void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed, HRESULT* failure = nullptr);
 
-bool DocumentHasPostableItems(TXDoc* document);
+// The walk's calls that fail count as "nothing here"; failure, when given and still S_OK,
+// receives the first of them, so a CAM that died on the way can be told from an empty one.
+bool DocumentHasPostableItems(TXDoc* document, HRESULT* failure = nullptr);
 // A machine (or machine list entry) that cannot hand out its groups does not block publishing.
-bool MachineHasPostableItems(ITXMachine* machine);
-bool MachineHasPostableItems(ITXMachineListEntryGroups* entry);
-bool GroupListHasPostableItems(IDispatch* group_list);
-bool GroupHasPostableItems(ITXGroup* group);
+bool MachineHasPostableItems(ITXMachine* machine, HRESULT* failure = nullptr);
+bool MachineHasPostableItems(ITXMachineListEntryGroups* entry, HRESULT* failure = nullptr);
+bool GroupListHasPostableItems(IDispatch* group_list, HRESULT* failure = nullptr);
+bool GroupHasPostableItems(ITXGroup* group, HRESULT* failure = nullptr);
 
 // The controller file's name (last path component); empty when none is known.
 std::wstring GetControllerName(TXDoc* document);

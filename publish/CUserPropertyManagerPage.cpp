@@ -1,6 +1,8 @@
 #include "publish/CUserPropertyManagerPage.h"
 
+#include "bridge/CamCallScope.h"
 #include "bridge/CamDocument.h"
+#include "bridge/CamServerFailure.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
 #include "com/Strings.h"
@@ -206,18 +208,27 @@ void CUserPropertyManagerPage::ShowForPublish(ITXApp* cam_application, int host_
     // Refilling now would put another path in front of the user while a box asks about the one
     // being published, and throw away what the user typed and added.
     if (publish_attempt_running_) return;
-    cam_application_.reset();
+    ReleaseCamObject(cam_application_);
     LogMessage(L"Showing Publish dialog");
     cam_application_ = ComPtr<ITXApp>(cam_application);
     host_branded_ = host_branded;
     cam_version_ = cam_version;
     FillPageControls();
+    // The user gave up on a CAM application that stopped answering while the page was filled:
+    // a page of placeholders would only lead to a publish that cannot work.
+    if (CamCallScope::GaveUp()) {
+        ReleaseCamObject(cam_application_);
+        ReportCamServerFailure(RPC_E_CALL_CANCELED);
+        return;
+    }
     long shown = 0;
     if (page_) page_->HostShowPage(&shown);
 }
 
 void CUserPropertyManagerPage::FillPageControls() {
     ResourceLibraryScope scope;
+    // No box comes up while the page is filled: the CAM queries below all run under the filter.
+    CamCallScope calls;
 
     // The list and the list box start empty together, whatever the host kept from the last showing.
     reference_files_.clear();
@@ -259,6 +270,7 @@ std::wstring CUserPropertyManagerPage::GetDefaultOutputPath() {
     const size_t dot = document.rfind(L'.');
     const std::wstring stem = dot == std::wstring::npos ? document : document.substr(0, dot);
 
+    CamCallScope calls;
     ComPtr<TXDoc> cam_document = GetCamDocument(cam_application_.get());
     std::wstring machine;
     // The machine's name is a label in the file name, never a path: made safe, it keeps the
@@ -334,7 +346,7 @@ void CUserPropertyManagerPage::RemoveReferenceFile() {
 }
 
 void CUserPropertyManagerPage::DetachFromAddin() {
-    cam_application_.reset();
+    ReleaseCamObject(cam_application_);
     long closed = 0;
     if (page_) page_->HostClosePage(0, &closed);
     ReleaseHostObjects();

@@ -1,7 +1,9 @@
 #include "publish/PublishExecution.h"
 
 #include "publish/WaitCursor.h"
+#include "bridge/CamCallScope.h"
 #include "bridge/CamDocument.h"
+#include "bridge/CamServerFailure.h"
 #include "bridge/DispatchByName.h"
 #include "bridge/TemplateSettings.h"
 #include "com/ComPtr.h"
@@ -67,13 +69,22 @@ bool CanOpenForWriting(const std::wstring& path) {
     return bool(file);
 }
 
-// Calls into the CAM application run with its hardware faults turned into SE_Exception. The
-// boxes are shown outside: their modal loops run the host's window code, whose faults are the
-// host's own business.
+// Calls into the CAM application run with its hardware faults turned into SE_Exception, and
+// under the CAM call filter. The boxes are shown outside: their modal loops run the host's
+// window code, whose faults and calls are the host's own business.
 template <class Call>
 auto Guarded(Call call) -> decltype(call()) {
+    CamCallScope calls;
     FaultGuardScope guard;
     return call();
+}
+
+// The attempt's CAM objects go before its result is shown, under the filter: a server that
+// stopped answering is then not waited for again behind the box.
+void ReleaseUnderFilter(ComPtr<TXDoc>& document, std::vector<ComPtr<IDispatch>>& entries) {
+    CamCallScope calls;
+    entries.clear();
+    document.reset();
 }
 
 // A CAM reference-file entry for each of ours, in order, given its four values (option, text,
@@ -197,11 +208,19 @@ bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& conte
 
 HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files, const std::wstring& output_path,
                            VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag, VARIANT_BOOL template_flag) {
-    ComPtr<TXDoc> document = GetCamDocument(cam);
+    CamAttempt attempt;
+    HRESULT document_status = S_OK;
+    ComPtr<TXDoc> document = [&] {
+        CamCallScope calls;
+        return GetCamDocument(cam, document_status);
+    }();
     LogMessage(L"Calling Publish API");
     PublishCall call;
+    std::vector<ComPtr<IDispatch>> entries;
     try {
-        // Without a document there is nothing to call: the publish failed, with no code.
+        // Without a document there is nothing to call: the publish failed, with no code, or
+        // with the status of a CAM application that is gone.
+        if (!document && IsCamServerFailure(document_status)) call.status = document_status;
         if (document) {
             UniqueBstr path = MakeBstr(output_path);
             DISPID id = DISPID_UNKNOWN;
@@ -215,14 +234,13 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
                                                            template_flag, &call.error_code, &call.succeeded);
                 });
             } else {
-                std::vector<ComPtr<IDispatch>> entries;
                 std::optional<WaitCursor> wait(std::in_place);
                 if (!Guarded([&] { return MakeReferenceEntries(document.get(), reference_files, entries); })) {
                     wait.reset();
                     // The CAM application gave no entry for a reference file: nothing is published,
                     // and the user is told so rather than left with a page that just closed.
                     LogMessage(L"Unable to create reference file instance. Publish API not called.");
-                    entries.clear();
+                    ReleaseUnderFilter(document, entries);
                     ShowPublishError(kNoPublishErrorCode);
                     return E_FAIL;
                 }
@@ -232,12 +250,19 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
                 });
             }
         }
+        ReleaseUnderFilter(document, entries);
         if (FAILED(call.status) || call.succeeded == VARIANT_FALSE) {
             LogMessage(L"Publish API failed");
-            ShowPublishError(call.error_code);
+            // A CAM application that died or stopped answering in the call is told as such, as
+            // the connection tells it, with the status in the log.
+            if (IsCamServerFailure(call.status))
+                ReportCamServerFailure(call.status);
+            else
+                ShowPublishError(call.error_code);
             call.status = E_FAIL;
         }
     } catch (...) {
+        ReleaseUnderFilter(document, entries);
         call.error_code = kPublishCrashedErrorCode;
         ShowPublishError(call.error_code);
         LogMessage(L"Publish API crashed. Unable to Publish on this part.");

@@ -62,6 +62,9 @@
 #define IDS_ERR_OUTPUT_PATH_TOO_LONG 330
 #define IDS_ERR_OUTPUT_IS_DOCUMENT   331
 #define IDS_ERR_REFERENCE_IS_OUTPUT  332   // one %s: the reference file
+#define IDS_ASK_CAM_NOT_RESPONDING   333   // a CAM call waits: Wait (Yes) or Cancel (No)
+#define IDS_BTN_WAIT                 334
+#define IDS_BTN_CANCEL_CALL          335
 
 // Reference file dialog
 #define IDS_REF_BROWSE_TITLE         301

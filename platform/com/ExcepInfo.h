@@ -19,6 +19,8 @@ public:
         return &info_;
     }
     const EXCEPINFO& get() const noexcept { return info_; }
+    // For the deferred fill-in, which writes into the filled structure.
+    EXCEPINFO& get_mutable() noexcept { return info_; }
     SCODE scode() const noexcept { return info_.scode; }
 
     void reset() noexcept {

@@ -21,6 +21,7 @@ HRESULT CamClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out)
     const CallAction action = state_->Enter(L"CreateInstance", {CamClassDisplayName(clsid_)});
     if (action.what == CallAction::Fail) return action.hr;
     if (action.what == CallAction::NoObject) return S_OK;
+    if (action.what == CallAction::Hang) return state_->Hang();
     if (outer) return CLASS_E_NOAGGREGATION;
     if (!creatable_) return REGDB_E_CLASSNOTREG;
     ComPtr<CamApplication> application = Make<CamApplication>(state_);

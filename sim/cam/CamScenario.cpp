@@ -135,6 +135,9 @@ public:
             out_.publish.hr = static_cast<HRESULT>(number);
         } else if (key == L"publish unwritable") {
             if (!ParseYesNo(value, out_.publish.unwritable)) return L"expected yes or no";
+        } else if (key == L"hang time") {
+            if (!ParseLong(value, number) || number < 0) return L"expected milliseconds";
+            out_.hang_milliseconds = static_cast<DWORD>(number);
         } else if (key.starts_with(L"fail ")) {
             return Failure(TrimBlanks(key.substr(5)), value);
         } else if (key == L"refuse") {
@@ -163,11 +166,13 @@ private:
             failure.kind = CamFailureKind::NoObject;
         } else if (value == L"fault") {
             failure.kind = CamFailureKind::Fault;
+        } else if (value == L"hang") {
+            failure.kind = CamFailureKind::Hang;
         } else if (ParseLong(value, number)) {
             failure.kind = CamFailureKind::Hresult;
             failure.hr = static_cast<HRESULT>(number);
         } else {
-            return L"expected an HRESULT, noobject or fault";
+            return L"expected an HRESULT, noobject, fault or hang";
         }
         out_.failures.push_back(failure);
         return {};

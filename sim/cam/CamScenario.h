@@ -31,6 +31,7 @@ enum class CamFailureKind {
     Hresult,   // the call returns hr; a success code other than S_OK still does the work
     NoObject,  // the call returns S_OK and leaves its output empty (null object, null string, 0)
     Fault,     // the call reads through a null pointer: an access violation in the caller's thread
+    Hang,      // the call never returns: the local server stops answering (see CamSimState::Hang)
 };
 
 // Applies to calls of one operation (named as in the type library, or "CreateInstance" for class
@@ -89,6 +90,9 @@ struct CamScenario {
     CamPublishResult publish;
 
     std::vector<CamFailure> failures;
+    // How long a hung call keeps the local server from answering before it ends itself, as a
+    // user would end a program that stopped responding.
+    DWORD hang_milliseconds = 120000;
     // Interfaces (by name, e.g. "ITXMillMachine", "ITXDocMachine") no object answers.
     std::vector<std::wstring> refused_interfaces;
 
@@ -114,7 +118,8 @@ CamScenario DefaultCamScenario();
 //   controller = <path>       name = <text>       groups = none
 //   group = <flag> <flag> ...  one group of the current machine or entry (may be empty)
 //   publish error | publish succeeded | publish hresult = <number>   publish unwritable = yes | no
-//   fail <op> = <hresult> | noobject | fault        fail <op>#<n> = ...   (n-th call only)
+//   fail <op> = <hresult> | noobject | fault | hang   fail <op>#<n> = ...   (n-th call only)
+//   hang time = <milliseconds>
 //   refuse = <interface name> ...
 //   journal = <path>
 // Starts from an empty scenario (no classes, no ProgIDs, no machine groups) plus the defaults of

@@ -56,6 +56,7 @@ protected:
             const CallAction action = state_->Enter(op, make_args());
             switch (action.what) {
             case CallAction::Fault: RaiseInjectedFault(); return E_UNEXPECTED;
+            case CallAction::Hang: return state_->Hang();
             case CallAction::Fail: return action.hr;
             case CallAction::NoObject: return S_OK;
             case CallAction::Proceed: break;

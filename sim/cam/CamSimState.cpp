@@ -72,11 +72,21 @@ CallAction CamSimState::Enter(const wchar_t* op, std::vector<std::wstring> args)
         switch (failure.kind) {
         case CamFailureKind::Fault: return {CallAction::Fault, E_UNEXPECTED};
         case CamFailureKind::NoObject: return {CallAction::NoObject, S_OK};
+        case CamFailureKind::Hang: return {CallAction::Hang, RPC_E_CALL_CANCELED};
         case CamFailureKind::Hresult:
             return FAILED(failure.hr) ? CallAction{CallAction::Fail, failure.hr} : CallAction{CallAction::Proceed, failure.hr};
         }
     }
     return {};
+}
+
+HRESULT CamSimState::Hang() {
+    if (mode_ != Mode::LocalServer) return RPC_E_CALL_CANCELED;
+    // Sleep, not a message wait: a waiting STA that pumps would still take the next call.
+    ::Sleep(scenario_.hang_milliseconds);
+    journal_.Append({L"ServerHangExit", {std::to_wstring(LiveObjectCount())}});
+    ::TerminateProcess(::GetCurrentProcess(), ERROR_TIMEOUT);
+    return RPC_E_CALL_CANCELED;
 }
 
 bool CamSimState::MemberHidden(DISPID id) const noexcept {

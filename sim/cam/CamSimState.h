@@ -19,7 +19,7 @@ namespace vrp::camsim {
 
 // What a call does after it has been journaled.
 struct CallAction {
-    enum What { Proceed, Fail, NoObject, Fault } what = Proceed;
+    enum What { Proceed, Fail, NoObject, Fault, Hang } what = Proceed;
     // Fail: the result. Proceed: S_OK, or the success code to answer with.
     HRESULT hr = S_OK;
 };
@@ -55,6 +55,13 @@ public:
 
     // Journals op(args) and decides, from the scenario's failures, what the call does.
     CallAction Enter(const wchar_t* op, std::vector<std::wstring> args);
+
+    // A call the scenario hangs. The local server's thread blocks without looking at its messages,
+    // so neither this call nor any later one is answered, until the server is ended from outside
+    // or, after the scenario's hang time, ends itself (last journal line ServerHangExit), so no
+    // hung server outlives its test. In process a hang would stop the caller's own thread: the
+    // call fails at once with RPC_E_CALL_CANCELED, what a caller that gave up on it sees.
+    HRESULT Hang();
 
     // GetTickCount() of the last Enter (or of construction).
     DWORD LastCallTick() const noexcept { return last_call_tick_.load(); }

@@ -5,6 +5,7 @@
 #include "sim/cam/CamClassIds.h"
 #include "sim/cam/CamJournal.h"
 #include "sim/cam/CamScenario.h"
+#include "sim/cam/CamSimProcesses.h"
 #include "sim/cam/CamSimRegistration.h"
 #include "sim/cam/CamSimServerRegistration.h"
 #include "sim/host/PageView.h"
@@ -109,6 +110,11 @@ CamStandIn::CamStandIn(const CamChoice& choice, const std::wstring& scenario_fol
 }
 
 CamStandIn::~CamStandIn() {
+    // A server that stopped answering is not left behind in the prefix.
+    if (!in_process_ && ready_) {
+        if (const int ended = camsim::EndCamSimServersStartedHere())
+            print_(L"CAM stand-in: ended " + std::to_wstring(ended) + L" TXCamSim.exe still running");
+    }
     in_process_registration_.reset();
     server_registration_.reset();
     if (!run_folder_.empty()) {
@@ -166,12 +172,22 @@ bool CamStandIn::CheckReleased() {
         print_(L"the CAM server was never started");
         return true;
     }
-    // The server writes its last line when its last object has gone.
-    for (DWORD waited = 0; journal.back().op != L"ServerExit" && waited < kServerEndMilliseconds; waited += 50) {
+    // The server writes its last line when its last object has gone, or when a call it hung
+    // in has ended it.
+    auto ended = [](const JournalEntries& lines) {
+        return lines.back().op == L"ServerExit" || lines.back().op == L"ServerHangExit";
+    };
+    for (DWORD waited = 0; !ended(journal) && waited < kServerEndMilliseconds; waited += 50) {
         ::Sleep(50);
         journal = Journal();
     }
     const JournalEntry& last = journal.back();
+    if (last.op == L"ServerHangExit") {
+        // Its objects went with it; what the add-in held of them were proxies, released or not
+        // without a trace in a process that is gone.
+        print_(L"the CAM server stopped answering and ended after its hang time: nothing of it is left running");
+        return true;
+    }
     if (last.op != L"ServerExit") {
         print_(L"leaked: the CAM server is still running: the add-in holds some of its objects");
         return false;

@@ -20,6 +20,8 @@
 //              the two is absent for the run; none: neither); scenario = <CAM scenario file>;
 //              every other line is a line of the CAM stand-in's scenario (sim/cam/CamScenario.h),
 //              read after the file. The sandbox host gives the run a class id of its own.
+//              "fail <op> = hang" stops the server at that call (for its "hang time"); a server
+//              still running when the run ends is ended then.
 //   [viewer]   folder = <where TXVerrano.exe is> (the sandbox host's folder when not given;
 //              (none): no viewer folder in the registry); version = <the CAM version whose key
 //              holds it> (the year at the end of the CAM scenario's version text when not given).

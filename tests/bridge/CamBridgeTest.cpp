@@ -273,7 +273,22 @@ TEST_F(CamBridge, PublishabilityByTheCamsAnswerOrByWalkingTheMachine) {
                  {L"CamGetDocumentKind", 0, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)});
          },
          false, IDS_ERR_CAM_NOT_RESPONDING,
-         {"Getting TXDoc", "IsPostingAllowed API available", "CAM application stopped responding, HRESULT 0x800706BA"}},
+         {"Getting TXDoc", "IsPostingAllowed API available", "CAM application stopped responding, HRESULT 0x800706BE"}},
+        // The failed call's own status tells it, also when the CAM still answers the next call.
+        {"IsPostingAllowed reports a server fault, the CAM lives on",
+         [](CamScenario& s) {
+             s.failures.push_back({L"IsPostingAllowed", 0, CamFailureKind::Hresult, RPC_E_SERVERFAULT});
+         },
+         false, IDS_ERR_CAM_NOT_RESPONDING,
+         {"Getting TXDoc", "IsPostingAllowed API available", "CAM application stopped responding, HRESULT 0x80010105"}},
+        {"a walk call reports a server gone, the CAM lives on",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.failures.push_back(
+                 {L"CamGetItemPostingFlag", 0, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)});
+         },
+         false, IDS_ERR_CAM_NOT_RESPONDING,
+         {"Getting TXDoc", "IsPostingAllowed API NOT available", "CAM application stopped responding, HRESULT 0x800706BA"}},
         {"CAM dies during the walk",
          [](CamScenario& s) {
              s.has_is_posting_allowed = false;
@@ -313,6 +328,7 @@ TEST_F(CamBridge, ADeadCamIsNotReportedAsAMissingDocument) {
         {HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE), IDS_ERR_CAM_NOT_RESPONDING},
         {RPC_E_DISCONNECTED, IDS_ERR_CAM_NOT_RESPONDING},
         {RPC_E_SERVERFAULT, IDS_ERR_CAM_NOT_RESPONDING},
+        {RPC_E_CALL_CANCELED, IDS_ERR_CAM_NOT_RESPONDING},  // the user gave up waiting for it
         {E_FAIL, IDS_ERR_NO_CAM_DOCUMENT},
         {RPC_E_CALL_REJECTED, IDS_ERR_NO_CAM_DOCUMENT},  // busy, not gone
     };

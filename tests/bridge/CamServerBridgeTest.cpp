@@ -1,10 +1,12 @@
 // The bridge against TXCamSim.exe started by COM as a real local server: every call below
 // crosses processes through the type-library marshaler, the optional method included.
 #include "support/ResourceLibraryScope.h"
+#include "bridge/CamCallScope.h"
 #include "bridge/CamConnection.h"
 #include "bridge/CamDocument.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
+#include "com/UniqueAny.h"
 #include "sim/cam/CamSimServerRegistration.h"
 #include "tests/cam/CamTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -97,6 +99,47 @@ TEST_F(CamServerBridge, ACamThatCrashesDuringTheCheckIsReportedAsStoppedRespondi
         application.reset();
         registration_.reset();
     }
+}
+
+// A user quicker to be asked than the add-in's real patience, for this test only.
+struct ShortPatience {
+    explicit ShortPatience(DWORD milliseconds) : before(CamCallScope::SetPatienceForTesting(milliseconds)) {}
+    ~ShortPatience() { CamCallScope::SetPatienceForTesting(before); }
+    DWORD before;
+};
+
+// The server stops answering in the middle of the check. After the patience time the user is
+// asked and cancels; Wine 8 keeps the call waiting after PENDINGMSG_CANCELCALL, so the call ends
+// when the hung server ends (its hang time), where Windows ends it at once.
+TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
+    const ShortPatience patience(300);
+    Register("fail IsPostingAllowed = hang\nhang time = 2500\n");
+    const auto before = camtest::CamSimServersStartedHere();
+    int branded = -1;
+    ComPtr<ITXApp> application = ConnectToCamApplication(branded);
+    ASSERT_TRUE(application);
+    UniqueHandle server = camtest::NewCamSimServer(before);
+    ASSERT_TRUE(server);
+    log_.Take();
+    {
+        CamAttempt attempt;
+        test::UiRobot robot;
+        robot.Answer(IDNO);  // Cancel
+        robot.Answer(IDOK);
+        EXPECT_FALSE(CheckDocumentPublishable(application.get()));
+        ASSERT_EQ(robot.Boxes().size(), 2u);
+        EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(IDS_ASK_CAM_NOT_RESPONDING));
+        EXPECT_EQ(robot.Boxes()[0].icon, test::BoxIcon::Warning);
+        EXPECT_EQ(robot.Boxes()[1].text, LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING));
+        EXPECT_TRUE(CamCallScope::GaveUp());
+        ReleaseCamObject(application);
+    }
+    EXPECT_FALSE(CamCallScope::GaveUp()) << "the next attempt waits again";
+    const auto lines = log_.Take();
+    EXPECT_THAT(lines, Contains("CAM call cancelled by the user"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("CAM application stopped responding, HRESULT 0x", 0), 0u) << lines.back();
+    EXPECT_NE(camtest::WaitForServerEnd(server), static_cast<DWORD>(STILL_ACTIVE));
 }
 
 }  // namespace

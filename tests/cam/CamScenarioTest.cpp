@@ -56,6 +56,8 @@ TEST(CamScenarioText, EveryKeyLandsInItsField) {
         L"fail CamListGetItem#2 = noobject\n"
         L"fail CamGetVersionText = 0x8001010A\n"
         L"fail IsPostingAllowed = fault\n"
+        L"fail PublishVerranoFileRef#1 = hang\n"
+        L"hang time = 1500\n"
         L"refuse = ITXMillTurnMachine ITXDocMachine\n"
         L"journal = C:\\j.txt\n";
     CamScenario s;
@@ -95,7 +97,7 @@ TEST(CamScenarioText, EveryKeyLandsInItsField) {
     EXPECT_EQ(s.publish.succeeded, 0);
     EXPECT_EQ(s.publish.hr, E_FAIL);
     EXPECT_TRUE(s.publish.unwritable);
-    ASSERT_EQ(s.failures.size(), 3u);
+    ASSERT_EQ(s.failures.size(), 4u);
     EXPECT_EQ(s.failures[0].op, L"CamListGetItem");
     EXPECT_EQ(s.failures[0].occurrence, 2);
     EXPECT_EQ(s.failures[0].kind, CamFailureKind::NoObject);
@@ -104,6 +106,9 @@ TEST(CamScenarioText, EveryKeyLandsInItsField) {
     EXPECT_EQ(s.failures[1].kind, CamFailureKind::Hresult);
     EXPECT_EQ(s.failures[1].hr, RPC_E_SERVERCALL_RETRYLATER);
     EXPECT_EQ(s.failures[2].kind, CamFailureKind::Fault);
+    EXPECT_EQ(s.failures[3].op, L"PublishVerranoFileRef");
+    EXPECT_EQ(s.failures[3].kind, CamFailureKind::Hang);
+    EXPECT_EQ(s.hang_milliseconds, 1500u);
     EXPECT_EQ(s.refused_interfaces, (std::vector<std::wstring>{L"ITXMillTurnMachine", L"ITXDocMachine"}));
     EXPECT_EQ(s.journal_file, L"C:\\j.txt");
 }
@@ -135,6 +140,7 @@ TEST(CamScenarioText, ABadLineIsNamedAndLeavesTheOutputAlone) {
         {L"fail CamListGetItem = sometimes\n", L"line 1: expected an HRESULT"},
         {L"version\n", L"line 1: expected \"key = value\""},
         {L"groups = some\n", L"line 1: expected groups = none"},
+        {L"hang time = soon\n", L"line 1: expected milliseconds"},
     };
     for (const Row& row : rows) {
         CamScenario s;

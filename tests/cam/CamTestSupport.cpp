@@ -2,6 +2,7 @@
 
 #include "com/ExcepInfo.h"
 #include "sim/cam/CamScenario.h"
+#include "sim/cam/CamSimProcesses.h"
 #include "sim/cam/CamSimServerRegistration.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/ScratchFolder.h"
@@ -131,18 +132,7 @@ std::unique_ptr<camsim::CamSimServerRegistration> RegisterCamSimServer(const tes
                                                               bin + L"CamApi.tlb");
 }
 
-std::set<DWORD> CamSimServersStartedHere() {
-    std::set<DWORD> ids;
-    UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    if (!snapshot || !::Process32FirstW(snapshot.get(), &entry)) return ids;
-    do {
-        if (entry.th32ParentProcessID == ::GetCurrentProcessId() && ::_wcsicmp(entry.szExeFile, L"TXCamSim.exe") == 0)
-            ids.insert(entry.th32ProcessID);
-    } while (::Process32NextW(snapshot.get(), &entry));
-    return ids;
-}
+std::set<DWORD> CamSimServersStartedHere() { return camsim::CamSimServersStartedHere(); }
 
 UniqueHandle NewCamSimServer(const std::set<DWORD>& before) {
     std::set<DWORD> started = CamSimServersStartedHere();

@@ -56,6 +56,17 @@ TEST_F(PublishCommand, AnswersAsItsResultTableSays) {
              s.failures.push_back({L"CamGetVersionText", 0, camsim::CamFailureKind::Hresult, E_FAIL});
          },
          {}, {}, 1, true, -1},
+        // In this process a hung call fails as one the user cancelled (the filter's Cancel).
+        {"the CAM stops answering when asked for its document",
+         [](sim::HostModel&, camsim::CamScenario& s) {
+             s.failures.push_back({L"CamGetActiveDocument", 0, camsim::CamFailureKind::Hang});
+         },
+         {IDOK}, {IDS_ERR_CAM_NOT_RESPONDING}, E_FAIL, false},
+        {"the CAM stops answering when asked for its version",
+         [](sim::HostModel&, camsim::CamScenario& s) {
+             s.failures.push_back({L"CamGetVersionText", 0, camsim::CamFailureKind::Hang});
+         },
+         {IDOK}, {IDS_ERR_CAM_NOT_RESPONDING}, E_FAIL, false},
         {"only the standalone CAM, taken", [](sim::HostModel&, camsim::CamScenario& s) {
              s.classes = {CLSID_TornixApplication};
              s.prog_ids = {{L"TORNIX.TXApp", CLSID_TornixApplication}};

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace vrp {
@@ -309,6 +310,47 @@ TEST_F(PublishExecution, AFaultInsideTheCamIsReportedAsCode17AndEverythingIsRele
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(), "Publish API crashed. Unable to Publish on this part.");
         EXPECT_THAT(log, ::testing::Not(::testing::Contains("Publish API failed")));
+        EXPECT_TRUE(camtest::ReadFileBytes(Package()).empty());
+    }
+}
+
+// A CAM that is gone, or that stopped answering and was given up on (a hung call ends as
+// cancelled), is not a publish refusal: the user reads that it stopped responding, the log keeps
+// the status after the fixed failure line.
+TEST_F(PublishExecution, ACamGoneOrGivenUpOnInThePublishIsToldAsStoppedResponding) {
+    struct Case {
+        const wchar_t* op;
+        CamFailureKind kind;
+        HRESULT hr;
+        bool has_publish_ref;
+        HRESULT logged;
+    } cases[] = {
+        {L"PublishVerranoFileRef", CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), true,
+         HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)},
+        {L"PublishVerranoFileRef", CamFailureKind::Hresult, RPC_E_SERVERFAULT, true, RPC_E_SERVERFAULT},
+        {L"PublishVerranoFileRef", CamFailureKind::Hang, S_OK, true, RPC_E_CALL_CANCELED},
+        {L"CamPublishVerranoFile", CamFailureKind::Hresult, RPC_E_DISCONNECTED, false, RPC_E_DISCONNECTED},
+        {L"CamGetActiveDocument", CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_CALL_FAILED), true,
+         HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)},
+    };
+    for (const Case& c : cases) {
+        char hex[11];
+        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(c.logged));
+        SCOPED_TRACE(testing::Message() << camtest::Narrow(c.op) << " " << hex);
+        CamScenario scenario = Scenario();
+        scenario.has_publish_ref = c.has_publish_ref;
+        scenario.failures = {{c.op, 0, c.kind, c.hr}};
+        ComPtr<ITXApp> app = App(scenario);
+        UiRobot robot;
+        robot.Answer(IDOK);
+        EXPECT_EQ(PublishVerranoFile(app.get(), {}, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ERR_CAM_NOT_RESPONDING));
+        EXPECT_EQ(robot.Boxes()[0].icon, BoxIcon::Error);
+        const Lines log = log_.Take();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2], "Publish API failed");
+        EXPECT_EQ(log.back(), std::string("CAM application stopped responding, HRESULT ") + hex);
         EXPECT_TRUE(camtest::ReadFileBytes(Package()).empty());
     }
 }

@@ -1,8 +1,12 @@
 // The Publish button against TXCamSim.exe started by COM as a real local server: the reference
 // files cross the process boundary as one array, the server ends once the add-in let go of it,
-// and a server that dies during the publish gives an error box and a closed page, not a hang.
+// a server that dies during the publish is told as a CAM that stopped responding, with a closed
+// page, not a hang, and one that stops answering in the call lets the user give up on it.
 #include "publish/PublishExecution.h"
+#include "bridge/CamCallScope.h"
 #include "bridge/CamConnection.h"
+#include "com/MessageFilter.h"
+#include "tests/support/RefCount.h"
 #include "sim/cam/CamJournal.h"
 #include "sim/cam/CamSimServerRegistration.h"
 #include "support/ResourceLibraryScope.h"
@@ -118,17 +122,70 @@ TEST_F(PublishServer, AServerThatDiesDuringThePublishGivesAnErrorAndAClosedPage)
         robot.Answer(IDOK);
         Press(cam.get(), host, {{L"C:\\Gone.txt", 0, L"", L"-"}});
         ASSERT_EQ(robot.Boxes().size(), 1u);
-        EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(IDS_ERR_PUBLISH_FAILED));
+        EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING)) << "not a refusal";
         EXPECT_EQ(robot.Boxes()[0].icon, test::BoxIcon::Error);
         EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), test::JournalIs({{L"HostClosePage", {L"1"}}}));
         EXPECT_FALSE(host.Page()->Shown());
     }
     EXPECT_THAT(log_.Take(), ElementsAre("Publish button clicked", "Getting TXDoc", "Calling Publish API",
-                                         "Getting reference file instance", "Publish API failed"));
+                                         "Getting reference file instance", "Publish API failed",
+                                         ::testing::StartsWith("CAM application stopped responding, HRESULT 0x800706")));
     EXPECT_TRUE(camtest::ReadFileBytes(package_).empty());
     const JournalEntries journal = camsim::ReadCamJournalFile(journal_);
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.back().op, L"PublishVerranoFileRef") << "the server ended inside the call";
+    cam.reset();
+    EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE)) << "nothing is left running";
+}
+
+// A user quicker to be asked than the add-in's real patience, for this test only.
+struct ShortPatience {
+    explicit ShortPatience(DWORD milliseconds) : before(CamCallScope::SetPatienceForTesting(milliseconds)) {}
+    ~ShortPatience() { CamCallScope::SetPatienceForTesting(before); }
+    DWORD before;
+};
+
+// The server stops answering inside the publish call. The user is asked after the patience time,
+// waits once, then cancels. Wine 8 does not end a call on PENDINGMSG_CANCELCALL (it logs "call
+// canceled" and waits on), so here the call ends when the hung server ends (its hang time, as a
+// user would end it); on Windows it ends with RPC_E_CALL_CANCELED at once. Either way the user
+// reads that the CAM stopped responding, the page closes, and the host's filter is back.
+TEST_F(PublishServer, AServerThatStopsAnsweringInThePublishLetsTheUserGiveUp) {
+    const ShortPatience patience(300);
+    ComPtr<ITXApp> cam = Connect("fail PublishVerranoFileRef = hang\nhang time = 3000\n");
+    ASSERT_TRUE(cam);
+    ComPtr<PatientMessageFilter> host_filter = Make<PatientMessageFilter>(60000, [] { return true; });
+    IMessageFilter* none = nullptr;
+    ASSERT_EQ(::CoRegisterMessageFilter(host_filter.get(), &none), S_OK);
+    {
+        test::HostPageControls host;
+        test::UiRobot robot;
+        robot.Answer(IDYES);  // Wait
+        robot.Answer(IDNO);   // Cancel
+        robot.Answer(IDOK);   // the CAM application stopped responding
+        Press(cam.get(), host, {});
+        ASSERT_EQ(robot.Boxes().size(), 3u);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(robot.Boxes()[i].text, LoadResourceString(IDS_ASK_CAM_NOT_RESPONDING));
+            EXPECT_EQ(robot.Boxes()[i].buttons,
+                      (std::vector<test::BoxButton>{{IDYES, L"Wait"}, {IDNO, L"Cancel"}}));
+        }
+        EXPECT_EQ(robot.Boxes()[2].text, LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING));
+        EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), test::JournalIs({{L"HostClosePage", {L"1"}}}));
+    }
+    const auto lines = log_.Take();
+    EXPECT_THAT(lines, Contains("CAM call cancelled by the user"));
+    EXPECT_THAT(lines, Contains("Publish API failed"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("CAM application stopped responding, HRESULT 0x", 0), 0u) << lines.back();
+    IMessageFilter* registered = nullptr;
+    ASSERT_EQ(::CoRegisterMessageFilter(nullptr, &registered), S_OK);
+    EXPECT_EQ(registered, host_filter.get()) << "the host's filter is registered again";
+    if (registered) registered->Release();
+    test::ExpectRef(host_filter.get(), 1);
+    cam.reset();
+    EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_TRUE(camtest::ReadFileBytes(package_).empty());
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// The add-in's own calls to the CAM application run inside a CamCallScope: while it lives the
+// thread's message filter is ours, so a busy CAM application is given time and one that stops
+// answering lets the user choose between waiting on and cancelling (box 333, Wait / Cancel).
+// A cancelled call fails with RPC_E_CALL_CANCELED, which counts as a CAM application that
+// stopped responding. The host's own filter is back in place when the scope goes, so nothing
+// outside the add-in's CAM calls, its message boxes included, runs under ours.
+//
+// Once the user cancelled, the CAM application is given up on for the rest of the attempt (a
+// command, a press of Publish): later calls of the attempt, the releases of the CAM objects
+// included, are cancelled at once instead of asking again.
+#include "com/ComPtr.h"
+#include "com/MessageFilter.h"
+
+#include <windows.h>
+
+namespace vrp {
+
+class CamCallScope {
+public:
+    static constexpr DWORD kPatienceMilliseconds = 10000;
+
+    CamCallScope();
+    ~CamCallScope();
+    CamCallScope(const CamCallScope&) = delete;
+    CamCallScope& operator=(const CamCallScope&) = delete;
+
+    // The user cancelled a call of the current attempt.
+    static bool GaveUp() noexcept;
+
+    // Tests wait less than a user would; returns the patience before.
+    static DWORD SetPatienceForTesting(DWORD milliseconds) noexcept;
+
+private:
+    ComPtr<PatientMessageFilter> filter_;
+    MessageFilterScope registration_;
+};
+
+// One attempt of the user: the CAM application may be waited for again, whatever an earlier
+// attempt gave up on.
+class CamAttempt {
+public:
+    CamAttempt() noexcept;
+    ~CamAttempt();
+    CamAttempt(const CamAttempt&) = delete;
+    CamAttempt& operator=(const CamAttempt&) = delete;
+};
+
+// Releases a CAM object under the filter: dropping the last reference to a proxy is a call to
+// its server too.
+template <class T>
+void ReleaseCamObject(ComPtr<T>& object) {
+    CamCallScope scope;
+    object.reset();
+}
+
+}  // namespace vrp
