@@ -3,6 +3,7 @@
 #include "support/NVMessageBox.h"
 
 #include "support/ResourceLibraryScope.h"
+#include "tests/support/ReplacedContext.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/UiRobot.h"
 #include "ui/MainWindow.h"
@@ -39,13 +40,13 @@ protected:
         title_ = LoadResourceString(IDS_TITLE);
         ASSERT_FALSE(title_.empty()) << "lang\\english\\VRPRes.dll beside the test program is needed";
     }
-    void TearDown() override { ui::SetApplicationMainWindow(nullptr); }
 
     static HWND MakeWindow() {
         return ::CreateWindowExW(0, L"STATIC", L"main window", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                                  nullptr, nullptr);
     }
 
+    test::ReplacedContext context_;  // where a test declares its main window
     std::wstring title_;
     UiRobot robot_;
 };
@@ -166,7 +167,7 @@ TEST_F(MessageBoxes, TheNextBoxShowsTheStandardCaptionsAgain) {
 TEST_F(MessageBoxes, TheMainWindowOwnsTheBoxAndIsEnabledAfterwards) {
     HWND main_window = MakeWindow();
     ASSERT_NE(main_window, nullptr);
-    ui::SetApplicationMainWindow(main_window);
+    context_.Ui().declared_main_window = main_window;
 
     robot_.Answer(IDOK);
     EXPECT_EQ(NVMessageBox(MessageBoxKind::Information).ShowMessageBox(L"owned"), IDOK);
@@ -190,7 +191,7 @@ TEST_F(MessageBoxes, TheMainWindowOwnsTheBoxAndIsEnabledAfterwards) {
 TEST_F(MessageBoxes, AMainWindowDisabledBeforeTheBoxStaysDisabled) {
     HWND main_window = MakeWindow();
     ASSERT_NE(main_window, nullptr);
-    ui::SetApplicationMainWindow(main_window);
+    context_.Ui().declared_main_window = main_window;
     ::EnableWindow(main_window, FALSE);
 
     robot_.Answer(IDYES);
