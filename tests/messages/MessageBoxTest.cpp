@@ -121,7 +121,7 @@ TEST_F(MessageBoxes, RenamedButtonsKeepTheirIds) {
 }
 
 // Which buttons a box renames follows the last SetButtonTexts of its own object, not its kind
-// and not the captions stored process-wide by earlier boxes.
+// and not what earlier boxes asked for.
 TEST_F(MessageBoxes, RenamingCoversOnlyTheButtonsAskedFor) {
     const struct {
         const char* what;
@@ -150,6 +150,24 @@ TEST_F(MessageBoxes, RenamingCoversOnlyTheButtonsAskedFor) {
         EXPECT_EQ(box.ShowMessageBox(L"Choose"), IDYES);
         EXPECT_THAT(robot_.Boxes().back().buttons, ElementsAreArray(c.buttons));
     }
+}
+
+// The captions belong to their box: one renamed in between leaves another's as they were.
+TEST_F(MessageBoxes, EachBoxKeepsItsOwnCaptions) {
+    NVMessageBox three(MessageBoxKind::InformationYesNoCancel);
+    three.SetButtonTexts(L"Open in viewer", L"Show in folder", L"Close");
+    NVMessageBox two(MessageBoxKind::InformationYesNo);
+    two.SetButtonTexts(L"Keep", L"Drop");
+
+    robot_.Answer(IDYES);
+    EXPECT_EQ(two.ShowMessageBox(L"second asked, first shown"), IDYES);
+    robot_.Answer(IDYES);
+    EXPECT_EQ(three.ShowMessageBox(L"first asked, second shown"), IDYES);
+    ASSERT_EQ(robot_.Boxes().size(), 2u);
+    EXPECT_THAT(robot_.Boxes()[0].buttons, ElementsAre(BoxButton{IDYES, L"Keep"}, BoxButton{IDNO, L"Drop"}));
+    EXPECT_THAT(robot_.Boxes()[1].buttons,
+                ElementsAre(BoxButton{IDYES, L"Open in viewer"}, BoxButton{IDNO, L"Show in folder"},
+                            BoxButton{IDCANCEL, L"Close"}));
 }
 
 TEST_F(MessageBoxes, TheNextBoxShowsTheStandardCaptionsAgain) {
