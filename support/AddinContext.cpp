@@ -1,5 +1,7 @@
 #include "support/AddinContext.h"
 
+#include "support/LanguageLibrary.h"
+
 #include <utility>
 
 namespace vrp {

@@ -4,7 +4,6 @@
 // from that folder, the nesting of resource library scopes, and the log's clock. The host calls
 // on one thread, so one context serves the process; the connection writes the language into it.
 // A test puts a context of its own in place (AddinContextScope) instead of hooking each part.
-#include "support/LanguageLibrary.h"
 #include "support/LogClock.h"
 
 #include <windows.h>
@@ -12,6 +11,8 @@
 #include <string>
 
 namespace vrp {
+
+class LanguageLibraries;
 
 class AddinContext {
 public:

@@ -6,6 +6,7 @@
 #include "ui/ResourceModule.h"
 
 namespace vrp {
+
 const std::wstring& CurrentLanguageName() noexcept { return CurrentAddinContext().language; }
 
 void SetCurrentLanguageName(std::wstring language) { CurrentAddinContext().language = std::move(language); }

@@ -17,11 +17,12 @@ HWND ApplicationMainWindow() noexcept {
 }
 
 // The host's UI thread runs the commands one inside the other.
-OwnerWindowScope::OwnerWindowScope() noexcept : enclosing_(CurrentUiContext().command_window) {
-    if (HWND found = FindHostMainWindow()) CurrentUiContext().command_window = found;
+OwnerWindowScope::OwnerWindowScope() noexcept
+    : context_(CurrentUiContext()), enclosing_(context_.command_window) {
+    if (HWND found = FindHostMainWindow()) context_.command_window = found;
 }
 
-OwnerWindowScope::~OwnerWindowScope() { CurrentUiContext().command_window = enclosing_; }
+OwnerWindowScope::~OwnerWindowScope() { context_.command_window = enclosing_; }
 
 HWND ModalWindowOver(HWND owner) noexcept {
     if (!owner || ::IsWindowEnabled(owner)) return owner;

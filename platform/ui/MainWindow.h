@@ -7,6 +7,8 @@
 
 namespace vrp::ui {
 
+struct UiContext;
+
 // The main window declared in the UI context when there is one (tests do, to know the owner
 // beforehand), else the window of the command that runs; null outside a command and when none
 // was found.
@@ -24,6 +26,7 @@ public:
     OwnerWindowScope& operator=(const OwnerWindowScope&) = delete;
 
 private:
+    UiContext& context_;  // the one whose owner it changed, which gets the enclosing owner back
     HWND enclosing_;
 };
 

@@ -11,7 +11,8 @@ namespace vrp::test {
 
 class ReplacedContext {
 public:
-    ReplacedContext() : ui_(ui::CurrentUiContext()), addin_(CurrentAddinContext()), ui_scope_(ui_), addin_scope_(addin_) {}
+    ReplacedContext()
+        : ui_(ui::CurrentUiContext()), addin_(CurrentAddinContext()), ui_scope_(ui_), addin_scope_(addin_) {}
     ReplacedContext(const ReplacedContext&) = delete;
     ReplacedContext& operator=(const ReplacedContext&) = delete;
 

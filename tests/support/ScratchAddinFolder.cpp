@@ -11,7 +11,9 @@ std::wstring ScratchAddinFolder::ProgramFolder() {
     return folder.substr(0, folder.find_last_of(L'\\') + 1);
 }
 
-ScratchAddinFolder::ScratchAddinFolder() : folder_(L"vrp-addin") { context_.Addin().OverrideAddinFolder(folder_.Path()); }
+ScratchAddinFolder::ScratchAddinFolder() : folder_(L"vrp-addin") {
+    context_.Addin().OverrideAddinFolder(folder_.Path());
+}
 
 bool ScratchAddinFolder::InstallLanguageLibrary(const std::wstring& language, const std::wstring& from) {
     const std::wstring source = ProgramFolder() + L"lang\\" + (from.empty() ? language : from) + L"\\VRPRes.dll";
