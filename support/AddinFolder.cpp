@@ -1,6 +1,6 @@
 #include "support/AddinFolder.h"
 
-#include "support/LanguageLibrary.h"
+#include "support/AddinContext.h"
 #include "com/ThisModule.h"
 
 #include <windows.h>
@@ -9,9 +9,6 @@
 
 namespace vrp {
 namespace {
-
-// Process-wide, used on the host's UI thread only.
-std::wstring g_test_folder;
 
 std::wstring ModuleFolder() {
     const std::wstring path = ModulePath(ThisModule());
@@ -26,15 +23,10 @@ std::wstring ModuleFolder() {
 }  // namespace
 
 std::wstring GetAddinFolder() {
-    if (!g_test_folder.empty()) return g_test_folder;
+    if (const std::wstring& chosen = CurrentAddinContext().AddinFolderOverride(); !chosen.empty()) return chosen;
     // The module does not move while it is loaded.
     static const std::wstring folder = ModuleFolder();
     return folder;
-}
-
-void SetAddinFolderForTests(std::wstring folder) {
-    g_test_folder = std::move(folder);
-    ForgetLanguageLibraries();
 }
 
 }  // namespace vrp

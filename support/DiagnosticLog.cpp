@@ -1,5 +1,6 @@
 #include "support/DiagnosticLog.h"
 #include "support/TXTimeLog.h"
+#include "support/AddinContext.h"
 
 #include "com/UniqueAny.h"
 
@@ -97,7 +98,7 @@ std::wstring GetLogFolder() {
 }
 
 std::wstring GetTimeStamp() {
-    const __time64_t now = CurrentLogClock().seconds_now();
+    const __time64_t now = CurrentAddinContext().clock.seconds_now();
     tm local{};
     if (_localtime64_s(&local, &now) != 0) return {};
     wchar_t stamp[25] = {};

@@ -1,5 +1,6 @@
 #include "support/LanguageLibrary.h"
 
+#include "support/AddinContext.h"
 #include "support/AddinFolder.h"
 #include "support/NVFileAndFolderUtilities.h"
 #include "ui/ResourceModule.h"
@@ -16,17 +17,6 @@ namespace {
 constexpr UINT kSentinelTextId = IDS_TITLE;
 
 constexpr DWORD kDataOnly = LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE;
-
-struct MappedPath {
-    std::wstring path;
-    HMODULE module;  // null: no file there, or none that holds our texts
-};
-
-// Process-wide, used on the host's UI thread only.
-std::vector<MappedPath> g_paths;
-bool g_resolved = false;
-std::wstring g_resolved_language;
-LanguageLibrary g_resolved_library;
 
 bool SamePath(const std::wstring& a, const std::wstring& b) noexcept {
     return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
@@ -58,35 +48,6 @@ bool IsDeviceName(std::wstring_view name) noexcept {
     return numbered && (EqualsAscii(stem.substr(0, 3), L"COM") || EqualsAscii(stem.substr(0, 3), L"LPT"));
 }
 
-// The library at path, mapped on the first request for that path only.
-HMODULE MapOnce(const std::wstring& path) {
-    for (const MappedPath& known : g_paths)
-        if (SamePath(known.path, path)) return known.module;
-    g_paths.reserve(g_paths.size() + 1);
-
-    // Only an existing file is mapped: for a path that does not exist, Wine hands back an
-    // already loaded module of the same name from another folder.
-    HMODULE module = FileExists(path) ? ::LoadLibraryExW(path.c_str(), nullptr, kDataOnly) : nullptr;
-    if (module && ui::LoadModuleText(module, kSentinelTextId).empty()) {
-        ::FreeLibrary(module);  // nothing of it was handed out
-        module = nullptr;
-    }
-    g_paths.push_back({path, module});  // capacity reserved above: cannot throw
-    return module;
-}
-
-LanguageLibrary Resolve(const std::wstring& language) {
-    const std::wstring folder = GetAddinFolder();
-    // Without the add-in's own folder a relative path would load from the current directory.
-    if (folder.empty()) return {};
-    for (const std::wstring& candidate : {IsLanguageFolderName(language) ? language : std::wstring(), std::wstring(L"english")}) {
-        if (candidate.empty()) continue;
-        std::wstring path = folder + L"lang\\" + candidate + L"\\VRPRes.dll";
-        if (HMODULE module = MapOnce(path)) return {module, std::move(path)};
-    }
-    return {};
-}
-
 }  // namespace
 
 bool IsLanguageFolderName(std::wstring_view name) {
@@ -98,22 +59,56 @@ bool IsLanguageFolderName(std::wstring_view name) {
     return !IsDeviceName(name);
 }
 
-const LanguageLibrary& FindLanguageLibrary(const std::wstring& language) {
-    if (g_resolved && g_resolved_language == language) return g_resolved_library;
-    LanguageLibrary found = Resolve(language);
-    g_resolved_language = language;
-    g_resolved_library = std::move(found);
-    g_resolved = true;
-    return g_resolved_library;
+// The library at path, mapped on the first request for that path only.
+HMODULE LanguageLibraries::MapOnce(const std::wstring& path) {
+    for (const MappedPath& known : paths_)
+        if (SamePath(known.path, path)) return known.module;
+    paths_.reserve(paths_.size() + 1);
+
+    // Only an existing file is mapped: for a path that does not exist, Wine hands back an
+    // already loaded module of the same name from another folder.
+    HMODULE module = FileExists(path) ? ::LoadLibraryExW(path.c_str(), nullptr, kDataOnly) : nullptr;
+    if (module && ui::LoadModuleText(module, kSentinelTextId).empty()) {
+        ::FreeLibrary(module);  // nothing of it was handed out
+        module = nullptr;
+    }
+    paths_.push_back({path, module});  // capacity reserved above: cannot throw
+    return module;
 }
 
-void ForgetLanguageLibraries() noexcept {
-    for (const MappedPath& known : g_paths)
-        if (known.module) ::FreeLibrary(known.module);
-    g_paths.clear();
-    g_resolved = false;
-    g_resolved_language.clear();
-    g_resolved_library = {};
+LanguageLibrary LanguageLibraries::Resolve(const std::wstring& folder, const std::wstring& language) {
+    // Without the add-in's own folder a relative path would load from the current directory.
+    if (folder.empty()) return {};
+    for (const std::wstring& candidate : {IsLanguageFolderName(language) ? language : std::wstring(), std::wstring(L"english")}) {
+        if (candidate.empty()) continue;
+        std::wstring path = folder + L"lang\\" + candidate + L"\\VRPRes.dll";
+        if (HMODULE module = MapOnce(path)) return {module, std::move(path)};
+    }
+    return {};
 }
+
+const LanguageLibrary& LanguageLibraries::Find(const std::wstring& folder, const std::wstring& language) {
+    if (resolved_ && resolved_language_ == language) return resolved_library_;
+    LanguageLibrary found = Resolve(folder, language);
+    resolved_language_ = language;
+    resolved_library_ = std::move(found);
+    resolved_ = true;
+    return resolved_library_;
+}
+
+void LanguageLibraries::Forget() noexcept {
+    for (const MappedPath& known : paths_)
+        if (known.module) ::FreeLibrary(known.module);
+    paths_.clear();
+    resolved_ = false;
+    resolved_language_.clear();
+    resolved_library_ = {};
+}
+
+const LanguageLibrary& FindLanguageLibrary(const std::wstring& language) {
+    return CurrentAddinContext().Libraries().Find(GetAddinFolder(), language);
+}
+
+void ForgetLanguageLibraries() noexcept { CurrentAddinContext().Libraries().Forget(); }
 
 }  // namespace vrp

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vrp {
 
@@ -22,13 +23,44 @@ struct LanguageLibrary {
     std::wstring path;         // the file it was mapped from; empty with no module
 };
 
-// The library for the host's language name: that language's library when the name is a
-// folder name and the library is usable, else the english one, else none (the add-in's own
-// texts then answer). Asking again for the same name costs a string comparison.
+// The libraries mapped from one add-in folder; they are unmapped when it goes. The add-in
+// context holds the one in use.
+class LanguageLibraries {
+public:
+    LanguageLibraries() = default;
+    ~LanguageLibraries() { Forget(); }
+    LanguageLibraries(const LanguageLibraries&) = delete;
+    LanguageLibraries& operator=(const LanguageLibraries&) = delete;
+
+    // See FindLanguageLibrary; folder is the add-in's, with its trailing backslash.
+    const LanguageLibrary& Find(const std::wstring& folder, const std::wstring& language);
+
+    // Unmaps every library and forgets what was found, so the next search looks at the files
+    // afresh.
+    void Forget() noexcept;
+
+private:
+    struct MappedPath {
+        std::wstring path;
+        HMODULE module;  // null: no file there, or none that holds our texts
+    };
+    HMODULE MapOnce(const std::wstring& path);
+    LanguageLibrary Resolve(const std::wstring& folder, const std::wstring& language);
+
+    std::vector<MappedPath> paths_;
+    bool resolved_ = false;
+    std::wstring resolved_language_;
+    LanguageLibrary resolved_library_;
+};
+
+// The library for the host's language name, below the add-in's folder: that language's library
+// when the name is a folder name and the library is usable, else the english one, else none
+// (the add-in's own texts then answer). Asking again for the same name costs a string
+// comparison.
 const LanguageLibrary& FindLanguageLibrary(const std::wstring& language);
 
-// For tests that remove a library's folder, with no ResourceLibraryScope open: unmaps every
-// library and forgets what was found, so the next scope looks at the files afresh.
+// For tests that remove a library's folder, with no ResourceLibraryScope open: forgets the
+// libraries of the add-in context in force.
 void ForgetLanguageLibraries() noexcept;
 
 }  // namespace vrp

@@ -11,11 +11,13 @@
 namespace vrp {
 namespace {
 
-// Process-wide, touched on the host's UI thread only: one renaming box at a time.
-HHOOK g_renaming_hook = nullptr;
-std::wstring g_yes_caption = L"Yes";
-std::wstring g_no_caption = L"No";
-std::wstring g_cancel_caption = L"Cancel";
+// The renaming box on screen, touched on the host's UI thread only. A box shown from inside
+// another's message loop puts its own in place and the outer one back when it closes.
+struct RenamingBox {
+    HHOOK hook = nullptr;
+    const NVMessageBox::ButtonCaptions* captions = nullptr;
+};
+RenamingBox g_renaming;
 
 // 0 for a kind outside the table: every real style carries MB_SETFOREGROUND.
 UINT StyleOf(MessageBoxKind kind) noexcept {
@@ -47,60 +49,55 @@ void SetCaption(HWND box, int id, const std::wstring& caption) noexcept {
 // Only windows of this thread are touched: Wine also reports the activation of other
 // processes' windows to a thread's hook, and their message boxes are not ours to re-caption.
 // Other hooks of the thread still hear of the activation, and the box is always let through.
-LRESULT RenameButtons(int code, WPARAM wparam, LPARAM lparam, bool cancel_too) noexcept {
-    if (code != HCBT_ACTIVATE) return ::CallNextHookEx(g_renaming_hook, code, wparam, lparam);
+LRESULT CALLBACK RenameButtonsHook(int code, WPARAM wparam, LPARAM lparam) noexcept {
+    if (code != HCBT_ACTIVATE) return ::CallNextHookEx(g_renaming.hook, code, wparam, lparam);
     HWND box = reinterpret_cast<HWND>(wparam);
-    if (box && ::GetWindowThreadProcessId(box, nullptr) == ::GetCurrentThreadId()) {
-        SetCaption(box, IDYES, g_yes_caption);
-        SetCaption(box, IDNO, g_no_caption);
-        if (cancel_too) SetCaption(box, IDCANCEL, g_cancel_caption);
+    if (box && g_renaming.captions && ::GetWindowThreadProcessId(box, nullptr) == ::GetCurrentThreadId()) {
+        const NVMessageBox::ButtonCaptions& captions = *g_renaming.captions;
+        SetCaption(box, IDYES, captions.yes);
+        SetCaption(box, IDNO, captions.no);
+        if (captions.renaming == NVMessageBox::Renaming::YesNoCancel) SetCaption(box, IDCANCEL, captions.cancel);
     }
-    (void)::CallNextHookEx(g_renaming_hook, code, wparam, lparam);
+    // The hook's own answer is always "let it through"; what the next hook says changes nothing.
+    (void)::CallNextHookEx(g_renaming.hook, code, wparam, lparam);
     return 0;
 }
 
-LRESULT CALLBACK RenameTwoButtonsHook(int code, WPARAM wparam, LPARAM lparam) noexcept {
-    return RenameButtons(code, wparam, lparam, false);
-}
-
-LRESULT CALLBACK RenameThreeButtonsHook(int code, WPARAM wparam, LPARAM lparam) noexcept {
-    return RenameButtons(code, wparam, lparam, true);
-}
-
-// Holds the thread's renaming hook for the life of one box.
+// Holds the thread's renaming hook, and the captions it puts on, for the life of one box.
 class RenamingHookScope {
 public:
-    explicit RenamingHookScope(HOOKPROC hook) noexcept : previous_(g_renaming_hook) {
-        g_renaming_hook = ::SetWindowsHookExW(WH_CBT, hook, nullptr, ::GetCurrentThreadId());
+    explicit RenamingHookScope(const NVMessageBox::ButtonCaptions& captions) noexcept : previous_(g_renaming) {
+        g_renaming = {::SetWindowsHookExW(WH_CBT, RenameButtonsHook, nullptr, ::GetCurrentThreadId()), &captions};
     }
     ~RenamingHookScope() {
-        if (g_renaming_hook) ::UnhookWindowsHookEx(g_renaming_hook);
-        g_renaming_hook = previous_;
+        if (g_renaming.hook) ::UnhookWindowsHookEx(g_renaming.hook);
+        g_renaming = previous_;
     }
     RenamingHookScope(const RenamingHookScope&) = delete;
     RenamingHookScope& operator=(const RenamingHookScope&) = delete;
 
 private:
-    HHOOK previous_;
+    RenamingBox previous_;
 };
+
+int ShowBox(HWND owner, const std::wstring& text, const std::wstring& title, UINT style,
+            const NVMessageBox::ButtonCaptions& captions) {
+    if (captions.renaming == NVMessageBox::Renaming::None)
+        return ::MessageBoxW(owner, text.c_str(), title.c_str(), style);
+    RenamingHookScope hook(captions);
+    return ::MessageBoxW(owner, text.c_str(), title.c_str(), style);
+}
 
 }  // namespace
 
 NVMessageBox::NVMessageBox(MessageBoxKind kind, HWND parent) noexcept : kind_(kind), parent_(parent) {}
 
 void NVMessageBox::SetButtonTexts(std::wstring yes, std::wstring no) {
-    g_yes_caption = std::move(yes);
-    g_no_caption = std::move(no);
-    rename_two_buttons_ = true;
-    rename_three_buttons_ = false;
+    captions_ = {Renaming::YesNo, std::move(yes), std::move(no), {}};
 }
 
 void NVMessageBox::SetButtonTexts(std::wstring yes, std::wstring no, std::wstring cancel) {
-    g_yes_caption = std::move(yes);
-    g_no_caption = std::move(no);
-    g_cancel_caption = std::move(cancel);
-    rename_three_buttons_ = true;
-    rename_two_buttons_ = false;
+    captions_ = {Renaming::YesNoCancel, std::move(yes), std::move(no), std::move(cancel)};
 }
 
 int NVMessageBox::ShowMessageBox(const std::wstring& text) {
@@ -117,17 +114,7 @@ int NVMessageBox::ShowMessageBox(const std::wstring& text) {
     ResourceLibraryScope scope;
     const std::wstring title = LoadResourceString(IDS_TITLE);
 
-    int result;
-    if (rename_two_buttons_) {
-        RenamingHookScope hook(RenameTwoButtonsHook);
-        result = ::MessageBoxW(owner, text.c_str(), title.c_str(), style);
-    } else if (rename_three_buttons_) {
-        RenamingHookScope hook(RenameThreeButtonsHook);
-        result = ::MessageBoxW(owner, text.c_str(), title.c_str(), style);
-    } else {
-        result = ::MessageBoxW(owner, text.c_str(), title.c_str(), style);
-    }
-    return result;
+    return ShowBox(owner, text, title, style, captions_);
 }
 
 int NVMessageBox::ShowMessageBoxById(UINT string_id, std::initializer_list<std::wstring_view> arguments) {
@@ -136,6 +123,6 @@ int NVMessageBox::ShowMessageBoxById(UINT string_id, std::initializer_list<std::
     return ShowMessageBox(FormatResourceText(format, arguments));
 }
 
-HHOOK MessageBoxRenamingHook() noexcept { return g_renaming_hook; }
+HHOOK MessageBoxRenamingHook() noexcept { return g_renaming.hook; }
 
 }  // namespace vrp

@@ -29,8 +29,8 @@ public:
     // ui::ApplicationMainWindow), or by the dialog of ours that is up over it.
     explicit NVMessageBox(MessageBoxKind kind, HWND parent = nullptr) noexcept;
 
-    // The captions are process-wide and stay set for later boxes, but only a box whose object
-    // asked for renaming shows them. The buttons keep their ids: a re-captioned Yes still gives 6.
+    // Captions of this box's own; the last call decides which buttons are renamed. The buttons
+    // keep their ids: a re-captioned Yes still gives 6.
     void SetButtonTexts(std::wstring yes, std::wstring no);
     void SetButtonTexts(std::wstring yes, std::wstring no, std::wstring cancel);
 
@@ -43,11 +43,17 @@ public:
     // the arguments instead.
     int ShowMessageBoxById(UINT string_id, std::initializer_list<std::wstring_view> arguments = {});
 
+    // Which buttons a box shows under captions of its own.
+    enum class Renaming { None, YesNo, YesNoCancel };
+    struct ButtonCaptions {
+        Renaming renaming = Renaming::None;
+        std::wstring yes, no, cancel;
+    };
+
 private:
     MessageBoxKind kind_;
     HWND parent_;
-    bool rename_two_buttons_ = false;
-    bool rename_three_buttons_ = false;
+    ButtonCaptions captions_;
 };
 
 // The window hook of the renaming box on screen; null while none is shown.

@@ -1,4 +1,5 @@
 #include "support/TXTimeLog.h"
+#include "support/AddinContext.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,6 @@ std::int64_t SystemSeconds() noexcept { return _time64(nullptr); }
 DWORD SystemTicks() noexcept { return ::GetTickCount(); }
 
 const LogClock kSystemClock{SystemSeconds, SystemTicks};
-const LogClock* g_clock = &kSystemClock;
 
 // The file is narrow text in the C runtime's current locale, converted after prefix into out.
 // One call converts the whole text when the locale can represent every character of it; when
@@ -42,20 +42,18 @@ void AppendLocaleNarrow(std::string& out, const char* prefix, const std::wstring
 
 const LogClock& SystemLogClock() noexcept { return kSystemClock; }
 
-const LogClock& CurrentLogClock() noexcept { return *g_clock; }
-
-void SetLogClock(const LogClock* clock) noexcept { g_clock = clock ? clock : &kSystemClock; }
-
 TXTimeLog::TXTimeLog(std::wstring name, const std::wstring& path) : name_(std::move(name)) {
     file_.reset(_wfopen(path.c_str(), L"a"));
     if (file_) WriteLine("Part : ", name_ + L"_Start");
-    start_time_ = g_clock->seconds_now();
-    start_ticks_ = g_clock->ticks_now();
+    const LogClock& clock = CurrentAddinContext().clock;
+    start_time_ = clock.seconds_now();
+    start_ticks_ = clock.ticks_now();
 }
 
 TXTimeLog::~TXTimeLog() {
-    end_time_ = g_clock->seconds_now();
-    end_ticks_ = g_clock->ticks_now();
+    const LogClock& clock = CurrentAddinContext().clock;
+    end_time_ = clock.seconds_now();
+    end_ticks_ = clock.ticks_now();
     if (!file_) return;
     try {
         AppendLocaleNarrow(line_, "", name_ + L"_End" + FormatElapsed(end_time_ - start_time_, end_ticks_ - start_ticks_));

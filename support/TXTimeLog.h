@@ -2,6 +2,7 @@
 // A timing log: an opening line when it is created, one flushed line per message, and a
 // closing line with the elapsed time when it is destroyed.
 #include "com/UniqueAny.h"
+#include "support/LogClock.h"
 
 #include <windows.h>
 #include <cstdint>
@@ -9,15 +10,7 @@
 
 namespace vrp {
 
-// Wall clock and tick count, replaceable so the closing line's arithmetic can be tested.
-struct LogClock {
-    std::int64_t (*seconds_now)() noexcept;
-    DWORD (*ticks_now)() noexcept;
-};
-const LogClock& SystemLogClock() noexcept;
-const LogClock& CurrentLogClock() noexcept;
-void SetLogClock(const LogClock* clock) noexcept;  // null restores the system clock
-
+// Its times come from the clock of the add-in context.
 class TXTimeLog {
 public:
     // Opens (appending) the log file at path; a file that cannot be opened only disables writing.

@@ -1,30 +1,28 @@
 #include "MainWindow.h"
 
 #include "HostWindowFinder.h"
+#include "ui/UiContext.h"
 
 namespace vrp::ui {
 namespace {
-
-// Touched on the host's UI thread only, which runs the commands one inside the other.
-HWND g_declared_window = nullptr;
-HWND g_command_window = nullptr;
 
 HWND IfAlive(HWND window) noexcept { return window && ::IsWindow(window) ? window : nullptr; }
 
 }  // namespace
 
 HWND ApplicationMainWindow() noexcept {
-    if (HWND declared = IfAlive(g_declared_window)) return declared;
-    return IfAlive(g_command_window);
+    const UiContext& context = CurrentUiContext();
+    if (HWND declared = IfAlive(context.declared_main_window)) return declared;
+    return IfAlive(context.command_window);
 }
 
-void SetApplicationMainWindow(HWND window) noexcept { g_declared_window = window; }
-
-OwnerWindowScope::OwnerWindowScope() noexcept : enclosing_(g_command_window) {
-    if (HWND found = FindHostMainWindow()) g_command_window = found;
+// The host's UI thread runs the commands one inside the other.
+OwnerWindowScope::OwnerWindowScope() noexcept
+    : context_(CurrentUiContext()), enclosing_(context_.command_window) {
+    if (HWND found = FindHostMainWindow()) context_.command_window = found;
 }
 
-OwnerWindowScope::~OwnerWindowScope() { g_command_window = enclosing_; }
+OwnerWindowScope::~OwnerWindowScope() { context_.command_window = enclosing_; }
 
 HWND ModalWindowOver(HWND owner) noexcept {
     if (!owner || ::IsWindowEnabled(owner)) return owner;

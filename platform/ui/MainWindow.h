@@ -7,13 +7,12 @@
 
 namespace vrp::ui {
 
-// The declared main window when there is one, else the window of the command that runs; null
-// outside a command and when none was found.
-HWND ApplicationMainWindow() noexcept;
+struct UiContext;
 
-// Declares a main window that comes before any found one; null takes the declaration back. The
-// add-in itself never declares one: tests do, to know the owner beforehand.
-void SetApplicationMainWindow(HWND window) noexcept;
+// The main window declared in the UI context when there is one (tests do, to know the owner
+// beforehand), else the window of the command that runs; null outside a command and when none
+// was found.
+HWND ApplicationMainWindow() noexcept;
 
 // Made at the start of each command and page notification that may show a box or dialog: finds
 // the host's frame and makes it the owner until it goes, when the owner of an enclosing command
@@ -27,6 +26,7 @@ public:
     OwnerWindowScope& operator=(const OwnerWindowScope&) = delete;
 
 private:
+    UiContext& context_;  // the one whose owner it changed, which gets the enclosing owner back
     HWND enclosing_;
 };
 

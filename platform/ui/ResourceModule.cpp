@@ -1,14 +1,15 @@
 #include "ResourceModule.h"
 #include "com/ThisModule.h"
+#include "ui/UiContext.h"
 
 namespace vrp::ui {
-namespace {
-HINSTANCE g_resource_module = nullptr;
+
+HINSTANCE CurrentResourceModule() noexcept {
+    const HINSTANCE module = CurrentUiContext().resource_module;
+    return module ? module : ThisModule();
 }
 
-HINSTANCE CurrentResourceModule() noexcept { return g_resource_module ? g_resource_module : ThisModule(); }
-
-void SetCurrentResourceModule(HINSTANCE module) noexcept { g_resource_module = module; }
+void SetCurrentResourceModule(HINSTANCE module) noexcept { CurrentUiContext().resource_module = module; }
 
 std::wstring LoadResourceText(UINT id) { return LoadModuleText(CurrentResourceModule(), id); }
 

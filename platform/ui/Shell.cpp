@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "com/UniqueAny.h"
+#include "ui/UiContext.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -9,17 +10,17 @@
 namespace vrp::ui {
 namespace {
 
-std::vector<ShellRequest>* g_recorder = nullptr;
+std::vector<ShellRequest>* Recorder() noexcept { return CurrentUiContext().shell_recorder; }
 
 bool Record(ShellAction action, const std::wstring& path, const std::wstring& parameters = {}) {
-    g_recorder->push_back({action, path, parameters});
+    Recorder()->push_back({action, path, parameters});
     return true;
 }
 
 }  // namespace
 
 bool ShellOpen(const std::wstring& path) {
-    if (g_recorder) return Record(ShellAction::Open, path);
+    if (Recorder()) return Record(ShellAction::Open, path);
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
     info.lpVerb = L"open";
@@ -29,7 +30,7 @@ bool ShellOpen(const std::wstring& path) {
 }
 
 bool ShellStartProgram(const std::wstring& program, const std::wstring& parameters) {
-    if (g_recorder) return Record(ShellAction::StartProgram, program, parameters);
+    if (Recorder()) return Record(ShellAction::StartProgram, program, parameters);
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
@@ -43,14 +44,12 @@ bool ShellStartProgram(const std::wstring& program, const std::wstring& paramete
 }
 
 bool ShellShowInFolder(const std::wstring& path) {
-    if (g_recorder) return Record(ShellAction::ShowInFolder, path);
+    if (Recorder()) return Record(ShellAction::ShowInFolder, path);
     PIDLIST_ABSOLUTE item = ::ILCreateFromPathW(path.c_str());
     if (!item) return false;
     const HRESULT hr = ::SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
     ::ILFree(item);
     return SUCCEEDED(hr);
 }
-
-void SetShellRecorder(std::vector<ShellRequest>* recorder) noexcept { g_recorder = recorder; }
 
 }  // namespace vrp::ui

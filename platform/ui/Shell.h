@@ -1,6 +1,7 @@
 #pragma once
-// The three things the add-in asks of the Windows shell. Tests put a recorder in place of the
-// shell, so that opening a document or starting the viewer never leaves the test process.
+// The three things the add-in asks of the Windows shell. While the UI context holds a recorder
+// (tests put one there), each call appends its request to it and reports success instead of
+// reaching the shell, so that opening a document or starting the viewer never leaves a test.
 #include <string>
 #include <vector>
 
@@ -26,9 +27,5 @@ struct ShellRequest {
 
     friend bool operator==(const ShellRequest&, const ShellRequest&) = default;
 };
-
-// While a recorder is set, the three calls above append their request to it and report success
-// instead of reaching the shell. Null puts the real shell back.
-void SetShellRecorder(std::vector<ShellRequest>* recorder) noexcept;
 
 }  // namespace vrp::ui

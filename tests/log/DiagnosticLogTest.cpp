@@ -1,6 +1,7 @@
 // The diagnostic log's file: where it goes, its exact bytes, and that it never gets in the way.
 #include "support/DiagnosticLog.h"
 #include "support/TXTimeLog.h"
+#include "tests/support/ReplacedContext.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -57,11 +58,10 @@ protected:
         SetVariable(L"TEMP", temp_);
         g_seconds = 1'700'000'000;  // 2023-11-14 22:13:20 UTC
         g_ticks = 5000;
-        SetLogClock(&kTestClock);
+        context_.Addin().clock = kTestClock;
     }
     void TearDown() override {
         CloseDiagnosticLog();
-        SetLogClock(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
@@ -71,6 +71,7 @@ protected:
     }
     std::wstring LogFolder() const { return app_data_ + L"\\VerranoPublisherLog\\"; }
 
+    test::ReplacedContext context_;  // the test's clock
     std::wstring root_, app_data_, temp_;
 };
 

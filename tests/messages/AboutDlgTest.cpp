@@ -2,6 +2,7 @@
 // it shows.
 #include "support/AboutDlg.h"
 
+#include "tests/support/ReplacedContext.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/UiRobot.h"
 #include "ui/MainWindow.h"
@@ -44,7 +45,7 @@ TEST(GetMonthNumber, CountsFromJanuaryAndKnowsOnlyTheExactAbbreviations) {
 // Run from build/bin: the dialog, its texts and the logo come from the English language library.
 class AboutDialog : public testing::Test {
 protected:
-    void TearDown() override { ui::SetApplicationMainWindow(nullptr); }
+    test::ReplacedContext context_;  // where a test declares its main window
     UiRobot robot_;
 };
 
@@ -90,7 +91,7 @@ TEST_F(AboutDialog, IsModalToTheMainWindow) {
     HWND main_window = ::CreateWindowExW(0, L"STATIC", L"main window", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
                                          nullptr, nullptr, nullptr);
     ASSERT_NE(main_window, nullptr);
-    ui::SetApplicationMainWindow(main_window);
+    context_.Ui().declared_main_window = main_window;
     robot_.Answer(IDCANCEL);  // the Escape key
     ShowAboutDialog();
     ASSERT_EQ(robot_.Boxes().size(), 1u);

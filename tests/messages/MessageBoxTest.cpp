@@ -3,6 +3,7 @@
 #include "support/NVMessageBox.h"
 
 #include "support/ResourceLibraryScope.h"
+#include "tests/support/ReplacedContext.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/UiRobot.h"
 #include "ui/MainWindow.h"
@@ -39,13 +40,13 @@ protected:
         title_ = LoadResourceString(IDS_TITLE);
         ASSERT_FALSE(title_.empty()) << "lang\\english\\VRPRes.dll beside the test program is needed";
     }
-    void TearDown() override { ui::SetApplicationMainWindow(nullptr); }
 
     static HWND MakeWindow() {
         return ::CreateWindowExW(0, L"STATIC", L"main window", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                                  nullptr, nullptr);
     }
 
+    test::ReplacedContext context_;  // where a test declares its main window
     std::wstring title_;
     UiRobot robot_;
 };
@@ -120,7 +121,7 @@ TEST_F(MessageBoxes, RenamedButtonsKeepTheirIds) {
 }
 
 // Which buttons a box renames follows the last SetButtonTexts of its own object, not its kind
-// and not the captions stored process-wide by earlier boxes.
+// and not what earlier boxes asked for.
 TEST_F(MessageBoxes, RenamingCoversOnlyTheButtonsAskedFor) {
     const struct {
         const char* what;
@@ -151,6 +152,24 @@ TEST_F(MessageBoxes, RenamingCoversOnlyTheButtonsAskedFor) {
     }
 }
 
+// The captions belong to their box: one renamed in between leaves another's as they were.
+TEST_F(MessageBoxes, EachBoxKeepsItsOwnCaptions) {
+    NVMessageBox three(MessageBoxKind::InformationYesNoCancel);
+    three.SetButtonTexts(L"Open in viewer", L"Show in folder", L"Close");
+    NVMessageBox two(MessageBoxKind::InformationYesNo);
+    two.SetButtonTexts(L"Keep", L"Drop");
+
+    robot_.Answer(IDYES);
+    EXPECT_EQ(two.ShowMessageBox(L"second asked, first shown"), IDYES);
+    robot_.Answer(IDYES);
+    EXPECT_EQ(three.ShowMessageBox(L"first asked, second shown"), IDYES);
+    ASSERT_EQ(robot_.Boxes().size(), 2u);
+    EXPECT_THAT(robot_.Boxes()[0].buttons, ElementsAre(BoxButton{IDYES, L"Keep"}, BoxButton{IDNO, L"Drop"}));
+    EXPECT_THAT(robot_.Boxes()[1].buttons,
+                ElementsAre(BoxButton{IDYES, L"Open in viewer"}, BoxButton{IDNO, L"Show in folder"},
+                            BoxButton{IDCANCEL, L"Close"}));
+}
+
 TEST_F(MessageBoxes, TheNextBoxShowsTheStandardCaptionsAgain) {
     robot_.Answer(IDCANCEL);
     NVMessageBox renamed(MessageBoxKind::WarningYesNoCancel);
@@ -166,7 +185,7 @@ TEST_F(MessageBoxes, TheNextBoxShowsTheStandardCaptionsAgain) {
 TEST_F(MessageBoxes, TheMainWindowOwnsTheBoxAndIsEnabledAfterwards) {
     HWND main_window = MakeWindow();
     ASSERT_NE(main_window, nullptr);
-    ui::SetApplicationMainWindow(main_window);
+    context_.Ui().declared_main_window = main_window;
 
     robot_.Answer(IDOK);
     EXPECT_EQ(NVMessageBox(MessageBoxKind::Information).ShowMessageBox(L"owned"), IDOK);
@@ -190,7 +209,7 @@ TEST_F(MessageBoxes, TheMainWindowOwnsTheBoxAndIsEnabledAfterwards) {
 TEST_F(MessageBoxes, AMainWindowDisabledBeforeTheBoxStaysDisabled) {
     HWND main_window = MakeWindow();
     ASSERT_NE(main_window, nullptr);
-    ui::SetApplicationMainWindow(main_window);
+    context_.Ui().declared_main_window = main_window;
     ::EnableWindow(main_window, FALSE);
 
     robot_.Answer(IDYES);

@@ -3,6 +3,7 @@
 // and on another one, shown, hidden, owned, disabled.
 #include "ui/HostWindowFinder.h"
 #include "ui/MainWindow.h"
+#include "ui/UiContext.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,9 @@ private:
 class OwnerWindow : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(FindHostMainWindow(), nullptr) << "a window of an earlier test is still shown"; }
-    void TearDown() override { SetApplicationMainWindow(nullptr); }
+
+    UiContext context_;
+    UiContextScope context_scope_{context_};
 };
 
 TEST_F(OwnerWindow, TheFrameIsTheActiveWindowsRootOwnerElseAShownUnownedWindowOfTheThread) {
@@ -113,9 +116,9 @@ TEST_F(OwnerWindow, EachScopeOwnsForItsCommandAndGivesTheEnclosingOwnerBack) {
             EXPECT_EQ(ApplicationMainWindow(), frame.get());
         }
         TestWindow declared(Show::Hidden);
-        SetApplicationMainWindow(declared.get());
+        context_.declared_main_window = declared.get();
         EXPECT_EQ(ApplicationMainWindow(), declared.get()) << "a declared window comes first";
-        SetApplicationMainWindow(nullptr);
+        context_.declared_main_window = nullptr;
     }
     EXPECT_EQ(ApplicationMainWindow(), nullptr);
     {

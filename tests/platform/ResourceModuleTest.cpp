@@ -2,6 +2,7 @@
 #include "com/ThisModule.h"
 #include "ui/MainWindow.h"
 #include "ui/ResourceModule.h"
+#include "ui/UiContext.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,18 @@ TEST(ResourceModule, LoadsFromTheCurrentModuleOnly) {
     EXPECT_EQ(CurrentResourceModule(), ThisModule());
 }
 
-TEST(MainWindow, NoneUnlessTheProcessDeclaresOne) {
+TEST(MainWindow, NoneUnlessTheContextDeclaresOne) {
+    EXPECT_EQ(ApplicationMainWindow(), nullptr);
+    UiContext context;
+    UiContextScope scope(context);
     EXPECT_EQ(ApplicationMainWindow(), nullptr);
     HWND window = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
                                     nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    SetApplicationMainWindow(window);
+    context.declared_main_window = window;
     EXPECT_EQ(ApplicationMainWindow(), window);
     ::DestroyWindow(window);
     EXPECT_EQ(ApplicationMainWindow(), nullptr) << "a destroyed window is no owner";
-    SetApplicationMainWindow(nullptr);
 }
 
 }  // namespace

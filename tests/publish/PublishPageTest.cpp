@@ -7,6 +7,7 @@
 #include "support/MessageFormat.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/support/JournalMatchers.h"
+#include "tests/support/ReplacedContext.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/ShellRecording.h"
 #include "tests/support/UiRobot.h"
@@ -291,12 +292,10 @@ class PublishPageBrowse : public PublishPage {
 protected:
     void SetUp() override {
         PublishPage::SetUp();
-        ui::SetApplicationMainWindow(host_.CreateMainWindow());
+        context_.Ui().declared_main_window = host_.CreateMainWindow();
     }
-    void TearDown() override {
-        ui::SetApplicationMainWindow(nullptr);
-        PublishPage::TearDown();
-    }
+
+    test::ReplacedContext context_;
 
     struct Seen {
         std::wstring file_name, folder, filter;
@@ -388,7 +387,7 @@ TEST_F(PublishPageBrowse, CancelChangesNothingAndWithoutAnyWindowTheDialogOpensU
 
     // Nothing declared and no window of this process shown: there is nothing to own the dialog,
     // and the button still does what it says (it used to do nothing at all).
-    ui::SetApplicationMainWindow(nullptr);
+    context_.Ui().declared_main_window = nullptr;
     ::ShowWindow(host_.MainWindow(), SW_HIDE);
     const std::wstring chosen = JobsFolder() + L"Unowned.txvrpkg";
     {

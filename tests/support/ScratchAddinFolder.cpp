@@ -1,7 +1,5 @@
 #include "tests/support/ScratchAddinFolder.h"
 
-#include "support/AddinFolder.h"
-
 #include <windows.h>
 
 namespace vrp::test {
@@ -13,10 +11,9 @@ std::wstring ScratchAddinFolder::ProgramFolder() {
     return folder.substr(0, folder.find_last_of(L'\\') + 1);
 }
 
-ScratchAddinFolder::ScratchAddinFolder() : folder_(L"vrp-addin") { SetAddinFolderForTests(folder_.Path()); }
-
-// Before the folder goes: a library still mapped from it could not be deleted.
-ScratchAddinFolder::~ScratchAddinFolder() { SetAddinFolderForTests({}); }
+ScratchAddinFolder::ScratchAddinFolder() : folder_(L"vrp-addin") {
+    context_.Addin().OverrideAddinFolder(folder_.Path());
+}
 
 bool ScratchAddinFolder::InstallLanguageLibrary(const std::wstring& language, const std::wstring& from) {
     const std::wstring source = ProgramFolder() + L"lang\\" + (from.empty() ? language : from) + L"\\VRPRes.dll";

@@ -2,8 +2,9 @@
 // A scratch folder that the add-in code takes for its own folder while it lives
 // (GetAddinFolder() answers it), and everything below it (lang\<language>\VRPRes.dll, the
 // tutorials, the help file) is what the test puts there. Tests that change those files can so
-// run in parallel without touching the build's output folder. The language libraries found so
-// far are forgotten when it comes and when it goes.
+// run in parallel without touching the build's output folder. It comes with a context of its
+// own (see ReplacedContext), whose language libraries are unmapped before the folder goes.
+#include "tests/support/ReplacedContext.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <string>
@@ -13,7 +14,6 @@ namespace vrp::test {
 class ScratchAddinFolder {
 public:
     ScratchAddinFolder();
-    ~ScratchAddinFolder();
     ScratchAddinFolder(const ScratchAddinFolder&) = delete;
     ScratchAddinFolder& operator=(const ScratchAddinFolder&) = delete;
 
@@ -30,6 +30,8 @@ public:
 
 private:
     ScratchFolder folder_;
+    // After the folder: its libraries are unmapped first, or the folder could not be deleted.
+    ReplacedContext context_;
 };
 
 }  // namespace vrp::test

@@ -1,6 +1,7 @@
 #pragma once
 // While a ShellRecording lives, what the add-in asks of the shell (open a document, start a
 // program, show a file in its folder) is written down here instead of being done.
+#include "tests/support/ReplacedContext.h"
 #include "ui/Shell.h"
 
 #include <ostream>
@@ -14,15 +15,15 @@ namespace vrp::test {
 
 class ShellRecording {
 public:
-    ShellRecording() { ui::SetShellRecorder(&requests_); }
-    ~ShellRecording() { ui::SetShellRecorder(nullptr); }
+    ShellRecording() { context_.Ui().shell_recorder = &requests_; }
     ShellRecording(const ShellRecording&) = delete;
     ShellRecording& operator=(const ShellRecording&) = delete;
 
     const std::vector<ui::ShellRequest>& Requests() const noexcept { return requests_; }
 
 private:
-    std::vector<ui::ShellRequest> requests_;
+    std::vector<ui::ShellRequest> requests_;  // outlives the context that points to it
+    ReplacedContext context_;
 };
 
 }  // namespace vrp::test

@@ -1,10 +1,14 @@
 // Scratch folders and the per-test environment: where they are, that the C runtime and Windows
 // both see the moved folders, and that everything is as before once they are gone.
 #include "support/AddinFolder.h"
+#include "support/DiagnosticLog.h"
 #include "support/LanguageLibrary.h"
+#include "support/ResourceLibraryScope.h"
+#include "tests/support/ReplacedContext.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/MainWindow.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vrp::test {
 namespace {
@@ -132,6 +137,45 @@ TEST(ScratchAddinFolder, IsWhatTheAddinTakesForItsFolder) {
     }
     EXPECT_EQ(GetAddinFolder(), program_folder);
     EXPECT_FALSE(IsFolder(path));
+}
+
+// What a test and the add-in change in a replaced context goes with it, and the context before
+// comes back as it was. A copy maps no library again; a scratch add-in folder maps its own and
+// leaves the ones of the context before mapped.
+TEST(ReplacedContext, TakesItsChangesWithItAndKeepsTheLibrariesOfTheOneBefore) {
+    static constexpr LogClock kFixedClock{[]() noexcept -> std::int64_t { return 1'700'000'000; },
+                                          []() noexcept -> DWORD { return 0; }};
+    SetCurrentLanguageName(L"english");
+    const HMODULE english = FindLanguageLibrary(L"english").module;
+    ASSERT_NE(english, nullptr);
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"declared", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                                    nullptr, nullptr);
+    std::vector<ui::ShellRequest> requests;
+    {
+        ReplacedContext context;
+        EXPECT_EQ(CurrentLanguageName(), L"english") << "it starts as a copy";
+        EXPECT_EQ(FindLanguageLibrary(L"english").module, english) << "shared, not mapped again";
+        context.Ui().declared_main_window = window;
+        context.Ui().shell_recorder = &requests;
+        context.Addin().clock = kFixedClock;
+        SetCurrentLanguageName(L"german");
+
+        EXPECT_EQ(ui::ApplicationMainWindow(), window);
+        EXPECT_TRUE(ui::ShellOpen(L"C:\\Jobs\\Bracket.txvrpkg"));
+        EXPECT_EQ(requests.size(), 1u);
+        EXPECT_THAT(GetTimeStamp(), StartsWith(L"2023_11_1"));
+    }
+    EXPECT_EQ(CurrentLanguageName(), L"english");
+    EXPECT_EQ(ui::ApplicationMainWindow(), nullptr);
+    EXPECT_EQ(ui::CurrentUiContext().shell_recorder, nullptr);
+    EXPECT_THAT(GetTimeStamp(), testing::Not(StartsWith(L"2023_")));
+    ::DestroyWindow(window);
+
+    {
+        ScratchAddinFolder addin;
+        EXPECT_EQ(FindLanguageLibrary(L"english").module, nullptr) << "none installed in the scratch folder";
+    }
+    EXPECT_EQ(FindLanguageLibrary(L"english").module, english);
 }
 
 }  // namespace
