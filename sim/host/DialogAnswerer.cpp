@@ -3,7 +3,7 @@
 #include "sim/host/DialogClaim.h"
 #include "sim/host/WindowText.h"
 
-#include "resources/ResourceIds.h"
+#include "resources/DialogIds.h"
 
 #include <commdlg.h>
 #include <dlgs.h>

@@ -8,7 +8,7 @@
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/ScratchFolder.h"
 
-#include "resources/ResourceIds.h"
+#include "resources/DialogIds.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
