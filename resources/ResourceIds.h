@@ -2,6 +2,8 @@
 // The libraries carry the texts and dialogs under these ids; the add-in looks them up by number.
 #pragma once
 
+#include "DialogIds.h"
+
 // Command group, commands and tab
 #define IDS_GROUP_TITLE              102
 #define IDS_PUBLISH_NAME             103
@@ -71,25 +73,8 @@
 #define IDS_REF_FILE_MISSING         308
 #define IDS_REF_FILES_UNSUPPORTED    309
 
-// About dialog
-#define IDD_ABOUT                    258
-#define IDC_ABOUT_VERSION            260
-#define IDC_ABOUT_SERVICE_PACK       261
-#define IDC_ABOUT_BUILD_DATE         262
-#define IDC_ABOUT_YEARS              263
-#define IDC_ABOUT_LOGO               268
+// About dialog (its template and control ids are in DialogIds.h)
 #define IDI_ABOUT_LOGO               280
-
-// Reference file dialog
-#define IDD_REFERENCE_FILE           300
-#define IDC_REF_BROWSE               292
-#define IDC_REF_ACCEPT               293
-#define IDC_REF_HELP                 294
-#define IDC_REF_OPTION_0             295
-#define IDC_REF_OPTION_1             296
-#define IDC_REF_FILE_TIME            306
-#define IDC_REF_TEXT                 307
-#define IDC_REF_FILE_PATH            297
 
 // Installation
 #define IDS_ERR_BROKEN_INSTALL       320   // a window of the language library cannot be shown

@@ -47,10 +47,7 @@ public:
         long type = 1;
         std::wstring title;
     };
-    struct Answer {
-        UINT string_id;
-        int button;  // IDYES, IDOK, ...
-    };
+    using Answer = BoxAnswer;
     struct Failure {
         std::wstring op;
         HRESULT hr = S_OK;

@@ -1,12 +1,12 @@
 #include "sim/host/PageRunner.h"
 
-#include "sim/host/DialogAnswerer.h"
 #include "sim/host/HostModel.h"
 #include "sim/host/HostPage.h"
 #include "sim/host/HostPageControl.h"
 #include "sim/host/PackageReport.h"
 #include "sim/host/PageView.h"
 #include "sim/host/ScenarioText.h"
+#include "sim/ui/DialogAnswerer.h"
 
 #include <cwchar>
 #include <map>

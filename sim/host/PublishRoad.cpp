@@ -2,13 +2,13 @@
 
 #include "com/ThisModule.h"
 #include "sim/cam/CamScenario.h"
-#include "sim/host/DialogAnswerer.h"
 #include "sim/host/HostDocument.h"
 #include "sim/host/HostModel.h"
 #include "sim/host/HostPage.h"
 #include "sim/host/PageRunner.h"
 #include "sim/host/PageView.h"
 #include "sim/host/ScenarioText.h"
+#include "sim/ui/DialogAnswerer.h"
 
 #include <filesystem>
 

@@ -25,23 +25,13 @@
 //   [viewer]   folder = <where TXVerrano.exe is> (the sandbox host's folder when not given;
 //              (none): no viewer folder in the registry); version = <the CAM version whose key
 //              holds it> (the year at the end of the CAM scenario's version text when not given).
+#include "sim/ui/ScenarioAnswers.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vrp::sim {
-
-struct SaveAsAnswer {
-    bool cancel = false;
-    std::wstring path;
-};
-
-struct ReferenceDialogAnswer {
-    std::optional<std::wstring> file;  // browsed for with button 292
-    std::optional<long> option;        // 0: radio button 295, 1: radio button 296
-    std::optional<std::wstring> text;  // field 307
-    bool accept = true;                // button 293, else Cancel
-};
 
 struct PageStep {
     enum class Action { Check, Press, Select, Type };

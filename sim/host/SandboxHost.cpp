@@ -3,9 +3,7 @@
 #include "com/ComPtr.h"
 #include "com/ExcepInfo.h"
 #include "com/Variant.h"
-#include "sim/host/DialogAnswerer.h"
 #include "sim/host/EventSteps.h"
-#include "sim/host/HostBoxAnswerer.h"
 #include "sim/host/HostCommandGroup.h"
 #include "sim/host/HostCommandManager.h"
 #include "sim/host/HostCommandTab.h"
@@ -15,6 +13,7 @@
 #include "sim/host/HostPageGroup.h"
 #include "sim/host/PageView.h"
 #include "sim/host/PublishRoad.h"
+#include "sim/ui/ScenarioUiRobot.h"
 
 #include "HostApi.h"
 
@@ -174,9 +173,9 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
     int exit_code = kSucceeded;
     const std::wstring library =
         addin_folder_ + L"lang\\" + (model_.Language() ? *model_.Language() : L"english") + L"\\VRPRes.dll";
-    HostBoxAnswerer answerer(scenario.answers, scenario.default_answer, library, print_);
-    // Made after the box answerer: its hook sees the file and reference-file dialogs first.
-    DialogAnswerer dialogs(print_);
+    ScenarioUiRobot robot(scenario.answers, scenario.default_answer, library, print_);
+    HostBoxAnswerer& answerer = robot.Boxes();
+    DialogAnswerer& dialogs = robot.Dialogs();
     PublishRoad road(model_, scenario, dialogs, print_);
     if (!road.Ready()) return kFailed;
 

@@ -13,12 +13,11 @@
 #include "sim/cam/CamJournal.h"
 #include "sim/cam/CamScenario.h"
 #include "sim/cam/CamSimServerRegistration.h"
-#include "sim/host/DialogAnswerer.h"
-#include "sim/host/HostBoxAnswerer.h"
 #include "sim/host/HostDocument.h"
 #include "sim/host/HostModel.h"
 #include "sim/host/HostPage.h"
 #include "sim/host/ScenarioText.h"
+#include "sim/ui/ScenarioUiRobot.h"
 #include "support/NVMessageBox.h"
 #include "support/ResourceLibraryScope.h"
 #include "tests/bench/BarePublishRoad.h"
@@ -157,8 +156,7 @@ public:
         : folder_(environment.Folder().CreateFolder(L"Jobs")),
           package_(folder_ + L"Bracket-Mill 1.txvrpkg"),
           notes_(environment.Folder().WriteFile(L"Notes.txt", "setup notes")),
-          boxes_({}, IDNO, L"", nullptr),
-          dialogs_([](const std::wstring&) {}) {
+          robot_({}, IDNO, L"", nullptr) {
         host_.SetRevision(L"30.1.0");
         sim::HostDocument* part = host_.AddDocument(sim::DocumentSetup::Saved(1, folder_ + L"Bracket.SLDPRT"));
         part->SetQueriedState(false);
@@ -195,9 +193,9 @@ public:
         answer.file = notes_;
         answer.option = 1;
         answer.text = L"Setup";
-        dialogs_.Expect({}, {answer});
+        robot_.Dialogs().Expect({}, {answer});
         host_.Page()->PressButton(kAddReferenceButton);
-        const std::vector<std::wstring> problems = dialogs_.Done();
+        const std::vector<std::wstring> problems = robot_.Dialogs().Done();
         for (const std::wstring& problem : problems) Say(L"reference-file dialog: " + problem);
         return problems.empty() && addin_->PublishPage()->ReferenceFiles().size() == 1;
     }
@@ -213,8 +211,7 @@ private:
     std::wstring package_;
     std::wstring notes_;
     sim::HostModel host_;
-    sim::HostBoxAnswerer boxes_;
-    sim::DialogAnswerer dialogs_;  // after the box answerer: its hook goes first
+    sim::ScenarioUiRobot robot_;
     ComPtr<CVerranoPublisherAddin> addin_;
     bool connected_ = false;
 };

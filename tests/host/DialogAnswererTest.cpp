@@ -3,12 +3,11 @@
 // add-in's reference-file dialog does (browse with a file dialog, radio buttons by click, an
 // accept button that may refuse). Boxes that come up on the way are the box answerer's.
 #include "com/UniqueAny.h"
-#include "sim/host/DialogAnswerer.h"
-#include "sim/host/HostBoxAnswerer.h"
+#include "sim/ui/ScenarioUiRobot.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/ScratchFolder.h"
 
-#include "resources/ResourceIds.h"
+#include "resources/DialogIds.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -104,8 +103,8 @@ protected:
         ::LoadLibraryExW((ScratchAddinFolder::ProgramFolder() + L"lang\\english\\VRPRes.dll").c_str(), nullptr,
                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
     // Yes to the save-as dialog's overwrite question; boxes without a Yes get their cautious button.
-    sim::HostBoxAnswerer boxes_{{}, IDYES, L"", [this](const std::wstring& line) { lines_.push_back(line); }};
-    DialogAnswerer dialogs_{[this](const std::wstring& line) { lines_.push_back(line); }};
+    sim::ScenarioUiRobot robot_{{}, IDYES, L"", [this](const std::wstring& line) { lines_.push_back(line); }};
+    DialogAnswerer& dialogs_ = robot_.Dialogs();
 };
 
 TEST_F(DialogAnswererTest, FillsTheReferenceDialogBrowsingForItsFile) {

@@ -6,11 +6,11 @@
 #include "com/ThisModule.h"
 #include "com/TypeLibDispatch.h"
 #include "com/UniqueAny.h"
-#include "sim/host/HostBoxAnswerer.h"
 #include "sim/host/HostModel.h"
 #include "sim/host/HostScenario.h"
 #include "sim/host/HostTypeLibrary.h"
 #include "sim/host/SandboxHost.h"
+#include "sim/ui/DialogWindows.h"
 #include "tests/support/RefCount.h"
 
 #include "HostApi.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Answers the file dialogs (save-as and open) and the reference-file dialog (template 300) that
 // come up on this thread while it lives, the way the scenario's [page] steps say; message boxes
-// and other dialogs are left to HostBoxAnswerer. Made after the HostBoxAnswerer, its hook runs
-// first and keeps the activation of the dialogs it answers from the box answerer, which would
-// press their default button.
+// and other dialogs are left to HostBoxAnswerer. Made after the HostBoxAnswerer, it hears of a
+// window first and keeps the activation of the dialogs it answers from the box answerer, which
+// would press their default button.
 //
 // A dialog is served once it is the newest open dialog of the thread, visible and enabled: one
 // whose answer opens another (the reference dialog's browse) goes on when that one has gone. A
@@ -13,25 +13,27 @@
 // (293) or Cancel. A dialog still open after its answer (it refused the path, or the accept
 // test failed) is cancelled, and ended after that. A dialog no answer was given for is
 // cancelled at once. Each of these is a problem: printed, and kept for Done().
-#include "com/UniqueAny.h"
-#include "sim/host/RunSections.h"
+#include "sim/ui/DialogStack.h"
+#include "sim/ui/ScenarioAnswers.h"
+#include "sim/ui/WindowWatch.h"
 
 #include <windows.h>
 
 #include <deque>
 #include <functional>
-#include <list>
+#include <optional>
 #include <string>
+#include <vector>
 #include <vector>
 
 namespace vrp::sim {
 
-class DialogAnswerer {
+class DialogAnswerer : private WindowWatcher {
 public:
     using Print = std::function<void(const std::wstring&)>;
 
     explicit DialogAnswerer(Print print);
-    ~DialogAnswerer();
+    ~DialogAnswerer() override = default;
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
 
@@ -44,23 +46,23 @@ public:
 private:
     enum class Kind { Unknown, File, Reference, Other };
     enum class Stage { New, Browsing, Closing, Cancelled, Ended };
-    struct Tracked {
-        HWND window = nullptr;
-        DWORD created_at = 0;
+    struct Answering {
         Kind kind = Kind::Unknown;
         Stage stage = Stage::New;
-        bool shown = false;
         ReferenceDialogAnswer reference;  // the answer it is playing
         bool browse_answered = false;     // its browse showed a file dialog
         std::wstring path;                // the file dialog's answer
     };
+    using Tracked = DialogStack<Answering>::Entry;
 
-    static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam) noexcept;
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) noexcept;
+    void DialogCreated(HWND window) override;
+    bool DialogActivated(HWND window) override;
+    void WindowDestroyed(HWND window) override;
+    // A handler that runs a message loop while it is being answered is not answered again.
+    void Tick() override;
     static Kind Classify(HWND window);
-    Tracked* Track(HWND window);
-    void Serve();
     void ServeFile(Tracked& dialog);
+    std::optional<SaveAsAnswer> NextFileAnswer();
     void ServeReference(Tracked& dialog);
     void FillReference(Tracked& dialog);
     void StillOpen(Tracked& dialog, const std::wstring& why);
@@ -69,14 +71,11 @@ private:
     void Say(const std::wstring& line) const;
 
     Print print_;
-    UniqueHhook hook_;
-    UINT_PTR timer_ = 0;
-    bool serving_ = false;
-    DialogAnswerer* previous_ = nullptr;
-    std::list<Tracked> tracked_;  // oldest first; stays in place while dialogs come and go
+    DialogStack<Answering> dialogs_;
     std::deque<SaveAsAnswer> save_as_;
     std::deque<ReferenceDialogAnswer> reference_;
     std::vector<std::wstring> problems_;
+    WindowWatch watch_;  // last: it calls into the members above until it goes
 };
 
 }  // namespace vrp::sim

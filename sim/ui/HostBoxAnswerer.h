@@ -9,8 +9,8 @@
 // up without being activated. Only a button the box has (visible and enabled) is ever pressed:
 // Wine ends a box with any id it is sent. A scenario answer that names a button the box lacks is
 // refused and counted; the box then gets its most cautious button.
-#include "com/UniqueAny.h"
-#include "sim/host/HostScenario.h"
+#include "sim/ui/ScenarioAnswers.h"
+#include "sim/ui/WindowWatch.h"
 
 #include <windows.h>
 
@@ -22,15 +22,15 @@
 
 namespace vrp::sim {
 
-class HostBoxAnswerer {
+class HostBoxAnswerer : private WindowWatcher {
 public:
     using Print = std::function<void(const std::wstring&)>;
 
     // language_library: the VRPRes.dll whose strings the answers are keyed by (may be missing:
     // then only the default applies).
-    HostBoxAnswerer(const std::vector<HostScenario::Answer>& answers, std::optional<int> default_answer,
+    HostBoxAnswerer(const std::vector<BoxAnswer>& answers, std::optional<int> default_answer,
                     const std::wstring& language_library, Print print);
-    ~HostBoxAnswerer();
+    ~HostBoxAnswerer() override = default;
     HostBoxAnswerer(const HostBoxAnswerer&) = delete;
     HostBoxAnswerer& operator=(const HostBoxAnswerer&) = delete;
 
@@ -39,11 +39,11 @@ public:
     int Refusals() const noexcept { return refusals_; }
 
 private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam);
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
-    static BOOL CALLBACK AnswerIfWaiting(HWND window, LPARAM self);
+    bool DialogActivated(HWND box) override;
+    void WindowDestroyed(HWND window) override { seen_.erase(window); }
+    // A box that is up, not covered by a box of its own and not yet answered: it never was activated.
+    void Tick() override;
     void Answer(HWND box);
-    static std::wstring DialogTexts(HWND dialog);
     // The scenario's button for text, or 0 with refused set to its name when the box lacks it.
     int ScenarioButton(HWND box, const std::wstring& text, std::wstring& refused) const;
     int ChooseButton(HWND box, const std::wstring& text, std::wstring& refused) const;
@@ -56,15 +56,10 @@ private:
     std::vector<KnownText> texts_;
     std::optional<int> default_answer_;
     Print print_;
-    UniqueHhook hook_;
-    UINT_PTR timer_ = 0;
-    HostBoxAnswerer* previous_ = nullptr;
     std::set<HWND> seen_;  // answered and not yet destroyed
     int answered_ = 0;
     int refusals_ = 0;
+    WindowWatch watch_;  // last: it calls into the members above until it goes
 };
-
-// "Yes", "OK", ... for IDYES, IDOK, ...
-std::wstring ButtonName(int button);
 
 }  // namespace vrp::sim

@@ -1,0 +1,29 @@
+#pragma once
+// Reading and pressing the boxes and dialogs the UI robot answers, the way a user sees them.
+#include <windows.h>
+
+#include <string>
+
+namespace vrp::sim {
+
+std::wstring WindowText(HWND window);
+std::wstring ClassOf(HWND window);
+
+// A top-level dialog or message box made by this thread; style as it is or is being made with.
+bool IsOwnTopLevelDialog(HWND window, LONG style);
+
+// A button the user could press: the box has it, shows it and lets it be pressed. Its own style
+// says whether it is shown: at activation the box itself may not be visible yet.
+bool IsPressable(HWND box, int id);
+
+// The button a careful user takes when unsure: Cancel, No, OK, else the first push button there
+// is, else Cancel, which a dialog without buttons hears from its Escape key.
+int CautiousButton(HWND box);
+
+// Posted, as from the user: the box handles it from its own loop once the robot's turn is over.
+void PostClick(HWND box, int id);
+
+// "Yes", "OK", ... for IDYES, IDOK, ...
+std::wstring ButtonName(int button);
+
+}  // namespace vrp::sim

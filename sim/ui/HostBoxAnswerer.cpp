@@ -1,0 +1,109 @@
+#include "sim/ui/HostBoxAnswerer.h"
+
+#include "com/UniqueAny.h"
+#include "sim/ui/DialogClaim.h"
+#include "sim/ui/DialogWindows.h"
+
+namespace vrp::sim {
+namespace {
+
+// The id of a message box's text control.
+constexpr int kMessageBoxText = 0xFFFF;
+// How often the thread looks for a box that came up without being activated.
+constexpr UINT kSweepMilliseconds = 50;
+
+bool Matches(const std::wstring& box_text, const std::wstring& known) {
+    if (known.empty()) return false;
+    if (box_text == known) return true;
+    // A string used as a format: the part before its first placeholder has to lead the text.
+    const size_t placeholder = known.find(L'%');
+    return placeholder != std::wstring::npos && placeholder > 0 &&
+           box_text.compare(0, placeholder, known, 0, placeholder) == 0;
+}
+
+bool IsOwnBox(HWND window) { return IsOwnTopLevelDialog(window, ::GetWindowLongW(window, GWL_STYLE)); }
+
+// What a user reads on a dialog: the texts of its controls in tab order, buttons included.
+std::wstring DialogTexts(HWND dialog) {
+    std::wstring texts = L"(dialog)";
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const std::wstring text = WindowText(child);
+        if (!text.empty()) texts += L" [" + text + L"]";
+    }
+    return texts;
+}
+
+}  // namespace
+
+HostBoxAnswerer::HostBoxAnswerer(const std::vector<BoxAnswer>& answers, std::optional<int> default_answer,
+                                 const std::wstring& language_library, Print print)
+    : default_answer_(default_answer),
+      print_(std::move(print)),
+      watch_(*this, kSweepMilliseconds, TickNesting::Allowed) {
+    if (answers.empty()) return;
+    UniqueHmodule library(::LoadLibraryExW(language_library.c_str(), nullptr,
+                                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    for (const auto& answer : answers) {
+        const wchar_t* text = nullptr;
+        const int length =
+            library ? ::LoadStringW(library.get(), answer.string_id, reinterpret_cast<LPWSTR>(&text), 0) : 0;
+        if (length > 0 && text) texts_.push_back({std::wstring(text, static_cast<size_t>(length)), answer.button});
+        else if (print_) print_(L"  (no string " + std::to_wstring(answer.string_id) + L" to answer by)");
+    }
+}
+
+bool HostBoxAnswerer::DialogActivated(HWND box) {
+    Answer(box);
+    return false;
+}
+
+void HostBoxAnswerer::Tick() {
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM self) -> BOOL {
+            auto* answerer = reinterpret_cast<HostBoxAnswerer*>(self);
+            if (IsOwnBox(window) && ::IsWindowVisible(window) && ::IsWindowEnabled(window) &&
+                !answerer->seen_.count(window) && !IsDialogClaimed(window))
+                answerer->Answer(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(this));
+}
+
+int HostBoxAnswerer::ScenarioButton(HWND box, const std::wstring& text, std::wstring& refused) const {
+    for (const auto& known : texts_) {
+        if (!Matches(text, known.text)) continue;
+        if (IsPressable(box, known.button)) return known.button;
+        refused = ButtonName(known.button);
+        return 0;
+    }
+    return 0;
+}
+
+int HostBoxAnswerer::ChooseButton(HWND box, const std::wstring& text, std::wstring& refused) const {
+    if (const int button = ScenarioButton(box, text, refused)) return button;
+    if (!refused.empty()) return CautiousButton(box);
+    if (default_answer_ && IsPressable(box, *default_answer_)) return *default_answer_;
+    const LRESULT default_id = ::SendMessageW(box, DM_GETDEFID, 0, 0);
+    if (HIWORD(default_id) == DC_HASDEFID && IsPressable(box, LOWORD(default_id))) return LOWORD(default_id);
+    return CautiousButton(box);
+}
+
+void HostBoxAnswerer::Answer(HWND box) {
+    if (!seen_.insert(box).second) return;
+    const std::wstring title = WindowText(box);
+    HWND text_control = ::GetDlgItem(box, kMessageBoxText);
+    const std::wstring text = text_control ? WindowText(text_control) : DialogTexts(box);
+    std::wstring refused;
+    const int button = ChooseButton(box, text, refused);
+    ++answered_;
+    if (!refused.empty()) {
+        ++refusals_;
+        if (print_) print_(L"  box \"" + title + L"\" has no " + refused + L" button: the scenario's answer is refused");
+    }
+    if (print_) print_(L"  box \"" + title + L"\": " + text + L" -> " + ButtonName(button));
+    // Posted: the box may still be being activated; its own message loop presses the button.
+    PostClick(box, button);
+}
+
+}  // namespace vrp::sim
