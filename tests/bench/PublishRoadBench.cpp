@@ -199,7 +199,7 @@ public:
         host_.Page()->PressButton(kAddReferenceButton);
         const std::vector<std::wstring> problems = dialogs_.Done();
         for (const std::wstring& problem : problems) Say(L"reference-file dialog: " + problem);
-        return problems.empty() && addin_->PublishPage()->ReferenceFiles().size() == 1;
+        return problems.empty() && addin_->PublishPage()->Session().ReferenceFiles().size() == 1;
     }
 
     void PublishButton() { host_.Page()->PressButton(kPublishButton); }

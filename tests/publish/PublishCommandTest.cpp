@@ -84,8 +84,8 @@ TEST_F(PublishCommand, AnswersAsItsResultTableSays) {
         }
         EXPECT_EQ(Page()->ShowCount(), c.shown ? 1 : 0);
         if (c.shown) {
-            EXPECT_EQ(Owner()->CamVersion(), c.version);
-            EXPECT_EQ(Owner()->HostBranded(), c.branded);
+            EXPECT_EQ(Owner()->Session().CamVersion(), c.version);
+            EXPECT_EQ(Owner()->Session().HostBranded(), c.branded);
         }
         host_.ClearFailures();
         Disconnect();
@@ -107,7 +107,7 @@ TEST_F(PublishCommand, WithoutAPageOwnerOrAPageItEndsWithOneAndShowsNothing) {
     Connect();
     EXPECT_EQ(Page(), nullptr);
     EXPECT_EQ(Publish(), 1);
-    EXPECT_TRUE(Owner()->CamApplication());
+    EXPECT_TRUE(Owner()->Session().CamApplication());
 }
 
 TEST_F(PublishCommand, ARunThatReachesThePageLogsInOrder) {
@@ -135,7 +135,7 @@ TEST_F(PublishCommand, RunsInARowEachShowTheRefilledPage) {
     StartCam();
     Connect();
     ASSERT_EQ(Publish(), 1);
-    ITXApp* first = Owner()->CamApplication();
+    ITXApp* first = Owner()->Session().CamApplication();
     ASSERT_TRUE(first);
     // Items the host kept in the list box from the last showing go with the refill.
     ComPtr<IHostPageListbox> list = TryQuery<IHostPageListbox>(static_cast<IHostPageListbox*>(Control(19)));
@@ -151,7 +151,7 @@ TEST_F(PublishCommand, RunsInARowEachShowTheRefilledPage) {
     ASSERT_EQ(Publish(), 1);
     EXPECT_EQ(Page()->ShowCount(), 2);
     EXPECT_TRUE(Control(19)->Items().empty());
-    EXPECT_NE(Owner()->CamApplication(), first) << "the new run's CAM application replaces the old one";
+    EXPECT_NE(Owner()->Session().CamApplication(), first) << "the new run's CAM application replaces the old one";
     ASSERT_EQ(Publish(), 1);
     EXPECT_EQ(Page()->ShowCount(), 3);
     EXPECT_TRUE(Control(19)->Items().empty());

@@ -225,8 +225,8 @@ TEST_F(PublishPage, EachRunResetsTheFieldsAndKeepsTheChoices) {
     host_.ClearJournal();
     EXPECT_EQ(Page()->ToggleCheckbox(8, false), S_OK);
     EXPECT_EQ(Page()->ToggleCheckbox(3, true), S_OK) << "other ids do nothing";
-    EXPECT_EQ(Owner()->ControllerFlag(), VARIANT_FALSE);
-    EXPECT_EQ(Owner()->TemplateFlag(), VARIANT_TRUE);
+    EXPECT_EQ(Owner()->Session().ControllerFlag(), VARIANT_FALSE);
+    EXPECT_EQ(Owner()->Session().TemplateFlag(), VARIANT_TRUE);
     EXPECT_TRUE(host_.Journal().empty());
     EXPECT_EQ(LabelText(10), controller);
     EXPECT_EQ(LabelText(13), template_text);
@@ -335,11 +335,11 @@ TEST_F(PublishPageBrowse, TheChosenFileBecomesTheOutputAndTheNextRunResetsIt) {
     EXPECT_EQ(seen.folder + L"\\", JobsFolder());
     EXPECT_EQ(seen.filter, L"Verrano File (*.txvrpkg)");
     EXPECT_EQ(OutputText(), chosen);
-    EXPECT_EQ(Owner()->LastBrowsedPath(), chosen);
+    EXPECT_EQ(Owner()->Session().LastBrowsedPath(), chosen);
 
     ASSERT_EQ(Publish(), 1);
     EXPECT_EQ(OutputText(), default_path);
-    EXPECT_EQ(Owner()->LastBrowsedPath(), chosen) << "the browsed path is never cleared";
+    EXPECT_EQ(Owner()->Session().LastBrowsedPath(), chosen) << "the browsed path is never cleared";
 }
 
 // The save-as dialog itself asks before it takes a file that exists, in a box it owns: Yes takes
@@ -366,7 +366,7 @@ TEST_F(PublishPageBrowse, AFileThatExistsIsOnlyTakenAfterTheDialogAskedAboutIt) 
         EXPECT_EQ(buttons, (std::vector<int>{IDYES, IDNO})) << "the system's overwrite question";
         EXPECT_EQ(question.owner, robot.Boxes()[0].window) << "the dialog owns its question";
         EXPECT_EQ(OutputText(), answer == IDYES ? existing : default_path);
-        EXPECT_EQ(Owner()->LastBrowsedPath(), answer == IDYES ? existing : L"");
+        EXPECT_EQ(Owner()->Session().LastBrowsedPath(), answer == IDYES ? existing : L"");
     }
     EXPECT_EQ(FileBytes(existing), "earlier") << "choosing is not writing";
 }
@@ -384,7 +384,7 @@ TEST_F(PublishPageBrowse, CancelChangesNothingAndWithoutAnyWindowTheDialogOpensU
         EXPECT_EQ(robot.Boxes().size(), 1u);
     }
     EXPECT_EQ(OutputText(), default_path);
-    EXPECT_EQ(Owner()->LastBrowsedPath(), L"");
+    EXPECT_EQ(Owner()->Session().LastBrowsedPath(), L"");
 
     // Nothing declared and no window of this process shown: there is nothing to own the dialog,
     // and the button still does what it says (it used to do nothing at all).
@@ -399,7 +399,7 @@ TEST_F(PublishPageBrowse, CancelChangesNothingAndWithoutAnyWindowTheDialogOpensU
         EXPECT_EQ(robot.Boxes()[0].owner, nullptr);
     }
     EXPECT_EQ(OutputText(), chosen);
-    EXPECT_EQ(Owner()->LastBrowsedPath(), chosen);
+    EXPECT_EQ(Owner()->Session().LastBrowsedPath(), chosen);
 }
 
 // Add through the page's button: the reference-file dialog, its browse through the save-as
@@ -428,12 +428,12 @@ TEST_F(PublishPageBrowse, TheButtonsReachTheReferenceFilesAndThePublishAndEachRu
     EXPECT_EQ(Page()->SelectListboxItem(19, 0), E_NOTIMPL);
     EXPECT_EQ(Page()->PressButton(18), S_OK);
     EXPECT_EQ(Control(19)->Items(), (std::vector<std::wstring>{second}));
-    ASSERT_EQ(Owner()->ReferenceFiles().size(), 1u);
-    EXPECT_EQ(Owner()->ReferenceFiles()[0].FilePath, second);
+    ASSERT_EQ(Owner()->Session().ReferenceFiles().size(), 1u);
+    EXPECT_EQ(Owner()->Session().ReferenceFiles()[0].FilePath, second);
 
     // The next run starts with neither entries nor items; what is added then is all there is.
     ASSERT_EQ(Publish(), 1);
-    EXPECT_TRUE(Owner()->ReferenceFiles().empty());
+    EXPECT_TRUE(Owner()->Session().ReferenceFiles().empty());
     EXPECT_TRUE(Control(19)->Items().empty());
     {
         UiRobot robot;
@@ -650,7 +650,7 @@ TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {
     EXPECT_EQ(Page(), nullptr) << "nobody holds the page any more";
     EXPECT_THAT(host_.Journal(), Contains(JournalEntry{L"HostClosePage", {L"0"}}));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(image)));
-    EXPECT_EQ(kept->CamApplication(), nullptr);
+    EXPECT_EQ(kept->Session().CamApplication(), nullptr);
     ExpectRef(kept, 1);
 }
 
@@ -689,10 +689,10 @@ TEST_F(PublishPage, AHandlerTheHostKeptAfterDisconnectionReachesNothing) {
         for (const auto& row : rows) EXPECT_EQ(row.act(), row.answer) << row.name;
         EXPECT_TRUE(robot.Boxes().empty());
     }
-    EXPECT_EQ(owner->ControllerFlag(), VARIANT_TRUE);
-    EXPECT_EQ(owner->TemplateFlag(), VARIANT_TRUE);
-    EXPECT_TRUE(owner->ReferenceFiles().empty());
-    EXPECT_EQ(owner->LastBrowsedPath(), L"");
+    EXPECT_EQ(owner->Session().ControllerFlag(), VARIANT_TRUE);
+    EXPECT_EQ(owner->Session().TemplateFlag(), VARIANT_TRUE);
+    EXPECT_TRUE(owner->Session().ReferenceFiles().empty());
+    EXPECT_EQ(owner->Session().LastBrowsedPath(), L"");
     EXPECT_TRUE(host_.Journal().empty()) << "no host call";
     EXPECT_TRUE(cam_->Journal().empty()) << "no CAM call";
     EXPECT_EQ(cam_->LiveObjectCount(), 0u);

@@ -2,6 +2,7 @@
 // files cross the process boundary as one array, the server ends once the add-in let go of it,
 // and a server that dies during the publish gives an error box and a closed page, not a hang.
 #include "publish/PublishExecution.h"
+#include "publish/PublishPageView.h"
 #include "bridge/CamConnection.h"
 #include "sim/cam/CamJournal.h"
 #include "sim/cam/CamSimServerRegistration.h"
@@ -61,14 +62,14 @@ protected:
 
     void Press(ITXApp* cam, test::HostPageControls& host, const ReferenceFileList& files) {
         host.SetOutputText(package_);
-        PublishInputs inputs;
-        inputs.page = host.page.get();
-        inputs.output_box = host.output_box.get();
-        inputs.reference_files = &files;
-        inputs.cam = cam;
-        inputs.cam_version = 2026;
+        PublishAttempt attempt;
+        attempt.page = host.page;
+        attempt.output_path = TextboxText(host.output_box.get());  // as the page reads it at the press
+        attempt.reference_files = files;
+        attempt.cam = ComPtr<ITXApp>(cam);
+        attempt.cam_version = 2026;
         log_.Take();
-        PublishButtonPressed(inputs);
+        RunPublishAttempt(attempt);
     }
 
     test::TestEnvironment env_;
