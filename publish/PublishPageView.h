@@ -30,12 +30,16 @@ public:
     IHostPropertyManagerPage* Page() const noexcept { return page_.get(); }
     // The control of a role as the interface of its kind; null when the host did not make it or
     // the role's row is of another kind.
-    IHostPageTextbox* Textbox(page::Role role) const noexcept { return As<IHostPageTextbox>(role, page::Kind::Textbox); }
+    IHostPageTextbox* Textbox(page::Role role) const noexcept {
+        return As<IHostPageTextbox>(role, page::Kind::Textbox);
+    }
     IHostPageCheckbox* Checkbox(page::Role role) const noexcept {
         return As<IHostPageCheckbox>(role, page::Kind::Checkbox);
     }
     IHostPageLabel* Label(page::Role role) const noexcept { return As<IHostPageLabel>(role, page::Kind::Label); }
-    IHostPageListbox* Listbox(page::Role role) const noexcept { return As<IHostPageListbox>(role, page::Kind::Listbox); }
+    IHostPageListbox* Listbox(page::Role role) const noexcept {
+        return As<IHostPageListbox>(role, page::Kind::Listbox);
+    }
 
     std::wstring Text(page::Role role) const { return TextboxText(Textbox(role)); }
     void SetText(page::Role role, const std::wstring& text) const;

@@ -138,7 +138,8 @@ TEST_F(PublishCommand, RunsInARowEachShowTheRefilledPage) {
     ITXApp* first = Owner()->Session().CamApplication();
     ASSERT_TRUE(first);
     // Items the host kept in the list box from the last showing go with the refill.
-    ComPtr<IHostPageListbox> list = TryQuery<IHostPageListbox>(static_cast<IHostPageListbox*>(Control(19)));
+    ComPtr<IHostPageListbox> list =
+        TryQuery<IHostPageListbox>(static_cast<IHostPageListbox*>(Control(Role::ReferenceList)));
     for (const wchar_t* item : {L"C:\\a.pdf", L"C:\\b.pdf"}) {
         UniqueVariant text;
         V_VT(text.get()) = VT_BSTR;
@@ -146,15 +147,15 @@ TEST_F(PublishCommand, RunsInARowEachShowTheRefilledPage) {
         VARIANT_BOOL added = VARIANT_FALSE;
         list->HostListboxAddItems(*text.get(), &added);
     }
-    ASSERT_EQ(Control(19)->Items().size(), 2u);
+    ASSERT_EQ(Control(Role::ReferenceList)->Items().size(), 2u);
 
     ASSERT_EQ(Publish(), 1);
     EXPECT_EQ(Page()->ShowCount(), 2);
-    EXPECT_TRUE(Control(19)->Items().empty());
+    EXPECT_TRUE(Control(Role::ReferenceList)->Items().empty());
     EXPECT_NE(Owner()->Session().CamApplication(), first) << "the new run's CAM application replaces the old one";
     ASSERT_EQ(Publish(), 1);
     EXPECT_EQ(Page()->ShowCount(), 3);
-    EXPECT_TRUE(Control(19)->Items().empty());
+    EXPECT_TRUE(Control(Role::ReferenceList)->Items().empty());
 }
 
 }  // namespace

@@ -500,7 +500,7 @@ TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
         }
         EXPECT_THAT(log_.Take(), ElementsAreArray(c.log));
         EXPECT_TRUE(shell.Requests().empty());
-        EXPECT_THAT(host.model.JournalOn(L"control:5"), JournalIs({{L"HostGetTextboxText", {}}}))
+        EXPECT_THAT(host.model.JournalOn(test::ControlTarget(page::Role::OutputFile)), JournalIs({{L"HostGetTextboxText", {}}}))
             << "the output box is read once";
     }
     // The package the CAM wrote in the first case carries the reference file.
@@ -612,7 +612,7 @@ TEST_F(PublishExecution, TheFileAskedAboutIsTheFileWrittenWhateverTheBoxHoldsAft
     std::string error;
     EXPECT_FALSE(camtest::ReadZip(camtest::ReadFileBytes(asked), error).empty()) << "the package replaced it";
     EXPECT_EQ(camtest::ReadFileBytes(victim), "nobody asked");
-    EXPECT_THAT(host.model.JournalOn(L"control:5"), JournalIs({{L"HostGetTextboxText", {}}}));
+    EXPECT_THAT(host.model.JournalOn(test::ControlTarget(page::Role::OutputFile)), JournalIs({{L"HostGetTextboxText", {}}}));
 }
 
 // A reference file deleted between Add and Publish is still sent (the add-in does not look at
