@@ -1,5 +1,5 @@
 #pragma once
-// What the publish page's Publish button (control 0) does: test the output path, have the CAM
+// What the publish page's Publish button does: test the output path, have the CAM
 // application write the Verrano file with the reference files, report its error code, and after
 // a publish that went through offer to open the file in the viewer or show it in its folder.
 #include "com/ComPtr.h"

@@ -48,11 +48,12 @@ void Place(IDispatch* item, const Row& row) {
     if (place.integer_option) (void)control->HostSetControlIntegerOption(*place.integer_option);
 }
 
-// A button without images still works: it shows its caption, and its tip says what it does.
+// A button without images still works: it shows its caption, and its tip says what it does. A
+// bitmap the handler cannot write leaves no file name, and the host draws the button plain.
 void SetImages(IHostPageBitmapButton* button, IBitmapHandler* bitmaps, UINT bitmap) {
     if (!button || !bitmaps) return;
     UniqueBstr file;
-    bitmaps->CreateBitmapFileFromResource(bitmap, file.put());
+    (void)bitmaps->CreateBitmapFileFromResource(bitmap, file.put());
     VARIANT_BOOL accepted = VARIANT_FALSE;
     (void)button->HostSetBitmapButtonImages(file.get(), file.get(), file.get(), &accepted);
 }

@@ -111,6 +111,26 @@ TEST_F(PublishPage, BuildsItsGroupsAndControlsOnceAtConnection) {
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file))) << "image files go with the page";
 }
 
+// A host that refuses a group: the add-in does not ask for the group's controls, builds the rest
+// of the page and fills what there is when the command shows it.
+TEST_F(PublishPage, AGroupTheHostRefusesLeavesOutItsControlsAndTheRestWorks) {
+    Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    StartCam();
+    host_.FailCall(L"HostAddPageGroup", E_FAIL, 1);  // the first group: the output file's
+    Connect();
+    std::vector<std::wstring> built;
+    for (const JournalEntry& entry : PageJournal())
+        if (entry.op.ends_with(L"/HostAddGroupControl") || entry.op.ends_with(L"/HostAddPageControl"))
+            built.push_back(entry.args.at(0));
+    EXPECT_EQ(built, (std::vector<std::wstring>{L"8", L"10", L"12", L"13", L"19", L"16", L"17", L"18", L"0"}));
+
+    ASSERT_EQ(Publish(), 1);
+    EXPECT_TRUE(Page()->Shown());
+    EXPECT_EQ(Control(Role::OutputFile), nullptr);
+    EXPECT_EQ(LabelText(Role::ControllerLabel), L"( Fanuc 0i.ctl )");
+    EXPECT_EQ(Control(Role::ControllerCheck)->Checked(), true);
+}
+
 TEST_F(PublishPage, DefaultOutputPathFromTheDocumentAndTheMachine) {
     using camsim::CamFailureKind;
     struct Case {
