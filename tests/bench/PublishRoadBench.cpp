@@ -10,6 +10,7 @@
 #include "com/SehTranslator.h"
 #include "com/Strings.h"
 #include "com/UniqueAny.h"
+#include "resources/PageTable.h"
 #include "sim/cam/CamJournal.h"
 #include "sim/cam/CamScenario.h"
 #include "sim/cam/CamSimServerRegistration.h"
@@ -44,8 +45,8 @@
 namespace vrp::bench {
 namespace {
 
-constexpr long kPublishButton = 0;
-constexpr long kAddReferenceButton = 16;
+constexpr long kPublishButton = page::IdOf(page::Role::Publish);
+constexpr long kAddReferenceButton = page::IdOf(page::Role::AddReference);
 constexpr DWORD kServerReadyMilliseconds = 10000;
 constexpr DWORD kPollMilliseconds = 5;
 
