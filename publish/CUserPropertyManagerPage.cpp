@@ -9,7 +9,6 @@
 #include "publish/PublishExecution.h"
 #include "publish/PublishPageHost.h"
 #include "publish/ReferenceFileCommands.h"
-#include "publish/ReentryGuard.h"
 #include "support/DiagnosticLog.h"
 #include "support/FileNameRules.h"
 #include "support/NVFileAndFolderUtilities.h"
@@ -176,7 +175,7 @@ void CUserPropertyManagerPage::BrowseButtonPressed() {
 }
 
 void CUserPropertyManagerPage::PublishButtonPressed() {
-    const ReentryGuard attempt_guard(session_.AttemptRunningFlag());
+    const ReentryGuard attempt_guard = session_.EnterAttempt();
     if (!attempt_guard.Entered()) return;
     // Read once: the boxes of the attempt run the host's messages, and whatever the box holds
     // after them was neither tested nor asked about.

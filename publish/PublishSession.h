@@ -5,6 +5,7 @@
 // attempt is under way.
 #include "com/ComPtr.h"
 #include "publish/PublishExecution.h"
+#include "publish/ReentryGuard.h"
 #include "publish/ReferanceFileParams.h"
 #include "CamApi.h"
 #include "HostApi.h"
@@ -43,8 +44,9 @@ public:
     int CamVersion() const noexcept { return cam_version_; }
 
     // From the Publish press to its last box: its boxes run the host's messages, and neither a
-    // second press nor a Publish command may reach into the attempt from there.
-    bool& AttemptRunningFlag() noexcept { return attempt_running_; }
+    // second press nor a Publish command may reach into the attempt from there. A guard that has
+    // not entered means an attempt already runs.
+    [[nodiscard]] ReentryGuard EnterAttempt() noexcept { return ReentryGuard(attempt_running_); }
     bool AttemptRunning() const noexcept { return attempt_running_; }
 
 private:
