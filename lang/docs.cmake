@@ -132,9 +132,10 @@ foreach(language IN LISTS VRP_TUTORIAL_LANGUAGES)
   add_custom_command(
     OUTPUT ${pictures}/publish-page.svg
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/make-page-picture
+            --table ${CMAKE_SOURCE_DIR}/resources/PageTable.h
             --strings ${strings} --artwork ${CMAKE_SOURCE_DIR}/resources/artwork
             --out ${pictures}/publish-page.svg
-    DEPENDS ${strings} ${CMAKE_CURRENT_SOURCE_DIR}/make-page-picture
+    DEPENDS ${strings} ${CMAKE_CURRENT_SOURCE_DIR}/make-page-picture ${CMAKE_SOURCE_DIR}/resources/PageTable.h
             ${CMAKE_SOURCE_DIR}/resources/artwork/page_add.svg
             ${CMAKE_SOURCE_DIR}/resources/artwork/page_edit.svg
             ${CMAKE_SOURCE_DIR}/resources/artwork/page_remove.svg

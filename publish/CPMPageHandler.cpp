@@ -24,9 +24,8 @@ HRESULT CPMPageHandler::PageHelpRequested(VARIANT_BOOL* handled) noexcept {
 }
 
 HRESULT CPMPageHandler::PageCheckboxToggled(long controlId, VARIANT_BOOL checked) noexcept {
-    if (!page_owner_) return S_OK;
-    if (controlId == PageControlId::kControllerCheck) page_owner_->SetControllerFlag(checked);
-    else if (controlId == PageControlId::kTemplateCheck) page_owner_->SetTemplateFlag(checked);
+    const page::Row* row = page::RowOf(controlId);
+    if (page_owner_ && row) page_owner_->CheckboxToggled(row->role, checked);
     return S_OK;
 }
 
@@ -37,20 +36,13 @@ HRESULT CPMPageHandler::PageButtonPressed(long controlId) noexcept try {
     if (!owner) return S_OK;
     // Each button may show a box or dialog, which the host's window is to own.
     ui::OwnerWindowScope owner_window;
-    switch (controlId) {
-    case PageControlId::kPublishButton: owner->PublishButtonPressed(); break;
-    case PageControlId::kBrowseButton: owner->BrowseButtonPressed(); break;
-    case PageControlId::kAddButton: owner->AddReferenceFile(); break;
-    case PageControlId::kEditButton: owner->EditReferenceFile(); break;
-    case PageControlId::kRemoveButton: owner->RemoveReferenceFile(); break;
-    default: break;
-    }
+    if (const page::Row* row = page::RowOf(controlId)) owner->ButtonPressed(row->role);
     return S_OK;
 } catch (...) {
     return HResultFromCurrentException();
 }
 
-// Text box 5 reports here; nothing is read before the Publish button asks for it.
+// The output box reports here; nothing is read before the Publish button asks for it.
 HRESULT CPMPageHandler::PageControlNotified(long) noexcept { return S_OK; }
 
 HRESULT CPMPageHandler::PageActivated() noexcept { return E_NOTIMPL; }

@@ -28,12 +28,6 @@ namespace {
 
 constexpr wchar_t kViewerFileName[] = L"TXVerrano.exe";
 
-std::wstring TextOf(IHostPageTextbox* box) {
-    UniqueBstr text;
-    if (!box || FAILED(box->HostGetTextboxText(text.put()))) return {};
-    return ToWstring(text.get());
-}
-
 void ClosePage(IHostPropertyManagerPage* page) {
     long result = 0;
     if (page) (void)page->HostClosePage(1, &result);
@@ -136,25 +130,21 @@ HRESULT CallPublishWithReferences(TXDoc* document, DISPID id, std::vector<ComPtr
 
 }  // namespace
 
-void PublishButtonPressed(const PublishInputs& inputs) {
+void RunPublishAttempt(const PublishAttempt& attempt) {
     LogMessage(L"Publish button clicked");
     ResourceLibraryScope scope;
-    // Read once: the boxes below run the host's messages, and whatever the box holds after them
-    // was neither tested nor asked about.
-    const std::wstring output_path = TextOf(inputs.output_box);
-    static const ReferenceFileList kNoReferenceFiles;
-    const ReferenceFileList& reference_files = inputs.reference_files ? *inputs.reference_files : kNoReferenceFiles;
-    if (!ValidateOutputFile(output_path, {inputs.last_browsed_path, inputs.document_path, &reference_files})) return;
+    const OutputFileContext context{attempt.last_browsed_path, attempt.document_path, &attempt.reference_files};
+    if (!ValidateOutputFile(attempt.output_path, context)) return;
 
-    const HRESULT status = PublishVerranoFile(inputs.cam, reference_files, output_path, VARIANT_TRUE,
-                                              inputs.controller_flag, inputs.template_flag);
+    const HRESULT status = PublishVerranoFile(attempt.cam.get(), attempt.reference_files, attempt.output_path,
+                                              VARIANT_TRUE, attempt.controller_flag, attempt.template_flag);
     if (FAILED(status)) {
-        ClosePage(inputs.page);
+        ClosePage(attempt.page.get());
         return;
     }
     LogMessage(L"Succeesfully Published");
     LogMessage(L"Getting SW version of document");
-    OfferToOpenResult(inputs.page, inputs.cam_version, output_path);
+    OfferToOpenResult(attempt.page.get(), attempt.cam_version, attempt.output_path);
 }
 
 bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& context) {

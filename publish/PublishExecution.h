@@ -1,7 +1,8 @@
 #pragma once
-// What the publish page's Publish button (control 0) does: test the output path, have the CAM
+// What the publish page's Publish button does: test the output path, have the CAM
 // application write the Verrano file with the reference files, report its error code, and after
 // a publish that went through offer to open the file in the viewer or show it in its folder.
+#include "com/ComPtr.h"
 #include "publish/ReferanceFileParams.h"
 
 #include "CamApi.h"
@@ -11,20 +12,24 @@
 
 namespace vrp {
 
-struct PublishInputs {
-    IHostPropertyManagerPage* page = nullptr;  // borrowed; closed (accept flag 1) after an attempt that passed the tests
-    IHostPageTextbox* output_box = nullptr;    // control 5, borrowed
-    std::wstring last_browsed_path;            // LastBrowsedPath
+// One press of Publish: everything the attempt works with, fixed when the button was pressed
+// and handed down to the tests of the path, the publish and what follows it. The attempt's boxes
+// run the host's messages, and a disconnection from there lets go of the page owner's objects:
+// the attempt holds its own references to the page and the CAM application.
+struct PublishAttempt {
+    std::wstring output_path;          // the output box, read once at the press
+    std::wstring last_browsed_path;    // chosen in the save-as dialog, which asked about overwriting
+    std::wstring document_path;        // the active document's own file
+    ReferenceFileList reference_files;
     VARIANT_BOOL controller_flag = VARIANT_TRUE;
     VARIANT_BOOL template_flag = VARIANT_TRUE;
-    const ReferenceFileList* reference_files = nullptr;
-    ITXApp* cam = nullptr;                     // borrowed CAM application
+    ComPtr<ITXApp> cam;
     long cam_version = -1;
-    std::wstring document_path;                // the active document's own file
+    ComPtr<IHostPropertyManagerPage> page;  // closed (accept flag 1) after an attempt that passed the tests
 };
 
-// Reads the output box once; that one path is tested, asked about and published.
-void PublishButtonPressed(const PublishInputs& inputs);
+// Tests the attempt's path, asks about it, publishes to it and offers to open the result.
+void RunPublishAttempt(const PublishAttempt& attempt);
 
 // What the output path is tested against besides the file system.
 struct OutputFileContext {

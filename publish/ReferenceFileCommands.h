@@ -1,6 +1,6 @@
 #pragma once
-// The page's buttons beside the reference-file list: Add (16), Edit (17) and Remove (18). The
-// list and list box 19 are kept in step: entry i is item i.
+// The page's buttons beside the reference-file list: Add, Edit and Remove. The list and the
+// reference list box are kept in step: entry i is item i.
 #include "publish/ReferanceFileParams.h"
 
 #include "HostApi.h"

@@ -1,5 +1,6 @@
 #include "sim/host/PageRunner.h"
 
+#include "resources/PageTable.h"
 #include "sim/host/HostModel.h"
 #include "sim/host/HostPage.h"
 #include "sim/host/HostPageControl.h"
@@ -15,13 +16,7 @@
 namespace vrp::sim {
 namespace {
 
-constexpr long kPublishButton = 0;
-
-HostPageControl* FirstOfKind(const HostPage& page, ControlKind kind) {
-    for (HostPageControl* control : page.Controls())
-        if (control->Kind() == kind) return control;
-    return nullptr;
-}
+HostPageControl* ControlFor(const HostPage& host_page, page::Role role) { return host_page.Control(page::IdOf(role)); }
 
 // A handler answers E_NOTIMPL for the notifications it does not act on.
 std::wstring HandlerAnswer(HRESULT hr) {
@@ -95,7 +90,7 @@ int PageRunner::Step(HostPage& page, const PageStep& step) {
     case PageStep::Action::Select:
     case PageStep::Action::Type: {
         const bool select = step.action == PageStep::Action::Select;
-        HostPageControl* control = FirstOfKind(page, select ? ControlKind::Listbox : ControlKind::Textbox);
+        HostPageControl* control = ControlFor(page, select ? page::Role::ReferenceList : page::Role::OutputFile);
         if (!control) {
             print_(std::wstring(L"  problem: the page has no ") + (select ? L"list box" : L"text box"));
             return 1;
@@ -119,8 +114,8 @@ int PageRunner::Press(HostPage& page, const PageStep& step) {
 
     // The output path is what the text box holds when the button is pressed.
     std::optional<PackageReport> report;
-    if (step.control == kPublishButton)
-        if (HostPageControl* output = FirstOfKind(page, ControlKind::Textbox))
+    if (step.control == page::IdOf(page::Role::Publish))
+        if (HostPageControl* output = ControlFor(page, page::Role::OutputFile))
             report.emplace(output->Text(), viewer_journal_, print_);
 
     const auto before = States(page);

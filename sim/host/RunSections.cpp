@@ -1,34 +1,30 @@
 #include "sim/host/RunSections.h"
 
 #include "com/Strings.h"
+#include "resources/PageTable.h"
 #include "sim/cam/CamClassIds.h"
 #include "sim/cam/CamScenario.h"
 #include "sim/host/ScenarioText.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 
 namespace vrp::sim {
 namespace {
 
-struct NamedButton {
-    const wchar_t* name;
-    long id;
-};
-constexpr NamedButton kPageButtons[] = {
-    {L"publish", 0}, {L"browse", 6}, {L"add", 16}, {L"edit", 17}, {L"remove", 18}};
+// A control the scenarios name: by its name in the page table, or by its id.
+std::optional<long> PageControl(const std::wstring& text, std::initializer_list<page::Kind> kinds) {
+    for (const page::Row& row : page::Rows())
+        if (Lower(text) == row.name && std::find(kinds.begin(), kinds.end(), row.kind) != kinds.end()) return row.id;
+    return ParseLong(text);
+}
 
 std::optional<long> PageButton(const std::wstring& text) {
-    for (const auto& button : kPageButtons)
-        if (Lower(text) == button.name) return button.id;
-    return ParseLong(text);
+    return PageControl(text, {page::Kind::Button, page::Kind::BitmapButton});
 }
 
-std::optional<long> CheckBox(const std::wstring& text) {
-    if (Lower(text) == L"controller") return 8;
-    if (Lower(text) == L"template") return 12;
-    return ParseLong(text);
-}
+std::optional<long> CheckBox(const std::wstring& text) { return PageControl(text, {page::Kind::Checkbox}); }
 
 std::wstring Bad(const std::wstring& key, const std::wstring& value) { return L"bad value for " + key + L": " + value; }
 
@@ -46,13 +42,11 @@ std::wstring CamProblem(const std::wstring& error, const std::wstring& line) {
 }  // namespace
 
 std::wstring PageButtonName(long id) {
-    for (const auto& button : kPageButtons) {
-        if (button.id != id) continue;
-        std::wstring name = button.name;
-        name[0] = static_cast<wchar_t>(std::towupper(name[0]));
-        return name;
-    }
-    return std::to_wstring(id);
+    const page::Row* row = page::RowOf(id);
+    if (!row || (row->kind != page::Kind::Button && row->kind != page::Kind::BitmapButton)) return std::to_wstring(id);
+    std::wstring name = row->name;
+    name[0] = static_cast<wchar_t>(std::towupper(name[0]));
+    return name;
 }
 
 bool RunSectionParser::Handles(const std::wstring& section) {

@@ -4,8 +4,9 @@
 //
 //   [page]     what the user does the next time a command shows the page, step by step; a second
 //              [page] is for the showing after that. Steps:
-//                check 8 = no          (or check controller / check template): ticks a check box
-//                press = Add           Browse (6), Add (16), Edit (17), Remove (18), Publish (0) or an id
+//                check controller = no (or check template, or a check box's id): ticks a check box
+//                press = Add           Browse, Add, Edit, Remove, Publish (the buttons' names in the
+//                                      add-in's page table) or an id
 //                select = 0            selects an item of the list box (none: no item)
 //                type = C:\Out\x.txvrpkg   types into the output text box
 //              and the answers to the dialogs the next press opens, written before it:

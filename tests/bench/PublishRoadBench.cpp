@@ -10,6 +10,7 @@
 #include "com/SehTranslator.h"
 #include "com/Strings.h"
 #include "com/UniqueAny.h"
+#include "resources/PageTable.h"
 #include "sim/cam/CamJournal.h"
 #include "sim/cam/CamScenario.h"
 #include "sim/cam/CamSimServerRegistration.h"
@@ -43,8 +44,8 @@
 namespace vrp::bench {
 namespace {
 
-constexpr long kPublishButton = 0;
-constexpr long kAddReferenceButton = 16;
+constexpr long kPublishButton = page::IdOf(page::Role::Publish);
+constexpr long kAddReferenceButton = page::IdOf(page::Role::AddReference);
 constexpr DWORD kServerReadyMilliseconds = 10000;
 constexpr DWORD kPollMilliseconds = 5;
 
@@ -197,7 +198,7 @@ public:
         host_.Page()->PressButton(kAddReferenceButton);
         const std::vector<std::wstring> problems = robot_.Dialogs().Done();
         for (const std::wstring& problem : problems) Say(L"reference-file dialog: " + problem);
-        return problems.empty() && addin_->PublishPage()->ReferenceFiles().size() == 1;
+        return problems.empty() && addin_->PublishPage()->Session().ReferenceFiles().size() == 1;
     }
 
     void PublishButton() { host_.Page()->PressButton(kPublishButton); }

@@ -1,5 +1,6 @@
 // Scenario files of the sandbox host: what they say, what they refuse, and the model they set up.
 #include "com/Strings.h"
+#include "resources/PageTable.h"
 #include "sim/host/HostApplication.h"
 #include "sim/host/HostCommandManager.h"
 #include "sim/host/HostComponent.h"
@@ -18,6 +19,8 @@
 namespace vrp::test {
 namespace {
 
+using page::IdOf;
+using page::Role;
 using sim::HostScenario;
 
 constexpr wchar_t kFull[] = LR"(; every section once
@@ -282,19 +285,19 @@ TEST(HostScenario, ReadsThePublishRoad) {
     const auto& steps = scenario->pages[0].steps;
     ASSERT_EQ(8u, steps.size());
     EXPECT_EQ(Action::Check, steps[0].action);
-    EXPECT_EQ(8, steps[0].control);
+    EXPECT_EQ(IdOf(Role::ControllerCheck), steps[0].control) << "a check box by its name in the page table";
     EXPECT_FALSE(steps[0].checked);
-    EXPECT_EQ(12, steps[1].control);
+    EXPECT_EQ(12, steps[1].control) << "or by its id";
     EXPECT_TRUE(steps[1].checked);
 
     EXPECT_EQ(Action::Press, steps[2].action);
-    EXPECT_EQ(6, steps[2].control);
+    EXPECT_EQ(IdOf(Role::Browse), steps[2].control);
     ASSERT_EQ(1u, steps[2].save_as.size()) << "the answer goes with the press after it";
     EXPECT_FALSE(steps[2].save_as[0].cancel);
     EXPECT_EQ(L"out\\Part.txvrpkg", steps[2].save_as[0].path);
     EXPECT_TRUE(steps[2].reference.empty());
 
-    EXPECT_EQ(16, steps[3].control);
+    EXPECT_EQ(IdOf(Role::AddReference), steps[3].control);
     ASSERT_EQ(2u, steps[3].reference.size()) << "two dialogs, one after the other";
     EXPECT_EQ(std::optional<std::wstring>(L"samples\\notes.txt"), steps[3].reference[0].file);
     EXPECT_EQ(std::optional<long>(0), steps[3].reference[0].option);
@@ -308,7 +311,7 @@ TEST(HostScenario, ReadsThePublishRoad) {
     EXPECT_EQ(-1, steps[5].index);
     EXPECT_EQ(Action::Type, steps[6].action);
     EXPECT_EQ(L"C:\\Out\\x.txvrpkg", steps[6].text);
-    EXPECT_EQ(0, steps[7].control) << "button names in any case";
+    EXPECT_EQ(IdOf(Role::Publish), steps[7].control) << "button names in any case";
     EXPECT_TRUE(steps[7].save_as.empty() && steps[7].reference.empty());
     ASSERT_EQ(1u, scenario->pages[1].steps.size());
     EXPECT_EQ(18, scenario->pages[1].steps[0].control);

@@ -95,8 +95,8 @@ TEST_F(PublishCommand, AnswersAsItsResultTableSays) {
         }
         EXPECT_EQ(Page()->ShowCount(), c.shown ? 1 : 0);
         if (c.shown) {
-            EXPECT_EQ(Owner()->CamVersion(), c.version);
-            EXPECT_EQ(Owner()->HostBranded(), c.branded);
+            EXPECT_EQ(Owner()->Session().CamVersion(), c.version);
+            EXPECT_EQ(Owner()->Session().HostBranded(), c.branded);
         }
         host_.ClearFailures();
         Disconnect();
@@ -118,7 +118,7 @@ TEST_F(PublishCommand, WithoutAPageOwnerOrAPageItEndsWithOneAndShowsNothing) {
     Connect();
     EXPECT_EQ(Page(), nullptr);
     EXPECT_EQ(Publish(), 1);
-    EXPECT_TRUE(Owner()->CamApplication());
+    EXPECT_TRUE(Owner()->Session().CamApplication());
 }
 
 TEST_F(PublishCommand, ARunThatReachesThePageLogsInOrder) {
@@ -146,10 +146,11 @@ TEST_F(PublishCommand, RunsInARowEachShowTheRefilledPage) {
     StartCam();
     Connect();
     ASSERT_EQ(Publish(), 1);
-    ITXApp* first = Owner()->CamApplication();
+    ITXApp* first = Owner()->Session().CamApplication();
     ASSERT_TRUE(first);
     // Items the host kept in the list box from the last showing go with the refill.
-    ComPtr<IHostPageListbox> list = TryQuery<IHostPageListbox>(static_cast<IHostPageListbox*>(Control(19)));
+    ComPtr<IHostPageListbox> list =
+        TryQuery<IHostPageListbox>(static_cast<IHostPageListbox*>(Control(Role::ReferenceList)));
     for (const wchar_t* item : {L"C:\\a.pdf", L"C:\\b.pdf"}) {
         UniqueVariant text;
         V_VT(text.get()) = VT_BSTR;
@@ -157,15 +158,15 @@ TEST_F(PublishCommand, RunsInARowEachShowTheRefilledPage) {
         VARIANT_BOOL added = VARIANT_FALSE;
         list->HostListboxAddItems(*text.get(), &added);
     }
-    ASSERT_EQ(Control(19)->Items().size(), 2u);
+    ASSERT_EQ(Control(Role::ReferenceList)->Items().size(), 2u);
 
     ASSERT_EQ(Publish(), 1);
     EXPECT_EQ(Page()->ShowCount(), 2);
-    EXPECT_TRUE(Control(19)->Items().empty());
-    EXPECT_NE(Owner()->CamApplication(), first) << "the new run's CAM application replaces the old one";
+    EXPECT_TRUE(Control(Role::ReferenceList)->Items().empty());
+    EXPECT_NE(Owner()->Session().CamApplication(), first) << "the new run's CAM application replaces the old one";
     ASSERT_EQ(Publish(), 1);
     EXPECT_EQ(Page()->ShowCount(), 3);
-    EXPECT_TRUE(Control(19)->Items().empty());
+    EXPECT_TRUE(Control(Role::ReferenceList)->Items().empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // host and CAM object must be back where it was.
 #include "addin/CVerranoPublisherAddin.h"
 #include "com/SehTranslator.h"
+#include "resources/PageTable.h"
 #include "sim/cam/CamSimRegistration.h"
 #include "sim/host/HostDocument.h"
 #include "sim/host/HostModel.h"
@@ -23,6 +24,9 @@
 #include <vector>
 
 namespace vrp::test {
+
+using page::IdOf;
+using page::Role;
 
 // The english library's text; the host stand-in reports english.
 inline std::wstring Text(UINT id) {
@@ -83,9 +87,9 @@ protected:
 
     CUserPropertyManagerPage* Owner() const { return addin_->PublishPage(); }
     sim::HostPage* Page() const { return host_.Page(); }
-    sim::HostPageControl* Control(long id) const { return host_.PageControl(id); }
-    std::wstring OutputText() const { return Control(5)->Text(); }
-    std::wstring LabelText(long id) const { return Control(id)->LabelText(); }
+    sim::HostPageControl* Control(page::Role role) const { return host_.PageControl(page::IdOf(role)); }
+    std::wstring OutputText() const { return Control(page::Role::OutputFile)->Text(); }
+    std::wstring LabelText(page::Role role) const { return Control(role)->LabelText(); }
 
     // The journal from the first entry with this operation on, each entry's operation prefixed
     // with the object that received it ("control:5/HostSetControlLeft").

@@ -51,9 +51,9 @@ protected:
 
 TEST_F(PublishPage, BuildsItsGroupsAndControlsOnceAtConnection) {
     Connect();
-    const std::wstring f287 = Control(16)->Images().at(0);
-    const std::wstring f289 = Control(17)->Images().at(0);
-    const std::wstring f288 = Control(18)->Images().at(0);
+    const std::wstring f287 = Control(Role::AddReference)->Images().at(0);
+    const std::wstring f289 = Control(Role::EditReference)->Images().at(0);
+    const std::wstring f288 = Control(Role::RemoveReference)->Images().at(0);
     const std::wstring null = L"(null)";
     const JournalEntries expected{
         {L"app/HostCreatePropertyManagerPage", {Text(228), L"2", L"object", L"0"}},
@@ -110,6 +110,26 @@ TEST_F(PublishPage, BuildsItsGroupsAndControlsOnceAtConnection) {
     Disconnect();
     for (const std::wstring& file : {f287, f289, f288})
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file))) << "image files go with the page";
+}
+
+// A host that refuses a group: the add-in does not ask for the group's controls, builds the rest
+// of the page and fills what there is when the command shows it.
+TEST_F(PublishPage, AGroupTheHostRefusesLeavesOutItsControlsAndTheRestWorks) {
+    Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    StartCam();
+    host_.FailCall(L"HostAddPageGroup", E_FAIL, 1);  // the first group: the output file's
+    Connect();
+    std::vector<std::wstring> built;
+    for (const JournalEntry& entry : PageJournal())
+        if (entry.op.ends_with(L"/HostAddGroupControl") || entry.op.ends_with(L"/HostAddPageControl"))
+            built.push_back(entry.args.at(0));
+    EXPECT_EQ(built, (std::vector<std::wstring>{L"8", L"10", L"12", L"13", L"19", L"16", L"17", L"18", L"0"}));
+
+    ASSERT_EQ(Publish(), 1);
+    EXPECT_TRUE(Page()->Shown());
+    EXPECT_EQ(Control(Role::OutputFile), nullptr);
+    EXPECT_EQ(LabelText(Role::ControllerLabel), L"( Fanuc 0i.ctl )");
+    EXPECT_EQ(Control(Role::ControllerCheck)->Checked(), true);
 }
 
 TEST_F(PublishPage, DefaultOutputPathFromTheDocumentAndTheMachine) {
@@ -207,8 +227,8 @@ TEST_F(PublishPage, LabelsShowTheControllerAndTheTemplate) {
         StartCam(scenario);
         Connect();
         ASSERT_EQ(Publish(), 1);
-        EXPECT_EQ(LabelText(10), c.controller);
-        EXPECT_EQ(LabelText(13), c.template_text);
+        EXPECT_EQ(LabelText(Role::ControllerLabel), c.controller);
+        EXPECT_EQ(LabelText(Role::TemplateLabel), c.template_text);
         Disconnect();
     }
 }
@@ -218,26 +238,26 @@ TEST_F(PublishPage, EachRunResetsTheFieldsAndKeepsTheChoices) {
     StartCam();
     Connect();
     ASSERT_EQ(Publish(), 1);
-    EXPECT_EQ(Control(8)->Checked(), true);
-    EXPECT_EQ(Control(12)->Checked(), true);
+    EXPECT_EQ(Control(Role::ControllerCheck)->Checked(), true);
+    EXPECT_EQ(Control(Role::TemplateCheck)->Checked(), true);
 
     // Toggling changes the choices only; the labels keep their text.
-    const std::wstring controller = LabelText(10), template_text = LabelText(13);
+    const std::wstring controller = LabelText(Role::ControllerLabel), template_text = LabelText(Role::TemplateLabel);
     host_.ClearJournal();
-    EXPECT_EQ(Page()->ToggleCheckbox(8, false), S_OK);
+    EXPECT_EQ(Page()->ToggleCheckbox(IdOf(Role::ControllerCheck), false), S_OK);
     EXPECT_EQ(Page()->ToggleCheckbox(3, true), S_OK) << "other ids do nothing";
-    EXPECT_EQ(Owner()->ControllerFlag(), VARIANT_FALSE);
-    EXPECT_EQ(Owner()->TemplateFlag(), VARIANT_TRUE);
+    EXPECT_EQ(Owner()->Session().ControllerFlag(), VARIANT_FALSE);
+    EXPECT_EQ(Owner()->Session().TemplateFlag(), VARIANT_TRUE);
     EXPECT_TRUE(host_.Journal().empty());
-    EXPECT_EQ(LabelText(10), controller);
-    EXPECT_EQ(LabelText(13), template_text);
-    Control(5)->UserSetsText(L"C:\\Elsewhere\\typed.txvrpkg");
+    EXPECT_EQ(LabelText(Role::ControllerLabel), controller);
+    EXPECT_EQ(LabelText(Role::TemplateLabel), template_text);
+    Control(Role::OutputFile)->UserSetsText(L"C:\\Elsewhere\\typed.txvrpkg");
 
     host_.ClearJournal();
     ASSERT_EQ(Publish(), 1);
     EXPECT_EQ(OutputText(), L"D:\\Jobs\\Bracket-Mill 1.txvrpkg");
-    EXPECT_EQ(Control(8)->Checked(), false) << "a choice lasts into the next run";
-    EXPECT_EQ(Control(12)->Checked(), true);
+    EXPECT_EQ(Control(Role::ControllerCheck)->Checked(), false) << "a choice lasts into the next run";
+    EXPECT_EQ(Control(Role::TemplateCheck)->Checked(), true);
     EXPECT_THAT(host_.Journal(), JournalContainsInOrder({{L"HostListboxDeleteItem", {L"0"}},
                                                          {L"HostSetTextboxText", {L"D:\\Jobs\\Bracket-Mill 1.txvrpkg"}},
                                                          {L"HostPageOperationWithZero", {L"0"}},
@@ -257,10 +277,13 @@ TEST_F(PublishPage, EachCheckBoxReachesItsOwnFlagOfTheCamPublishCall) {
         const wchar_t* template_flag;
     } rows[] = {
         {"both as they start", {}, L"-1", L"-1"},
-        {"template off", {{12, false}}, L"-1", L"0"},
-        {"controller off", {{8, false}}, L"0", L"-1"},
-        {"both off", {{8, false}, {12, false}}, L"0", L"0"},
-        {"template off and on again", {{12, false}, {12, true}}, L"-1", L"-1"},
+        {"template off", {{IdOf(Role::TemplateCheck), false}}, L"-1", L"0"},
+        {"controller off", {{IdOf(Role::ControllerCheck), false}}, L"0", L"-1"},
+        {"both off", {{IdOf(Role::ControllerCheck), false}, {IdOf(Role::TemplateCheck), false}}, L"0", L"0"},
+        {"template off and on again",
+         {{IdOf(Role::TemplateCheck), false}, {IdOf(Role::TemplateCheck), true}},
+         L"-1",
+         L"-1"},
     };
     OpenBracket();
     const std::wstring output = JobsFolder() + L"Bracket-Mill 1.txvrpkg";
@@ -274,7 +297,7 @@ TEST_F(PublishPage, EachCheckBoxReachesItsOwnFlagOfTheCamPublishCall) {
         {
             UiRobot robot;
             robot.Answer(IDNO);  // no viewer: show the folder? No.
-            EXPECT_EQ(Page()->PressButton(0), S_OK);
+            EXPECT_EQ(Page()->PressButton(IdOf(Role::Publish)), S_OK);
             EXPECT_EQ(robot.Boxes().size(), 1u);
         }
         JournalEntries published;
@@ -326,7 +349,7 @@ TEST_F(PublishPageBrowse, TheChosenFileBecomesTheOutputAndTheNextRunResetsIt) {
     {
         UiRobot robot;
         robot.AnswerDialog({Look(seen), Choose(JobsFolder() + L"Chosen"), {UiRobot::Press, IDOK}});
-        EXPECT_EQ(Page()->PressButton(6), S_OK);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::Browse)), S_OK);
         ASSERT_EQ(robot.Boxes().size(), 1u);
         EXPECT_EQ(robot.Boxes()[0].owner, host_.MainWindow());
     }
@@ -334,11 +357,11 @@ TEST_F(PublishPageBrowse, TheChosenFileBecomesTheOutputAndTheNextRunResetsIt) {
     EXPECT_EQ(seen.folder + L"\\", JobsFolder());
     EXPECT_EQ(seen.filter, L"Verrano File (*.txvrpkg)");
     EXPECT_EQ(OutputText(), chosen);
-    EXPECT_EQ(Owner()->LastBrowsedPath(), chosen);
+    EXPECT_EQ(Owner()->Session().LastBrowsedPath(), chosen);
 
     ASSERT_EQ(Publish(), 1);
     EXPECT_EQ(OutputText(), default_path);
-    EXPECT_EQ(Owner()->LastBrowsedPath(), chosen) << "the browsed path is never cleared";
+    EXPECT_EQ(Owner()->Session().LastBrowsedPath(), chosen) << "the browsed path is never cleared";
 }
 
 // The save-as dialog itself asks before it takes a file that exists, in a box it owns: Yes takes
@@ -356,7 +379,7 @@ TEST_F(PublishPageBrowse, AFileThatExistsIsOnlyTakenAfterTheDialogAskedAboutIt) 
         robot.AnswerDialog({Choose(existing), {UiRobot::Press, IDOK}});
         robot.Answer(answer);
         if (answer == IDNO) robot.Answer(IDCANCEL);  // the dialog is still open
-        EXPECT_EQ(Page()->PressButton(6), S_OK);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::Browse)), S_OK);
         ASSERT_EQ(robot.Boxes().size(), 2u);
         const Box& question = robot.Boxes()[1];
         EXPECT_TRUE(question.message_box);
@@ -365,7 +388,7 @@ TEST_F(PublishPageBrowse, AFileThatExistsIsOnlyTakenAfterTheDialogAskedAboutIt) 
         EXPECT_EQ(buttons, (std::vector<int>{IDYES, IDNO})) << "the system's overwrite question";
         EXPECT_EQ(question.owner, robot.Boxes()[0].window) << "the dialog owns its question";
         EXPECT_EQ(OutputText(), answer == IDYES ? existing : default_path);
-        EXPECT_EQ(Owner()->LastBrowsedPath(), answer == IDYES ? existing : L"");
+        EXPECT_EQ(Owner()->Session().LastBrowsedPath(), answer == IDYES ? existing : L"");
     }
     EXPECT_EQ(FileBytes(existing), "earlier") << "choosing is not writing";
 }
@@ -379,11 +402,11 @@ TEST_F(PublishPageBrowse, CancelChangesNothingAndWithoutAnyWindowTheDialogOpensU
     {
         UiRobot robot;
         robot.Answer(IDCANCEL);
-        EXPECT_EQ(Page()->PressButton(6), S_OK);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::Browse)), S_OK);
         EXPECT_EQ(robot.Boxes().size(), 1u);
     }
     EXPECT_EQ(OutputText(), default_path);
-    EXPECT_EQ(Owner()->LastBrowsedPath(), L"");
+    EXPECT_EQ(Owner()->Session().LastBrowsedPath(), L"");
 
     // Nothing declared and no window of this process shown: there is nothing to own the dialog,
     // and the button still does what it says (it used to do nothing at all).
@@ -393,12 +416,12 @@ TEST_F(PublishPageBrowse, CancelChangesNothingAndWithoutAnyWindowTheDialogOpensU
     {
         UiRobot robot;
         robot.AnswerDialog({Choose(chosen), {UiRobot::Press, IDOK}});
-        EXPECT_EQ(Page()->PressButton(6), S_OK);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::Browse)), S_OK);
         ASSERT_EQ(robot.Boxes().size(), 1u);
         EXPECT_EQ(robot.Boxes()[0].owner, nullptr);
     }
     EXPECT_EQ(OutputText(), chosen);
-    EXPECT_EQ(Owner()->LastBrowsedPath(), chosen);
+    EXPECT_EQ(Owner()->Session().LastBrowsedPath(), chosen);
 }
 
 // Add through the page's button: the reference-file dialog, its browse through the save-as
@@ -420,34 +443,34 @@ TEST_F(PublishPageBrowse, TheButtonsReachTheReferenceFilesAndThePublishAndEachRu
         UiRobot robot;
         AddThroughTheDialog(robot, first);
         AddThroughTheDialog(robot, second);
-        EXPECT_EQ(Page()->PressButton(16), S_OK);
-        EXPECT_EQ(Page()->PressButton(16), S_OK);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::AddReference)), S_OK);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::AddReference)), S_OK);
     }
-    EXPECT_EQ(Control(19)->Items(), (std::vector<std::wstring>{first, second}));
-    EXPECT_EQ(Page()->SelectListboxItem(19, 0), E_NOTIMPL);
-    EXPECT_EQ(Page()->PressButton(18), S_OK);
-    EXPECT_EQ(Control(19)->Items(), (std::vector<std::wstring>{second}));
-    ASSERT_EQ(Owner()->ReferenceFiles().size(), 1u);
-    EXPECT_EQ(Owner()->ReferenceFiles()[0].FilePath, second);
+    EXPECT_EQ(Control(Role::ReferenceList)->Items(), (std::vector<std::wstring>{first, second}));
+    EXPECT_EQ(Page()->SelectListboxItem(IdOf(Role::ReferenceList), 0), E_NOTIMPL);
+    EXPECT_EQ(Page()->PressButton(IdOf(Role::RemoveReference)), S_OK);
+    EXPECT_EQ(Control(Role::ReferenceList)->Items(), (std::vector<std::wstring>{second}));
+    ASSERT_EQ(Owner()->Session().ReferenceFiles().size(), 1u);
+    EXPECT_EQ(Owner()->Session().ReferenceFiles()[0].FilePath, second);
 
     // The next run starts with neither entries nor items; what is added then is all there is.
     ASSERT_EQ(Publish(), 1);
-    EXPECT_TRUE(Owner()->ReferenceFiles().empty());
-    EXPECT_TRUE(Control(19)->Items().empty());
+    EXPECT_TRUE(Owner()->Session().ReferenceFiles().empty());
+    EXPECT_TRUE(Control(Role::ReferenceList)->Items().empty());
     {
         UiRobot robot;
         AddThroughTheDialog(robot, first);
-        EXPECT_EQ(Page()->PressButton(16), S_OK);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::AddReference)), S_OK);
     }
-    EXPECT_EQ(Control(19)->Items(), (std::vector<std::wstring>{first}));
+    EXPECT_EQ(Control(Role::ReferenceList)->Items(), (std::vector<std::wstring>{first}));
 
     // Publish: the CAM application gets the output path, the choices and the one file.
-    EXPECT_EQ(Page()->ToggleCheckbox(8, false), S_OK);
+    EXPECT_EQ(Page()->ToggleCheckbox(IdOf(Role::ControllerCheck), false), S_OK);
     cam_->ClearJournal();
     {
         UiRobot robot;
         robot.Answer(IDNO);  // no viewer: show the folder? No.
-        EXPECT_EQ(Page()->PressButton(0), S_OK);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::Publish)), S_OK);
         ASSERT_EQ(robot.Boxes().size(), 1u);
     }
     const std::wstring output = JobsFolder() + L"Bracket-Mill 1.txvrpkg";
@@ -502,14 +525,14 @@ TEST_F(PublishPage, TheHostWindowOwnsEveryBoxAndDialogAndIsDisabledUnderThem) {
         EXPECT_TRUE(::IsWindowEnabled(host_window)) << "after the Publish command";
 
         robot.AnswerDialog({look(save_as), {UiRobot::Press, IDCANCEL}});
-        EXPECT_EQ(Page()->PressButton(6), S_OK);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::Browse)), S_OK);
         EXPECT_TRUE(::IsWindowEnabled(host_window)) << "after Browse";
 
         // Accepted without a file: the box that says so comes from inside the reference dialog.
         robot.AnswerDialog({look(reference), {UiRobot::Press, IDC_REF_ACCEPT}});
         robot.AnswerDialog({look(missing), {UiRobot::Press, IDOK}});
         robot.AnswerDialog({look(reference_again), {UiRobot::Press, IDCANCEL}});
-        EXPECT_EQ(Page()->PressButton(16), S_OK);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::AddReference)), S_OK);
         EXPECT_TRUE(::IsWindowEnabled(host_window)) << "after Add";
 
         robot.AnswerDialog({look(about), {UiRobot::Press, IDOK}});
@@ -578,7 +601,7 @@ TEST_F(PublishPage, WhileAnAttemptAsksNeitherASecondPressNorAPublishCommandReach
     StartCam();
     Connect();
     ASSERT_EQ(Publish(), 1);
-    Control(5)->UserSetsText(asked);
+    Control(Role::OutputFile)->UserSetsText(asked);
     log_.Take();
 
     std::wstring text_after_command;
@@ -588,11 +611,11 @@ TEST_F(PublishPage, WhileAnAttemptAsksNeitherASecondPressNorAPublishCommandReach
         robot.AnswerDialog({UiRobot::Inspect([&](HWND) {
                                 EXPECT_EQ(Publish(), 1);
                                 text_after_command = OutputText();
-                                EXPECT_EQ(Page()->PressButton(0), S_OK);
+                                EXPECT_EQ(Page()->PressButton(IdOf(Role::Publish)), S_OK);
                             }),
                             {UiRobot::Press, IDYES}});
         robot.Answer(IDNO);  // no viewer: show the folder? No.
-        EXPECT_EQ(Page()->PressButton(0), S_OK);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::Publish)), S_OK);
         ASSERT_EQ(robot.Boxes().size(), 2u) << "the second press asked nothing";
         EXPECT_EQ(robot.Boxes()[0].text, FormatResourceText(Text(IDS_ASK_OVERWRITE), {asked}));
         EXPECT_EQ(robot.Boxes()[1].text, FormatResourceText(Text(IDS_ASK_OPEN_RESULT), {asked}));
@@ -619,12 +642,12 @@ TEST_F(PublishPage, TheActiveDocumentsOwnFileIsRefusedAsTheOutputAndThePageStays
     StartCam();
     Connect();
     ASSERT_EQ(Publish(), 1);
-    Control(5)->UserSetsText(JobsFolder() + L"BRACKET.sldprt");
+    Control(Role::OutputFile)->UserSetsText(JobsFolder() + L"BRACKET.sldprt");
     cam_->ClearJournal();
     {
         UiRobot robot;
         robot.Answer(IDOK);
-        EXPECT_EQ(Page()->PressButton(0), S_OK);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::Publish)), S_OK);
         ASSERT_EQ(robot.Boxes().size(), 1u);
         EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ERR_OUTPUT_IS_DOCUMENT));
     }
@@ -639,7 +662,7 @@ TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {
     Connect();
     ASSERT_EQ(Publish(), 1);
     ComPtr<CUserPropertyManagerPage> kept(Owner());
-    const std::wstring image = Control(16)->Images().at(0);
+    const std::wstring image = Control(Role::AddReference)->Images().at(0);
     host_.ClearJournal();
     Disconnect();
 
@@ -649,7 +672,7 @@ TEST_F(PublishPage, DetachGivesBackEveryHostAndCamObject) {
     EXPECT_EQ(Page(), nullptr) << "nobody holds the page any more";
     EXPECT_THAT(host_.Journal(), Contains(JournalEntry{L"HostClosePage", {L"0"}}));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(image)));
-    EXPECT_EQ(kept->CamApplication(), nullptr);
+    EXPECT_EQ(kept->Session().CamApplication(), nullptr);
     ExpectRef(kept, 1);
 }
 
@@ -672,26 +695,28 @@ TEST_F(PublishPage, AHandlerTheHostKeptAfterDisconnectionReachesNothing) {
         std::function<HRESULT()> act;
         HRESULT answer;
     } rows[] = {
-        {"controller box", [&] { return kept->ToggleCheckbox(8, false); }, S_OK},
-        {"template box", [&] { return kept->ToggleCheckbox(12, false); }, S_OK},
-        {"Publish", [&] { return kept->PressButton(0); }, S_OK},
-        {"Browse", [&] { return kept->PressButton(6); }, S_OK},
-        {"Add", [&] { return kept->PressButton(16); }, S_OK},
-        {"Edit", [&] { return kept->PressButton(17); }, S_OK},
-        {"Remove", [&] { return kept->PressButton(18); }, S_OK},
-        {"output text", [&] { return kept->ChangeText(5, L"C:\\Elsewhere\\typed.txvrpkg"); }, E_NOTIMPL},
-        {"output notification", [&] { return kept->NotifyControl(5); }, S_OK},
-        {"list selection", [&] { return kept->SelectListboxItem(19, 0); }, E_NOTIMPL},
+        {"controller box", [&] { return kept->ToggleCheckbox(IdOf(Role::ControllerCheck), false); }, S_OK},
+        {"template box", [&] { return kept->ToggleCheckbox(IdOf(Role::TemplateCheck), false); }, S_OK},
+        {"Publish", [&] { return kept->PressButton(IdOf(Role::Publish)); }, S_OK},
+        {"Browse", [&] { return kept->PressButton(IdOf(Role::Browse)); }, S_OK},
+        {"Add", [&] { return kept->PressButton(IdOf(Role::AddReference)); }, S_OK},
+        {"Edit", [&] { return kept->PressButton(IdOf(Role::EditReference)); }, S_OK},
+        {"Remove", [&] { return kept->PressButton(IdOf(Role::RemoveReference)); }, S_OK},
+        {"output text",
+         [&] { return kept->ChangeText(IdOf(Role::OutputFile), L"C:\\Elsewhere\\typed.txvrpkg"); },
+         E_NOTIMPL},
+        {"output notification", [&] { return kept->NotifyControl(IdOf(Role::OutputFile)); }, S_OK},
+        {"list selection", [&] { return kept->SelectListboxItem(IdOf(Role::ReferenceList), 0); }, E_NOTIMPL},
     };
     {
         UiRobot robot;  // any box or dialog would fail the test
         for (const auto& row : rows) EXPECT_EQ(row.act(), row.answer) << row.name;
         EXPECT_TRUE(robot.Boxes().empty());
     }
-    EXPECT_EQ(owner->ControllerFlag(), VARIANT_TRUE);
-    EXPECT_EQ(owner->TemplateFlag(), VARIANT_TRUE);
-    EXPECT_TRUE(owner->ReferenceFiles().empty());
-    EXPECT_EQ(owner->LastBrowsedPath(), L"");
+    EXPECT_EQ(owner->Session().ControllerFlag(), VARIANT_TRUE);
+    EXPECT_EQ(owner->Session().TemplateFlag(), VARIANT_TRUE);
+    EXPECT_TRUE(owner->Session().ReferenceFiles().empty());
+    EXPECT_EQ(owner->Session().LastBrowsedPath(), L"");
     EXPECT_TRUE(host_.Journal().empty()) << "no host call";
     EXPECT_TRUE(cam_->Journal().empty()) << "no CAM call";
     EXPECT_EQ(cam_->LiveObjectCount(), 0u);
@@ -717,6 +742,8 @@ TEST(PublishPageHandler, ActsOnFourNotificationsAndLeavesTheRestToTheHost) {
     ComPtr<CPMPageHandler> handler = Make<CPMPageHandler>();
     IPropertyManagerPage2Handler9* h = handler.get();
     VARIANT_BOOL flag = 0x5a5a;
+    const long check = IdOf(Role::ControllerCheck), list = IdOf(Role::ReferenceList);
+    const long browse = IdOf(Role::Browse), output = IdOf(Role::OutputFile);
     using Call = std::function<HRESULT()>;
     const struct {
         const char* name;
@@ -724,9 +751,9 @@ TEST(PublishPageHandler, ActsOnFourNotificationsAndLeavesTheRestToTheHost) {
         HRESULT expected;
     } rows[] = {
         {"PageHelpRequested", [&] { return h->PageHelpRequested(&flag); }, S_OK},
-        {"PageCheckboxToggled", [&] { return h->PageCheckboxToggled(8, VARIANT_FALSE); }, S_OK},
-        {"PageButtonPressed", [&] { return h->PageButtonPressed(6); }, S_OK},
-        {"PageControlNotified", [&] { return h->PageControlNotified(5); }, S_OK},
+        {"PageCheckboxToggled", [&] { return h->PageCheckboxToggled(check, VARIANT_FALSE); }, S_OK},
+        {"PageButtonPressed", [&] { return h->PageButtonPressed(browse); }, S_OK},
+        {"PageControlNotified", [&] { return h->PageControlNotified(output); }, S_OK},
         {"PageActivated", [&] { return h->PageActivated(); }, E_NOTIMPL},
         {"PageBeforeClose", [&] { return h->PageBeforeClose(1, &flag); }, E_NOTIMPL},
         {"PageClosing", [&] { return h->PageClosing(1); }, E_NOTIMPL},
@@ -741,14 +768,14 @@ TEST(PublishPageHandler, ActsOnFourNotificationsAndLeavesTheRestToTheHost) {
         {"PageGroupExpanded", [&] { return h->PageGroupExpanded(1, VARIANT_TRUE); }, E_NOTIMPL},
         {"PageGroupChecked", [&] { return h->PageGroupChecked(1, VARIANT_TRUE); }, E_NOTIMPL},
         {"PageOptionButtonChosen", [&] { return h->PageOptionButtonChosen(1); }, E_NOTIMPL},
-        {"PageTextChanged", [&] { return h->PageTextChanged(5, nullptr); }, E_NOTIMPL},
+        {"PageTextChanged", [&] { return h->PageTextChanged(output, nullptr); }, E_NOTIMPL},
         {"PageNumberChanged", [&] { return h->PageNumberChanged(1, 1.0); }, E_NOTIMPL},
         {"PageNumberTrackingFinished", [&] { return h->PageNumberTrackingFinished(1, 1.0); }, E_NOTIMPL},
         {"PageComboboxTextChanged", [&] { return h->PageComboboxTextChanged(1, nullptr); }, E_NOTIMPL},
         {"PageComboboxSelectionChanged", [&] { return h->PageComboboxSelectionChanged(1, 0); }, E_NOTIMPL},
-        {"PageListboxSelectionChanged", [&] { return h->PageListboxSelectionChanged(19, 0); }, E_NOTIMPL},
-        {"PageListboxItemDoubleClicked", [&] { return h->PageListboxItemDoubleClicked(19, 0); }, E_NOTIMPL},
-        {"PageListboxRightClicked", [&] { return h->PageListboxRightClicked(19, 0); }, E_NOTIMPL},
+        {"PageListboxSelectionChanged", [&] { return h->PageListboxSelectionChanged(list, 0); }, E_NOTIMPL},
+        {"PageListboxItemDoubleClicked", [&] { return h->PageListboxItemDoubleClicked(list, 0); }, E_NOTIMPL},
+        {"PageListboxRightClicked", [&] { return h->PageListboxRightClicked(list, 0); }, E_NOTIMPL},
         {"PageSliderPositionChanged", [&] { return h->PageSliderPositionChanged(1, 1.0); }, E_NOTIMPL},
         {"PageSliderTrackingFinished", [&] { return h->PageSliderTrackingFinished(1, 1.0); }, E_NOTIMPL},
         {"PageSelectionBoxFocusChanged", [&] { return h->PageSelectionBoxFocusChanged(1); }, E_NOTIMPL},

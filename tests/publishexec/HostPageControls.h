@@ -1,9 +1,10 @@
 #pragma once
 // The three controls of the host's publish page that the publish units use (the page itself,
-// text box 5, list box 19), made by the host stand-in as the page owner makes them. The
-// destructor checks that the units left no host reference behind.
+// the output text box, the reference list box), made by the host stand-in as the page owner
+// makes them. The destructor checks that the units left no host reference behind.
 #include "com/ComPtr.h"
 #include "com/Strings.h"
+#include "resources/PageTable.h"
 #include "sim/host/HostApplication.h"
 #include "sim/host/HostModel.h"
 #include "sim/host/HostPage.h"
@@ -19,6 +20,12 @@
 
 namespace vrp::test {
 
+using page::IdOf;
+using page::Role;
+
+// The name the host stand-in's journal gives a control ("control:19").
+inline std::wstring ControlTarget(Role role) { return L"control:" + std::to_wstring(IdOf(role)); }
+
 class HostPageControls {
 public:
     HostPageControls() {
@@ -27,10 +34,12 @@ public:
                                                                           nullptr, &error, page.put()));
         {
             ComPtr<IHostPageGroup> output, references;
-            EXPECT_EQ(S_OK, page->HostAddPageGroup(1, MakeBstr(L"Output").get(), 12, output.put()));
-            EXPECT_EQ(S_OK, page->HostAddPageGroup(15, MakeBstr(L"References").get(), 12, references.put()));
-            output_box = Control<IHostPageTextbox>(output.get(), 5, 5);
-            list = Control<IHostPageListbox>(references.get(), 19, 6);
+            EXPECT_EQ(S_OK,
+                      page->HostAddPageGroup(IdOf(Role::OutputGroup), MakeBstr(L"Output").get(), 12, output.put()));
+            EXPECT_EQ(S_OK, page->HostAddPageGroup(IdOf(Role::ReferenceGroup), MakeBstr(L"References").get(), 12,
+                                                   references.put()));
+            output_box = Control<IHostPageTextbox>(output.get(), Role::OutputFile);
+            list = Control<IHostPageListbox>(references.get(), Role::ReferenceList);
         }
         long shown = 0;
         EXPECT_EQ(S_OK, page->HostShowPage(&shown));
@@ -44,12 +53,12 @@ public:
     HostPageControls& operator=(const HostPageControls&) = delete;
 
     sim::HostPage* Page() const { return model.Page(); }
-    sim::HostPageControl* ListControl() const { return model.PageControl(19); }
+    sim::HostPageControl* ListControl() const { return model.PageControl(IdOf(Role::ReferenceList)); }
 
     void SetOutputText(const std::wstring& text) {
-        model.PageControl(5)->UserSetsText(text);
+        model.PageControl(IdOf(Role::OutputFile))->UserSetsText(text);
     }
-    // Items put into list box 19 as the user left them, without a journal entry.
+    // Items put into the reference list box as the user left them, without a journal entry.
     void FillList(const std::vector<std::wstring>& items, long selection) {
         for (const std::wstring& item : items) {
             long at = 0;
@@ -61,7 +70,7 @@ public:
     }
     // The list box calls since the last look, by name and arguments.
     JournalEntries ListJournal() {
-        JournalEntries calls = model.JournalOn(L"control:19");
+        JournalEntries calls = model.JournalOn(ControlTarget(Role::ReferenceList));
         model.ClearJournal();
         return calls;
     }
@@ -73,9 +82,11 @@ public:
 
 private:
     template <class I>
-    ComPtr<I> Control(IHostPageGroup* group, long id, long kind) {
+    ComPtr<I> Control(IHostPageGroup* group, Role role) {
+        const page::Row& row = page::RowFor(role);
         ComPtr<IDispatch> control;
-        EXPECT_EQ(S_OK, group->HostAddGroupControl(id, kind, MakeBstr(L"").get(), 1, 3, nullptr, control.put()));
+        EXPECT_EQ(S_OK, group->HostAddGroupControl(row.id, static_cast<long>(row.kind), MakeBstr(L"").get(), 1, 3,
+                                                   nullptr, control.put()));
         ComPtr<I> typed;
         if (control) {
             EXPECT_EQ(S_OK, control.query(typed));

@@ -2,6 +2,7 @@
 // process, with its journal), the error boxes, and the question after a publish, with the shell
 // recorded instead of started.
 #include "publish/PublishExecution.h"
+#include "publish/PublishPageView.h"
 #include "com/SehTranslator.h"
 #include "support/FileNameRules.h"
 #include "support/MessageFormat.h"
@@ -481,7 +482,7 @@ TEST_F(PublishExecution, AViewerFolderThatIsNotFullyQualifiedMeansNoViewerNotOne
     ::SetCurrentDirectoryW(previous);
 }
 
-// ---- PublishButtonPressed
+// ---- RunPublishAttempt
 
 TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
     const std::wstring viewer = env_.Folder().WriteFile(L"Viewer\\TXVerrano.exe", "MZ");
@@ -518,15 +519,15 @@ TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
         for (size_t i = 0; i < c.boxes.size(); ++i) robot.Answer(c.boxes[i] == IDS_ASK_OPEN_RESULT ? IDCANCEL : IDOK);
         log_.Take();
 
-        PublishInputs inputs;
-        inputs.page = host.page.get();
-        inputs.output_box = host.output_box.get();
-        inputs.last_browsed_path = c.path;  // chosen in the save-as dialog: no second question
-        inputs.controller_flag = VARIANT_FALSE;
-        inputs.reference_files = &files;
-        inputs.cam = app.get();
-        inputs.cam_version = kCamVersion;
-        PublishButtonPressed(inputs);
+        PublishAttempt attempt;
+        attempt.page = host.page;
+        attempt.output_path = TextboxText(host.output_box.get());  // as the page reads it at the press
+        attempt.last_browsed_path = c.path;  // chosen in the save-as dialog: no second question
+        attempt.controller_flag = VARIANT_FALSE;
+        attempt.reference_files = files;
+        attempt.cam = app;
+        attempt.cam_version = kCamVersion;
+        RunPublishAttempt(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), c.boxes.size());
         for (size_t i = 0; i < c.boxes.size(); ++i)
@@ -541,7 +542,7 @@ TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
         }
         EXPECT_THAT(log_.Take(), ElementsAreArray(c.log));
         EXPECT_TRUE(shell.Requests().empty());
-        EXPECT_THAT(host.model.JournalOn(L"control:5"), JournalIs({{L"HostGetTextboxText", {}}}))
+        EXPECT_THAT(host.model.JournalOn(test::ControlTarget(page::Role::OutputFile)), JournalIs({{L"HostGetTextboxText", {}}}))
             << "the output box is read once";
     }
     // The package the CAM wrote in the first case carries the reference file.
@@ -598,14 +599,14 @@ TEST_F(PublishExecution, PathsThatCannotBeThePackageAreRefusedBeforeAnythingIsAs
         robot.Answer(IDOK);
         log_.Take();
 
-        PublishInputs inputs;
-        inputs.page = host.page.get();
-        inputs.output_box = host.output_box.get();
-        inputs.reference_files = &files;
-        inputs.cam = app.get();
-        inputs.cam_version = kCamVersion;
-        inputs.document_path = document;
-        PublishButtonPressed(inputs);
+        PublishAttempt attempt;
+        attempt.page = host.page;
+        attempt.output_path = TextboxText(host.output_box.get());  // as the page reads it at the press
+        attempt.reference_files = files;
+        attempt.cam = app;
+        attempt.cam_version = kCamVersion;
+        attempt.document_path = document;
+        RunPublishAttempt(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), 1u) << "refused, and nothing asked";
         EXPECT_EQ(robot.Boxes()[0].text,
@@ -633,12 +634,12 @@ TEST_F(PublishExecution, TheFileAskedAboutIsTheFileWrittenWhateverTheBoxHoldsAft
         robot.AnswerDialog({UiRobot::Inspect([&](HWND) { host.SetOutputText(victim); }), {UiRobot::Press, IDYES}});
         robot.Answer(IDNO);  // no viewer: show the folder? No.
 
-        PublishInputs inputs;
-        inputs.page = host.page.get();
-        inputs.output_box = host.output_box.get();
-        inputs.cam = app.get();
-        inputs.cam_version = kCamVersion;
-        PublishButtonPressed(inputs);
+        PublishAttempt attempt;
+        attempt.page = host.page;
+        attempt.output_path = TextboxText(host.output_box.get());  // as the page reads it at the press
+        attempt.cam = app;
+        attempt.cam_version = kCamVersion;
+        RunPublishAttempt(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), 2u);
         EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ASK_OVERWRITE, asked));
@@ -653,7 +654,7 @@ TEST_F(PublishExecution, TheFileAskedAboutIsTheFileWrittenWhateverTheBoxHoldsAft
     std::string error;
     EXPECT_FALSE(camtest::ReadZip(camtest::ReadFileBytes(asked), error).empty()) << "the package replaced it";
     EXPECT_EQ(camtest::ReadFileBytes(victim), "nobody asked");
-    EXPECT_THAT(host.model.JournalOn(L"control:5"), JournalIs({{L"HostGetTextboxText", {}}}));
+    EXPECT_THAT(host.model.JournalOn(test::ControlTarget(page::Role::OutputFile)), JournalIs({{L"HostGetTextboxText", {}}}));
 }
 
 // A reference file deleted between Add and Publish is still sent (the add-in does not look at
@@ -673,14 +674,14 @@ TEST_F(PublishExecution, AReferenceFileDeletedAfterItWasAddedFailsThePublishWith
     robot.Answer(IDOK);
     log_.Take();
 
-    PublishInputs inputs;
-    inputs.page = host.page.get();
-    inputs.output_box = host.output_box.get();
-    inputs.last_browsed_path = Package();
-    inputs.reference_files = &files;
-    inputs.cam = app.get();
-    inputs.cam_version = kCamVersion;
-    PublishButtonPressed(inputs);
+    PublishAttempt attempt;
+    attempt.page = host.page;
+    attempt.output_path = TextboxText(host.output_box.get());  // as the page reads it at the press
+    attempt.last_browsed_path = Package();
+    attempt.reference_files = files;
+    attempt.cam = app;
+    attempt.cam_version = kCamVersion;
+    RunPublishAttempt(attempt);
 
     ASSERT_EQ(robot.Boxes().size(), 1u);
     EXPECT_EQ(robot.Boxes()[0].text, Text(240));

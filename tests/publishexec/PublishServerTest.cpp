@@ -4,6 +4,7 @@
 // page, not a hang, and one that stops answering in the call lets the user give up on it.
 #include "publish/PublishExecution.h"
 #include "bridge/CamCallScope.h"
+#include "publish/PublishPageView.h"
 #include "bridge/CamConnection.h"
 #include "com/MessageFilter.h"
 #include "tests/support/RefCount.h"
@@ -65,14 +66,14 @@ protected:
 
     void Press(ITXApp* cam, test::HostPageControls& host, const ReferenceFileList& files) {
         host.SetOutputText(package_);
-        PublishInputs inputs;
-        inputs.page = host.page.get();
-        inputs.output_box = host.output_box.get();
-        inputs.reference_files = &files;
-        inputs.cam = cam;
-        inputs.cam_version = 2026;
+        PublishAttempt attempt;
+        attempt.page = host.page;
+        attempt.output_path = TextboxText(host.output_box.get());  // as the page reads it at the press
+        attempt.reference_files = files;
+        attempt.cam = ComPtr<ITXApp>(cam);
+        attempt.cam_version = 2026;
         log_.Take();
-        PublishButtonPressed(inputs);
+        RunPublishAttempt(attempt);
     }
 
     test::TestEnvironment env_;

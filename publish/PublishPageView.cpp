@@ -1,0 +1,166 @@
+#include "publish/PublishPageView.h"
+
+#include "com/Strings.h"
+#include "support/ResourceLibraryScope.h"
+#include "ResourceIds.h"
+
+#include <climits>
+
+namespace vrp {
+namespace {
+
+using page::Kind;
+using page::Row;
+
+// caption 0 is a caption of zero length; tip 0 passes no tip.
+UniqueBstr CaptionOf(const Row& row) { return MakeBstr(row.caption ? LoadResourceString(row.caption) : L""); }
+UniqueBstr TipOf(const Row& row) { return row.tip ? MakeBstr(LoadResourceString(row.tip)) : UniqueBstr(); }
+
+template <class I>
+ComPtr<IDispatch> Typed(IDispatch* item) {
+    return ComPtr<IDispatch>::adopt(TryQuery<I>(item).detach());
+}
+
+// The control as the interface of its kind (null when it has none), kept as IDispatch.
+ComPtr<IDispatch> AsKind(IDispatch* item, Kind kind) {
+    switch (kind) {
+    case Kind::Label: return Typed<IHostPageLabel>(item);
+    case Kind::Checkbox: return Typed<IHostPageCheckbox>(item);
+    case Kind::Button: return Typed<IHostPageButton>(item);
+    case Kind::Textbox: return Typed<IHostPageTextbox>(item);
+    case Kind::Listbox: return Typed<IHostPageListbox>(item);
+    case Kind::BitmapButton: return Typed<IHostPageBitmapButton>(item);
+    case Kind::Group: break;
+    }
+    return {};
+}
+
+// The host lays the page out itself and draws a control it was not told where to put where it
+// likes: a refused placement leaves a page that works, so these results are not looked at.
+void Place(IDispatch* item, const Row& row) {
+    const page::Placement& place = row.placement;
+    auto* control = static_cast<IHostPageControl*>(item);
+    if (place.left) (void)control->HostSetControlLeft(*place.left);
+    if (place.top) (void)control->HostSetControlTop(*place.top);
+    if (place.width) (void)control->HostSetControlWidth(*place.width);
+    if (place.list_height && row.kind == Kind::Listbox)
+        (void)static_cast<IHostPageListbox*>(item)->HostSetListboxHeight(*place.list_height);
+    if (place.integer_option) (void)control->HostSetControlIntegerOption(*place.integer_option);
+}
+
+// A button without images still works: it shows its caption, and its tip says what it does. A
+// bitmap the handler cannot write leaves no file name, and the host draws the button plain.
+void SetImages(IHostPageBitmapButton* button, IBitmapHandler* bitmaps, UINT bitmap) {
+    if (!button || !bitmaps) return;
+    UniqueBstr file;
+    (void)bitmaps->CreateBitmapFileFromResource(bitmap, file.put());
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    (void)button->HostSetBitmapButtonImages(file.get(), file.get(), file.get(), &accepted);
+}
+
+}  // namespace
+
+std::wstring TextboxText(IHostPageTextbox* box) {
+    UniqueBstr text;
+    if (!box || FAILED(box->HostGetTextboxText(text.put()))) return {};
+    return ToWstring(text.get());
+}
+
+bool PublishPageView::CreatePage(ISldWorks* host, IPMPageHandler* handler) {
+    UniqueBstr title = MakeBstr(LoadResourceString(IDS_TITLE));
+    long error_code = 0;  // the host's reason when it makes no page; only the page itself counts
+    (void)host->HostCreatePropertyManagerPage(title.get(), page::kPageOptions, handler, &error_code, page_.put());
+    return bool(page_);
+}
+
+void PublishPageView::BuildControls(IBitmapHandler* bitmaps) {
+    if (!page_) return;
+    for (const Row& row : page::Rows()) AddRow(row, bitmaps);
+}
+
+void PublishPageView::AddRow(const Row& row, IBitmapHandler* bitmaps) {
+    ComPtr<IDispatch> item = AddItem(row);
+    if (!item) return;
+    if (row.kind != Kind::Group) Place(item.get(), row);
+    if (row.kind == Kind::BitmapButton) SetImages(static_cast<IHostPageBitmapButton*>(item.get()), bitmaps, row.bitmap);
+    items_[row.id] = std::move(item);
+}
+
+// A group or control the host did not make stays out of the map: the page works without it,
+// and whoever asks for it by role finds none.
+ComPtr<IDispatch> PublishPageView::AddItem(const Row& row) const {
+    if (row.kind == Kind::Group) {
+        ComPtr<IHostPageGroup> group;
+        if (FAILED(page_->HostAddPageGroup(row.id, CaptionOf(row).get(), row.options, group.put()))) return {};
+        return ComPtr<IDispatch>::adopt(group.detach());
+    }
+    const long kind = static_cast<long>(row.kind);
+    const long alignment = static_cast<long>(row.alignment);
+    ComPtr<IDispatch> control;
+    HRESULT added = E_FAIL;
+    if (row.group == page::kOnPage) {
+        added = page_->HostAddPageControl(row.id, kind, CaptionOf(row).get(), alignment, row.options, TipOf(row).get(),
+                                          control.put());
+    } else {
+        const auto group = items_.find(row.group);
+        if (group == items_.end()) return {};
+        added = static_cast<IHostPageGroup*>(group->second.get())
+                    ->HostAddGroupControl(row.id, kind, CaptionOf(row).get(), alignment, row.options,
+                                          TipOf(row).get(), control.put());
+    }
+    if (FAILED(added)) return {};
+    return AsKind(control.get(), row.kind);
+}
+
+void PublishPageView::SetText(page::Role role, const std::wstring& text) const {
+    // The host shows what it holds; a text it refused is not one this page can do more about.
+    if (IHostPageTextbox* box = Textbox(role)) (void)box->HostSetTextboxText(MakeBstr(text).get());
+}
+
+void PublishPageView::SetCaption(page::Role role, const std::wstring& text) const {
+    if (IHostPageLabel* label = Label(role)) (void)label->HostSetLabelCaption(MakeBstr(text).get());
+}
+
+void PublishPageView::SetChecked(page::Role role, VARIANT_BOOL checked) const {
+    // The choice the publish uses is the add-in's own, kept apart from the box's state.
+    if (IHostPageCheckbox* box = Checkbox(role)) (void)box->HostSetCheckboxState(checked);
+}
+
+// Each answer must name fewer items than the one before, so a host that answers oddly cannot
+// keep this going.
+void PublishPageView::EmptyList(page::Role role) const {
+    IHostPageListbox* list = Listbox(role);
+    if (!list) return;
+    long previous = LONG_MAX;
+    for (;;) {
+        long left = -1;
+        if (FAILED(list->HostListboxDeleteItem(0, &left)) || left <= 0 || left >= previous) return;
+        previous = left;
+    }
+}
+
+void PublishPageView::OperationWithZero() const {
+    // The host's own bookkeeping before the page is shown; the page works whatever it answers.
+    long ignored = 0;
+    if (page_) (void)page_->HostPageOperationWithZero(0, &ignored);
+}
+
+void PublishPageView::Show() const {
+    // A page the host does not show leaves nothing for the add-in to do: the user runs the
+    // command again.
+    long shown = 0;
+    if (page_) (void)page_->HostShowPage(&shown);
+}
+
+void PublishPageView::Close(long reason) const {
+    // Closing is the host's business from here on; a page it keeps open the user closes.
+    long closed = 0;
+    if (page_) (void)page_->HostClosePage(reason, &closed);
+}
+
+void PublishPageView::Release() noexcept {
+    items_.clear();
+    page_.reset();
+}
+
+}  // namespace vrp

@@ -1,0 +1,41 @@
+#include "publish/PublishSession.h"
+
+#include "bridge/CamCallScope.h"
+
+namespace vrp {
+
+void PublishSession::Reset() noexcept {
+    controller_flag_ = VARIANT_TRUE;
+    template_flag_ = VARIANT_TRUE;
+    cam_application_.reset();
+}
+
+void PublishSession::BeginRun(ITXApp* cam_application, int host_branded, int cam_version) {
+    cam_application_ = ComPtr<ITXApp>(cam_application);
+    host_branded_ = host_branded;
+    cam_version_ = cam_version;
+}
+
+void PublishSession::DropCamApplication() { ReleaseCamObject(cam_application_); }
+
+void PublishSession::End() {
+    ReleaseCamObject(cam_application_);
+    reference_files_.clear();
+}
+
+PublishAttempt PublishSession::MakeAttempt(std::wstring output_path, std::wstring document_path,
+                                           IHostPropertyManagerPage* page) const {
+    PublishAttempt attempt;
+    attempt.output_path = std::move(output_path);
+    attempt.last_browsed_path = last_browsed_path_;
+    attempt.document_path = std::move(document_path);
+    attempt.reference_files = reference_files_;
+    attempt.controller_flag = controller_flag_;
+    attempt.template_flag = template_flag_;
+    attempt.cam = cam_application_;
+    attempt.cam_version = cam_version_;
+    attempt.page = ComPtr<IHostPropertyManagerPage>(page);
+    return attempt;
+}
+
+}  // namespace vrp

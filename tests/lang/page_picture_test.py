@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The tutorial's page picture is drawn from the add-in's page table:
+
+  1. every group and every control with a caption shows it, in the order of the table's rows;
+  2. one more check box row in a group draws one more check box there, and what follows moves
+     down by the room it takes;
+  3. a row the script cannot read, or a caption the language library lacks, stops the build.
+
+    page_picture_test.py --script make-page-picture --table PageTable.h --strings english/VRPRes.rc --artwork DIR
+"""
+import argparse
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+
+ARGS = None
+
+
+def draw(table, out):
+    return subprocess.run([sys.executable, ARGS.script, "--table", str(table), "--strings", *ARGS.strings,
+                           "--artwork", ARGS.artwork, "--out", str(out)], capture_output=True, text=True)
+
+
+def texts(svg):
+    return re.findall(r"<text [^>]*>([^<]*)</text>", svg)
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for name in ("--script", "--table", "--artwork"):
+        parser.add_argument(name, required=True)
+    parser.add_argument("--strings", nargs="+", required=True)
+    ARGS = parser.parse_args()
+    table = pathlib.Path(ARGS.table).read_text(encoding="utf-8")
+    with tempfile.TemporaryDirectory() as scratch:
+        scratch = pathlib.Path(scratch)
+
+        result = draw(ARGS.table, scratch / "page.svg")
+        if result.returncode != 0:
+            fail(f"the shipped table draws no picture: {result.stderr}")
+        picture = (scratch / "page.svg").read_text(encoding="utf-8")
+        # The English library's captions, the title first; the samples stand where the add-in fills in.
+        expected = ["Verrano Publisher", "Output file", "D:\\Jobs\\Bracket-Mill3Axis.txvrpkg", "...",
+                    "Package contents", "Include the machine controller", "( Fanuc 0i-MF )",
+                    "Include the setup sheet template", "( MillSetupSheet.xsl )", "Additional reference files",
+                    "D:\\Jobs\\Bracket clamping.jpg", "Publish"]
+        if texts(picture) != expected:
+            fail(f"not the table's rows in order: {texts(picture)}")
+        print("ok: the captions follow the rows")
+
+        template_row = next(line for line in table.splitlines() if "Role::TemplateLabel" in line)
+        added = template_row.replace("{13,", "{14,").replace("Kind::Label,   ", "Kind::Checkbox,").replace(
+            "Role::TemplateLabel,  ", "Role::ControllerCheck,").replace("Align::Indent,", "Align::Left,  ")
+        grown = scratch / "grown.h"
+        grown.write_text(table.replace(template_row, template_row + "\n" + added), encoding="utf-8")
+        result = draw(grown, scratch / "grown.svg")
+        if result.returncode != 0:
+            fail(f"a table with one more check box draws no picture: {result.stderr}")
+        grown_picture = (scratch / "grown.svg").read_text(encoding="utf-8")
+        ticks = lambda svg: svg.count("stroke='#1b5fa8'")
+        if ticks(grown_picture) != ticks(picture) + 1:
+            fail("the added check box is not drawn")
+        height = lambda svg: int(re.search(r"<svg [^>]*height='(\d+)'", svg).group(1))
+        if height(grown_picture) != height(picture) + 23:
+            fail(f"the page grew by {height(grown_picture) - height(picture)}, not by the check box's room")
+        print("ok: a check box row more is one check box more")
+
+        publish_row = next(line for line in table.splitlines() if "Role::Publish," in line)
+        for name, broken, message in (
+                ("a row over two lines", publish_row.replace("Align::Indent,", "\n    Align::Indent,"),
+                 "not in the form"),
+                ("a caption no library has", publish_row.replace("IDS_PAGE_PUBLISH", "IDS_PAGE_NOWHERE"),
+                 "no string")):
+            path = scratch / "broken.h"
+            path.write_text(table.replace(publish_row, broken), encoding="utf-8")
+            result = draw(path, scratch / "broken.svg")
+            if result.returncode == 0 or message not in result.stderr:
+                fail(f"{name}: drawn anyway ({result.returncode}, {result.stderr.strip()})")
+            print(f"ok: {name} stops the build")
+
+
+if __name__ == "__main__":
+    main()
