@@ -204,15 +204,14 @@ void CUserPropertyManagerPage::BuildPageControls() {
     }
 }
 
-void CUserPropertyManagerPage::ShowForPublish(ITXApp* cam_application, int host_branded, int cam_version) {
+void CUserPropertyManagerPage::ShowForPublish(ITXApp* cam_application, int product_flag, CamYear cam_version) {
     // Refilling now would put another path in front of the user while a box asks about the one
     // being published, and throw away what the user typed and added.
     if (publish_attempt_running_) return;
     ReleaseCamObject(cam_application_);
     LogMessage(L"Showing Publish dialog");
     cam_application_ = ComPtr<ITXApp>(cam_application);
-    host_branded_ = host_branded;
-    cam_version_ = cam_version;
+    cam_release_ = CamRelease{&CamEditionOfProductFlag(product_flag), cam_version};
     FillPageControls();
     // The user gave up on a CAM application that stopped answering while the page was filled:
     // a page of placeholders would only lead to a publish that cannot work.
@@ -256,8 +255,7 @@ void CUserPropertyManagerPage::FillPageControls() {
         SetCaption(template_label_.get(), Formatted(L"( %ls )", template_name));
     } else {
         LogMessage(L"GetStyleSheetNameAndPath API not found, reading the template information from Registry");
-        GetCurrentTemplateUsingRegsitry(cam_application_.get(), host_branded_, cam_version_, template_path,
-                                        template_name);
+        GetCurrentTemplateUsingRegsitry(cam_application_.get(), cam_release_, template_path, template_name);
         if (template_name.empty()) template_name = LoadResourceString(IDS_PAGE_NO_TEMPLATE);
         const std::wstring from_settings = LoadResourceString(IDS_PAGE_TEMPLATE_FROM_SETTINGS);
         SetCaption(template_label_.get(), Formatted(L"( %ls \n %ls )", template_name, from_settings));
@@ -325,7 +323,7 @@ void CUserPropertyManagerPage::PublishButtonPressed() {
     inputs.template_flag = template_flag_;
     inputs.reference_files = &reference_files;
     inputs.cam = cam_application.get();
-    inputs.cam_version = cam_version_;
+    inputs.cam_version = cam_release_.year;
     inputs.document_path = addin_ ? addin_->GetActiveDocumentPath() : std::wstring();
     ::vrp::PublishButtonPressed(inputs);
 }

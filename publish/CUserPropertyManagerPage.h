@@ -5,6 +5,7 @@
 // two check-box choices, the output path last browsed to and the reference files).
 #include "com/ComObject.h"
 #include "com/TypeLibDispatch.h"
+#include "bridge/CamEdition.h"
 #include "publish/CPMPageHandler.h"
 #include "publish/ReferanceFileParams.h"
 #include "support/NVFileAndFolderUtilities.h"
@@ -52,7 +53,7 @@ public:
     // Each run of the Publish command: keeps the CAM application (replacing the one of the last
     // run), refills the page and shows it. While a publish attempt runs it does nothing at all:
     // the page stays as the user left it and the attempt keeps its CAM application.
-    void ShowForPublish(ITXApp* cam_application, int host_branded, int cam_version);
+    void ShowForPublish(ITXApp* cam_application, int product_flag, CamYear cam_version);
     void FillPageControls();
     // Document path without its extension, "-" and the machine's name, ".txvrpkg".
     std::wstring GetDefaultOutputPath();
@@ -80,8 +81,8 @@ public:
     const std::wstring& LastBrowsedPath() const noexcept { return last_browsed_path_; }
     const ReferenceFileList& ReferenceFiles() const noexcept { return reference_files_; }
     ITXApp* CamApplication() const noexcept { return cam_application_.get(); }
-    int HostBranded() const noexcept { return host_branded_; }
-    int CamVersion() const noexcept { return cam_version_; }
+    int HostBranded() const noexcept { return cam_release_.edition->product_flag; }
+    CamYear CamVersion() const noexcept { return cam_release_.year; }
     bool PublishAttemptRunning() const noexcept { return publish_attempt_running_; }
 
 private:
@@ -118,8 +119,7 @@ private:
     ComPtr<IBitmapHandler> bitmap_handler_;
 
     ComPtr<ITXApp> cam_application_;
-    int host_branded_ = 1;
-    int cam_version_ = -1;
+    CamRelease cam_release_;
     ReferenceFileList reference_files_;  // entry i is item i of list box 19
     // From the Publish press to its last box: its boxes run the host's messages, and neither a
     // second press nor a Publish command may reach into the attempt from there.

@@ -3,6 +3,7 @@
 // application write the Verrano file with the reference files, report its error code, and after
 // a publish that went through offer to open the file in the viewer or show it in its folder.
 #include "publish/ReferanceFileParams.h"
+#include "support/CamRelease.h"
 
 #include "CamApi.h"
 #include "HostApi.h"
@@ -19,7 +20,7 @@ struct PublishInputs {
     VARIANT_BOOL template_flag = VARIANT_TRUE;
     const ReferenceFileList* reference_files = nullptr;
     ITXApp* cam = nullptr;                     // borrowed CAM application
-    long cam_version = -1;
+    CamYear cam_version = kUnknownCamYear;
     std::wstring document_path;                // the active document's own file
 };
 
@@ -56,6 +57,6 @@ void ShowPublishError(long error_code);
 
 // The question what to do with the published file (open it in the viewer, show it in its
 // folder, nothing), then the page is closed as accepted.
-void OfferToOpenResult(IHostPropertyManagerPage* page, long cam_version, const std::wstring& output_path);
+void OfferToOpenResult(IHostPropertyManagerPage* page, CamYear cam_version, const std::wstring& output_path);
 
 }  // namespace vrp
