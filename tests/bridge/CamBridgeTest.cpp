@@ -143,6 +143,21 @@ TEST_F(CamBridge, ConnectsToEitherEditionAskingBeforeTheStandaloneOne) {
     }
 }
 
+// The page owner is handed the product flag and works out the edition from it again: each
+// edition must come back as itself, and only the first choice is used without a question.
+TEST(CamEditions, EachProductFlagGivesBackItsEditionAndOnlyTheFirstIsUsedUnasked) {
+    const auto editions = CamEditions();
+    ASSERT_FALSE(editions.empty());
+    for (size_t i = 0; i < editions.size(); ++i) {
+        SCOPED_TRACE(Narrow(editions[i]->prog_id));
+        EXPECT_EQ(&CamEditionOfProductFlag(editions[i]->product_flag), editions[i]);
+        EXPECT_EQ(editions[i]->question_before_use != 0, i > 0);
+    }
+    // The flag starts at 1 before the connection; anything but a known flag is the first choice.
+    EXPECT_EQ(CamRelease{}.edition, &kQuarrowCam);
+    EXPECT_EQ(&CamEditionOfProductFlag(7), &kQuarrowCam);
+}
+
 TEST_F(CamBridge, VersionIsTheYearAtTheEndOfTheVersionText) {
     struct Row {
         const wchar_t* text;
