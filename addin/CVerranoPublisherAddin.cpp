@@ -133,8 +133,8 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
     WaitCursor waiting;
 
     CamAttempt attempt;
-    int host_branded = 1;
-    ComPtr<ITXApp> cam_application = ConnectToCamApplication(host_branded);
+    CamSession cam = ConnectToCamApplication();
+    ComPtr<ITXApp>& cam_application = cam.application;
     if (!cam_application) return E_FAIL;
     // Whichever way the command ends, the application goes under the filter: the last release
     // of a proxy is a call to a server that may have stopped answering.
@@ -160,7 +160,7 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
 
     if (!CheckDocumentPublishable(cam_application.get())) return E_FAIL;
     HRESULT version_status = S_OK;
-    const int cam_version = [&] {
+    cam.release.year = [&] {
         CamCallScope calls;
         return GetCamVersion(cam_application.get(), version_status);
     }();
@@ -169,7 +169,8 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
         return E_FAIL;
     }
     LogMessage(L"Showing Publish UI");
-    if (publish_page_) publish_page_->ShowForPublish(cam_application.get(), host_branded, cam_version);
+    if (publish_page_)
+        publish_page_->ShowForPublish(cam_application.get(), cam.release.edition->product_flag, cam.release.year);
     return 1;
 } catch (...) {
     return HResultFromCurrentException();

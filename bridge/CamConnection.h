@@ -1,20 +1,15 @@
 #pragma once
-// Reaching the CAM application: the edition branded for the host first, then, after asking the
-// user, the standalone product.
-#include "com/ComPtr.h"
-#include "CamApi.h"
+// Reaching the CAM application: the editions in their order, asking the user before one that is
+// not the first choice.
+#include "bridge/CamEdition.h"
 
 namespace vrp {
 
-// host_branded becomes 1 when QUARROW CAM answered and 0 when Tornix did. Shows message 250
-// when neither can be created and asks question 249 before using Tornix.
-ComPtr<ITXApp> ConnectToCamApplication(int& host_branded);
+// The application and the edition that answered, its year still unknown; no application when
+// none could be created (message 250 shown) or the user declined the edition asked about.
+CamSession ConnectToCamApplication();
 
-// The CAM edition behind one ProgID, with the class id used when the ProgID does not resolve or
-// its class cannot be created.
-struct CamEdition;
-extern const CamEdition kQuarrowCam;
-extern const CamEdition kTornix;
+// The application behind the edition's ProgID, or else its fallback class.
 ComPtr<ITXApp> CreateCamApplication(const CamEdition& edition);
 
 }  // namespace vrp

@@ -30,23 +30,23 @@ ComPtr<TXDoc> GetCamDocument(ITXApp* application, HRESULT& status) {
     return document;
 }
 
-int ParseCamVersion(const std::wstring& version_text) {
+CamYear ParseCamVersion(const std::wstring& version_text) {
     const std::wstring tail = version_text.size() > 5 ? version_text.substr(version_text.size() - 5) : version_text;
     return _wtoi(tail.c_str());
 }
 
-int GetCamVersion(ITXApp* application) {
+CamYear GetCamVersion(ITXApp* application) {
     HRESULT ignored = S_OK;
     return GetCamVersion(application, ignored);
 }
 
-int GetCamVersion(ITXApp* application, HRESULT& status) {
+CamYear GetCamVersion(ITXApp* application, HRESULT& status) {
     LogMessage(L"Getting TX version");
     UniqueBstr text;
     const HRESULT hr = status = application ? application->CamGetVersionText(text.put()) : E_POINTER;
     if (FAILED(hr)) {
         LogMessage(L"Failed to get TX version");
-        return -1;
+        return kUnknownCamYear;
     }
     return ParseCamVersion(ToWstring(text.get()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The CAM document of the host's active part, and the walk from it to its machine.
 #include "com/ComPtr.h"
+#include "support/CamRelease.h"
 #include "CamApi.h"
 
 #include <string>
@@ -18,9 +19,9 @@ ComPtr<TXDoc> GetCamDocument(ITXApp* application);
 ComPtr<TXDoc> GetCamDocument(ITXApp* application, HRESULT& status);
 
 // The release year the CAM reports at the end of its version text; -1 when it cannot be read.
-int GetCamVersion(ITXApp* application);
+CamYear GetCamVersion(ITXApp* application);
 // The same; status receives the version call's result.
-int GetCamVersion(ITXApp* application, HRESULT& status);
+CamYear GetCamVersion(ITXApp* application, HRESULT& status);
 
 // A new reference-file entry of the document; dispatch receives the same entry untyped.
 ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch);
@@ -32,6 +33,6 @@ ComPtr<ITXMachineListEntry> GetFirstListedMachine(TXDoc* document);
 bool GetDocumentMachineType(TXDoc* document, long& machine_type, ComPtr<ITXMachine>& machine);
 
 // The version text's year: its last five characters read as a decimal integer.
-int ParseCamVersion(const std::wstring& version_text);
+CamYear ParseCamVersion(const std::wstring& version_text);
 
 }  // namespace vrp

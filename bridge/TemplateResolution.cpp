@@ -64,7 +64,7 @@ std::wstring TemplateFileName(const std::wstring& stored_name) {
     return stored_name + L".xsl";
 }
 
-bool GetCurrentTemplateUsingRegsitry(ITXApp* application, int host_branded, int cam_version, std::wstring& path,
+bool GetCurrentTemplateUsingRegsitry(ITXApp* application, const CamRelease& release, std::wstring& path,
                                      std::wstring& name) {
     LogMessage(L"GetCurrentTemplateUsingRegsitry");
     ComPtr<TXDoc> document = GetCamDocument(application);
@@ -72,10 +72,9 @@ bool GetCurrentTemplateUsingRegsitry(ITXApp* application, int host_branded, int 
     ComPtr<ITXMachine> machine;
     if (!document || !GetDocumentMachineType(document.get(), machine_type, machine)) return false;
 
-    const wchar_t* key = host_branded ? kQuarrowSetupSheetKey : kTornixSetupSheetKey;
     if (const wchar_t* value_name = TemplateValueName(machine_type))
-        GetRegistryValue(HKEY_CURRENT_USER, key, value_name, name);
-    const std::wstring folder = GetTemplateDirName(static_cast<int>(machine_type), host_branded, cam_version);
+        GetRegistryValue(HKEY_CURRENT_USER, release.edition->template_names_key, value_name, name);
+    const std::wstring folder = GetTemplateDirName(static_cast<int>(machine_type), release);
     LogMessage(L"Template Name:" + name);
 
     bool found = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The setup-sheet template that is current for the active document: as the CAM application
 // reports it, or worked out from the registry and the template folder.
+#include "bridge/CamEdition.h"
 #include "CamApi.h"
 
 #include <string>
@@ -12,7 +13,7 @@ bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::ws
 
 // False, outputs untouched, when the document or its machine type is unavailable. Otherwise
 // true, with the template from the registry or else the first "*.xsl" of the folder.
-bool GetCurrentTemplateUsingRegsitry(ITXApp* application, int host_branded, int cam_version, std::wstring& path,
+bool GetCurrentTemplateUsingRegsitry(ITXApp* application, const CamRelease& release, std::wstring& path,
                                      std::wstring& name);
 
 // A stored template name as a file name: the "(xslt)" marker (not at the start) becomes

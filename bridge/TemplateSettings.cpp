@@ -6,60 +6,69 @@
 #include "support/FileNameRules.h"
 
 #include <windows.h>
-#include <cwchar>
+#include <algorithm>
 
 namespace vrp {
 namespace {
 
-constexpr wchar_t kQuarrowTemplatePathKey[] = L"Software\\SolidWorks\\QUARROW CAM\\2020";
-constexpr wchar_t kSaveStyleSheetTo[] = L"SaveStyleSheetTo";
-constexpr wchar_t kSSTemplatePath[] = L"SSTemplatePath";
+constexpr wchar_t kViewerInstallKey[] = L"Software\\Halvern\\TornixVerrano\\Tornix %dx64";
+
+bool KnowsFolderKeyOf(const CamEdition& edition, CamYear year) {
+    const auto& years = edition.template_folder_years;
+    return years.empty() || std::find(years.begin(), years.end(), year) != years.end();
+}
+
+// Copies the host-branded folder value to where an older release of the edition reads it.
+void CopyTemplateFolder(const CamEdition& edition, const std::wstring& folder) {
+    const CamSetting& copy = edition.template_folder_copy;
+    if (!copy.key) return;
+    SetRegistryValue(HKEY_CURRENT_USER, CamSettingKey(copy.key, edition.template_folder_copy_year), copy.value_name,
+                     folder);
+}
 
 }  // namespace
 
-std::wstring GetSetupSheetRegistryKey(int host_branded, int cam_version) {
-    if (host_branded) return kQuarrowSetupSheetKey;
-    if (cam_version == 2025) return L"Software\\Halvern\\Tornix\\Tornix 2025x64";
-    if (cam_version == 2026) return L"Software\\Halvern\\Tornix\\Tornix 2026x64";
+std::wstring GetSetupSheetRegistryKey(const CamRelease& release) {
     // An empty key opens the root itself, where the value does not normally exist.
-    return {};
+    if (!KnowsFolderKeyOf(*release.edition, release.year)) return {};
+    return CamSettingKey(release.edition->template_folder.key, release.year);
 }
 
-std::wstring GetTemplateDirName(int machine_type, int host_branded, int cam_version) {
+std::wstring GetTemplateDirName(int machine_type, const CamRelease& release) {
     LogMessage(L"GetTemplateDirName");
     const wchar_t* subfolder = machine_type == kMillMachine       ? L"Mill"
                                : machine_type == kTurnMachine     ? L"Turn"
                                : machine_type == kMillTurnMachine ? L"MillTurn"
                                                                   : L"";
     std::wstring folder;
-    GetRegistryValue(HKEY_CURRENT_USER, GetSetupSheetRegistryKey(host_branded, cam_version),
-                     host_branded ? kSaveStyleSheetTo : kSSTemplatePath, folder);
+    GetRegistryValue(HKEY_CURRENT_USER, GetSetupSheetRegistryKey(release), release.edition->template_folder.value_name,
+                     folder);
     // Joined as stored: a folder value without its trailing backslash runs into the subfolder.
     return folder + subfolder + L"\\";
 }
 
-std::wstring GetViewerInstallFolder(int cam_version) {
-    wchar_t key[64];
-    std::swprintf(key, 64, L"Software\\Halvern\\TornixVerrano\\Tornix %dx64", cam_version);
+std::wstring GetViewerInstallFolder(CamYear cam_version) {
     std::wstring folder;
-    GetRegistryValue(HKEY_LOCAL_MACHINE, key, L"TornixVerrano", folder);
+    GetRegistryValue(HKEY_LOCAL_MACHINE, CamSettingKey(kViewerInstallKey, cam_version), L"TornixVerrano", folder);
     // A relative folder ("bin2", ".", "C:") would find whatever program of that name sits in
     // the current folder or at a drive's root: only a full path names an installation.
     return IsFullyQualifiedPath(folder) ? folder : std::wstring();
 }
 
+// Only the host-branded edition's keys are read and written, whichever edition is installed.
 void SyncTemplateFolderSetting() {
+    const CamSetting& source = kQuarrowCam.template_folder;
     std::wstring folder;
-    GetRegistryValue(HKEY_CURRENT_USER, kQuarrowSetupSheetKey, kSaveStyleSheetTo, folder);
+    GetRegistryValue(HKEY_CURRENT_USER, source.key, source.value_name, folder);
     if (folder.empty()) {
-        GetRegistryValue(HKEY_LOCAL_MACHINE, kQuarrowSetupSheetKey, kSaveStyleSheetTo, folder);
-        SetRegistryValue(HKEY_CURRENT_USER, kQuarrowSetupSheetKey, kSaveStyleSheetTo, folder);
+        GetRegistryValue(HKEY_LOCAL_MACHINE, source.key, source.value_name, folder);
+        SetRegistryValue(HKEY_CURRENT_USER, source.key, source.value_name, folder);
     }
     if (folder.empty()) {
         LogMessage(L"Regsitry value is empty in HKEY_CURRENT_USER as well as HKEY_LOCAL_MACHINE");
         return;
     }
-    SetRegistryValue(HKEY_CURRENT_USER, kQuarrowTemplatePathKey, kSSTemplatePath, folder);
+    CopyTemplateFolder(kQuarrowCam, folder);
 }
 
 }  // namespace vrp

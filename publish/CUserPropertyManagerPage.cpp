@@ -65,13 +65,13 @@ void CUserPropertyManagerPage::AttachToAddin(PublishPageHost* addin) {
     view_.BuildControls(bitmap_handler_.get());
 }
 
-void CUserPropertyManagerPage::ShowForPublish(ITXApp* cam_application, int host_branded, int cam_version) {
+void CUserPropertyManagerPage::ShowForPublish(ITXApp* cam_application, int product_flag, CamYear cam_version) {
     // Refilling now would put another path in front of the user while a box asks about the one
     // being published, and throw away what the user typed and added.
     if (session_.AttemptRunning()) return;
     session_.DropCamApplication();
     LogMessage(L"Showing Publish dialog");
-    session_.BeginRun(cam_application, host_branded, cam_version);
+    session_.BeginRun(cam_application, product_flag, cam_version);
     FillPageControls();
     // The user gave up on a CAM application that stopped answering while the page was filled:
     // a page of placeholders would only lead to a publish that cannot work.
@@ -116,8 +116,7 @@ void CUserPropertyManagerPage::ShowTemplateName() {
         return;
     }
     LogMessage(L"GetStyleSheetNameAndPath API not found, reading the template information from Registry");
-    GetCurrentTemplateUsingRegsitry(session_.CamApplication(), session_.HostBranded(), session_.CamVersion(),
-                                    template_path, template_name);
+    GetCurrentTemplateUsingRegsitry(session_.CamApplication(), session_.Release(), template_path, template_name);
     if (template_name.empty()) template_name = LoadResourceString(IDS_PAGE_NO_TEMPLATE);
     const std::wstring from_settings = LoadResourceString(IDS_PAGE_TEMPLATE_FROM_SETTINGS);
     view_.SetCaption(Role::TemplateLabel, Formatted(L"( %ls \n %ls )", template_name, from_settings));

@@ -4,6 +4,7 @@
 // handler passes on from the page's controls, keeping the state of the runs in the session.
 #include "com/ComObject.h"
 #include "com/TypeLibDispatch.h"
+#include "bridge/CamEdition.h"
 #include "publish/CPMPageHandler.h"
 #include "publish/PublishPageView.h"
 #include "publish/PublishSession.h"
@@ -31,7 +32,7 @@ public:
     // Each run of the Publish command: keeps the CAM application (replacing the one of the last
     // run), refills the page and shows it. While a publish attempt runs it does nothing at all:
     // the page stays as the user left it and the attempt keeps its CAM application.
-    void ShowForPublish(ITXApp* cam_application, int host_branded, int cam_version);
+    void ShowForPublish(ITXApp* cam_application, int product_flag, CamYear cam_version);
     // Document path without its extension, "-" and the machine's name, ".txvrpkg".
     std::wstring GetDefaultOutputPath();
 

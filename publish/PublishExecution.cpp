@@ -271,9 +271,9 @@ void ShowPublishError(long error_code) {
     (void)NVMessageBox(MessageBoxKind::Error).ShowMessageBox(text);
 }
 
-void OfferToOpenResult(IHostPropertyManagerPage* page, long cam_version, const std::wstring& output_path) {
+void OfferToOpenResult(IHostPropertyManagerPage* page, CamYear cam_version, const std::wstring& output_path) {
     ResourceLibraryScope scope;
-    const std::wstring folder = GetViewerInstallFolder(static_cast<int>(cam_version));
+    const std::wstring folder = GetViewerInstallFolder(cam_version);
     // No folder (none registered, or one that is not fully qualified) means no viewer:
     // "\TXVerrano.exe" would be whatever program sits at the root of the current drive.
     const std::wstring viewer = folder.empty() ? std::wstring() : folder + L"\\" + kViewerFileName;

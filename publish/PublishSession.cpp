@@ -10,10 +10,9 @@ void PublishSession::Reset() noexcept {
     cam_application_.reset();
 }
 
-void PublishSession::BeginRun(ITXApp* cam_application, int host_branded, int cam_version) {
+void PublishSession::BeginRun(ITXApp* cam_application, int product_flag, CamYear cam_version) {
     cam_application_ = ComPtr<ITXApp>(cam_application);
-    host_branded_ = host_branded;
-    cam_version_ = cam_version;
+    cam_release_ = CamRelease{&CamEditionOfProductFlag(product_flag), cam_version};
 }
 
 void PublishSession::DropCamApplication() { ReleaseCamObject(cam_application_); }
@@ -33,7 +32,7 @@ PublishAttempt PublishSession::MakeAttempt(std::wstring output_path, std::wstrin
     attempt.controller_flag = controller_flag_;
     attempt.template_flag = template_flag_;
     attempt.cam = cam_application_;
-    attempt.cam_version = cam_version_;
+    attempt.cam_version = cam_release_.year;
     attempt.page = ComPtr<IHostPropertyManagerPage>(page);
     return attempt;
 }

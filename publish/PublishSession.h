@@ -3,6 +3,7 @@
 // version) for the run the Publish command started, the user's two choices, which last from run
 // to run, the path last chosen in the save-as dialog, the reference files, and whether a publish
 // attempt is under way.
+#include "bridge/CamEdition.h"
 #include "com/ComPtr.h"
 #include "publish/PublishExecution.h"
 #include "publish/ReentryGuard.h"
@@ -22,7 +23,7 @@ public:
     // run takes its own.
     // Under the CAM call filter: the last reference to a proxy is a call to its server too.
     void DropCamApplication();
-    void BeginRun(ITXApp* cam_application, int host_branded, int cam_version);
+    void BeginRun(ITXApp* cam_application, int product_flag, CamYear cam_version);
     // At disconnection: lets go of the CAM application and the reference files.
     void End();
 
@@ -41,8 +42,9 @@ public:
     VARIANT_BOOL TemplateFlag() const noexcept { return template_flag_; }
     const std::wstring& LastBrowsedPath() const noexcept { return last_browsed_path_; }
     ITXApp* CamApplication() const noexcept { return cam_application_.get(); }
-    int HostBranded() const noexcept { return host_branded_; }
-    int CamVersion() const noexcept { return cam_version_; }
+    const CamRelease& Release() const noexcept { return cam_release_; }
+    int HostBranded() const noexcept { return cam_release_.edition->product_flag; }
+    CamYear CamVersion() const noexcept { return cam_release_.year; }
 
     // From the Publish press to its last box: its boxes run the host's messages, and neither a
     // second press nor a Publish command may reach into the attempt from there. A guard that has
@@ -52,8 +54,7 @@ public:
 
 private:
     ComPtr<ITXApp> cam_application_;
-    int host_branded_ = 1;
-    int cam_version_ = -1;
+    CamRelease cam_release_;
     VARIANT_BOOL controller_flag_ = VARIANT_TRUE;
     VARIANT_BOOL template_flag_ = VARIANT_TRUE;
     std::wstring last_browsed_path_;

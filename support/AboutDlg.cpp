@@ -1,5 +1,6 @@
 #include "support/AboutDlg.h"
 
+#include "support/CamRelease.h"
 #include "support/NVMessageBox.h"
 #include "support/ResourceLibraryScope.h"
 #include "com/Strings.h"
@@ -19,11 +20,6 @@ namespace {
 
 constexpr int kLogoWidth = 109;
 constexpr int kLogoHeight = 66;
-
-std::wstring RemoveAll(std::wstring text, const std::wstring& part) {
-    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at)) text.erase(at, part.size());
-    return text;
-}
 
 }  // namespace
 
@@ -56,10 +52,10 @@ void AboutDlg::OnInitDialog(HWND dialog) {
                                                 IMAGE_ICON, kLogoWidth, kLogoHeight, LR_DEFAULTCOLOR)));
     if (logo_) ::SendDlgItemMessageW(dialog, IDC_ABOUT_LOGO, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(logo_.get()));
 
-    ::SetDlgItemTextW(dialog, IDC_ABOUT_VERSION, RemoveAll(L"QUARROW CAM 2026", L"QUARROW CAM ").c_str());
+    ::SetDlgItemTextW(dialog, IDC_ABOUT_VERSION, NewestCamReleaseText().c_str());
     ::SetDlgItemTextW(dialog, IDC_ABOUT_SERVICE_PACK, L"SP0");
     ::SetDlgItemTextW(dialog, IDC_ABOUT_BUILD_DATE, FormatBuildDate(__DATE__).c_str());
-    ::SetDlgItemTextW(dialog, IDC_ABOUT_YEARS, L"2025/2026");
+    ::SetDlgItemTextW(dialog, IDC_ABOUT_YEARS, SupportedCamReleasesText().c_str());
 }
 
 void ShowAboutDialog() {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vrp::camsim {
 
@@ -16,6 +17,18 @@ struct CamClassName {
     const CLSID* clsid;
     const wchar_t* name;
 };
+
+// A CAM product the add-in looks for: its ProgID and the class it falls back on.
+struct CamProduct {
+    const wchar_t* prog_id;
+    CamClassName fallback_class;
+};
+
+// QUARROW CAM and Tornix, in the order the add-in tries them.
+std::span<const CamProduct> CamProducts() noexcept;
+bool IsCamProductProgId(std::wstring_view prog_id) noexcept;
+// Every product's ProgID, in that order.
+std::vector<std::wstring> CamProductProgIds();
 
 // TXCamApplication, QrcamApplication and TornixApplication, in that order.
 std::span<const CamClassName> KnownCamClasses() noexcept;

@@ -15,7 +15,8 @@ namespace vrp::camsim {
 CamScenario DefaultCamScenario() {
     CamScenario scenario;
     for (const CamClassName& known : KnownCamClasses()) scenario.classes.push_back(*known.clsid);
-    scenario.prog_ids = {{kQrcamProgId, CLSID_QrcamApplication}, {kTornixProgId, CLSID_TornixApplication}};
+    for (const CamProduct& product : CamProducts())
+        scenario.prog_ids.push_back({product.prog_id, *product.fallback_class.clsid});
     scenario.machine.controller_path = L"C:\\Controllers\\Mill\\Fanuc 0i.ctl";
     scenario.machine.name = L"Mill 1";
     scenario.machine.groups = {{{VARIANT_TRUE}}};

@@ -59,7 +59,7 @@ CamSimRegistration::CamSimRegistration(CamScenario scenario)
         if (SUCCEEDED(hr)) cookies_.push_back(cookie);
     }
 
-    std::vector<std::wstring> prog_ids{kQrcamProgId, kTornixProgId};
+    std::vector<std::wstring> prog_ids = CamProductProgIds();
     for (const CamProgId& entry : s.prog_ids) {
         if (std::find(prog_ids.begin(), prog_ids.end(), entry.prog_id) == prog_ids.end())
             prog_ids.push_back(entry.prog_id);

@@ -30,7 +30,7 @@ HRESULT DeleteTree(const std::wstring& key_path) {
 }
 
 std::vector<std::wstring> ProgIdsToTouch(const CamScenario& scenario) {
-    std::vector<std::wstring> prog_ids{kQrcamProgId, kTornixProgId};
+    std::vector<std::wstring> prog_ids = CamProductProgIds();
     for (const CamProgId& entry : scenario.prog_ids) {
         if (std::find(prog_ids.begin(), prog_ids.end(), entry.prog_id) == prog_ids.end())
             prog_ids.push_back(entry.prog_id);

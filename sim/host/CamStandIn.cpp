@@ -99,9 +99,9 @@ CamStandIn::CamStandIn(const CamChoice& choice, const std::wstring& scenario_fol
     if (!ready_) return;
 
     std::wstring absent;
-    for (const wchar_t* prog_id : {camsim::kQrcamProgId, camsim::kTornixProgId})
-        if (std::find(choice.prog_ids.begin(), choice.prog_ids.end(), prog_id) == choice.prog_ids.end())
-            absent += (absent.empty() ? L"" : L", ") + std::wstring(prog_id);
+    for (const camsim::CamProduct& product : camsim::CamProducts())
+        if (std::find(choice.prog_ids.begin(), choice.prog_ids.end(), product.prog_id) == choice.prog_ids.end())
+            absent += (absent.empty() ? L"" : L", ") + std::wstring(product.prog_id);
     print_(std::wstring(L"CAM stand-in: ") +
            (in_process_ ? L"in this process" : L"TXCamSim.exe as a local server") + L", class " + clsid + L" behind " +
            (choice.prog_ids.empty() ? L"no ProgID" : JoinedList(choice.prog_ids)) +

@@ -170,7 +170,7 @@ std::wstring RunSectionParser::CamLine(const std::wstring& line, const std::wstr
         cam.prog_ids.clear();
         if (Lower(value) == L"none") return {};
         for (const std::wstring& prog_id : SplitList(value)) {
-            if (prog_id != camsim::kQrcamProgId && prog_id != camsim::kTornixProgId) return Bad(key, value);
+            if (!camsim::IsCamProductProgId(prog_id)) return Bad(key, value);
             cam.prog_ids.push_back(prog_id);
         }
         if (cam.prog_ids.empty()) return Bad(key, value);

@@ -40,9 +40,9 @@ void DeleteValue(const std::wstring& key) {
 
 }  // namespace
 
-long CamVersionYear(const std::wstring& version_text) {
+CamYear CamVersionYear(const std::wstring& version_text) {
     const std::wstring tail = version_text.size() > 5 ? version_text.substr(version_text.size() - 5) : version_text;
-    return std::wcstol(tail.c_str(), nullptr, 10);
+    return static_cast<CamYear>(std::wcstol(tail.c_str(), nullptr, 10));
 }
 
 std::wstring ViewerJournalPath(const std::wstring& viewer_folder) {
@@ -51,7 +51,7 @@ std::wstring ViewerJournalPath(const std::wstring& viewer_folder) {
     return viewer_folder + L"\\TXVerrano.journal.txt";
 }
 
-ViewerInstall::ViewerInstall(std::wstring folder, long version, Print print) : folder_(std::move(folder)) {
+ViewerInstall::ViewerInstall(std::wstring folder, CamYear version, Print print) : folder_(std::move(folder)) {
     key_ = L"Software\\Halvern\\TornixVerrano\\Tornix " + std::to_wstring(version) + L"x64";
     previous_ = ReadValue(key_);
     const std::wstring shown = L"HKLM\\" + key_ + L" \"" + kValueName + L"\"";

@@ -3,6 +3,7 @@
 // (HKLM\Software\Halvern\TornixVerrano\Tornix <version>x64, "TornixVerrano") set as a scenario's
 // [viewer] section says, in whichever registry the sandbox host runs with. What was there before
 // comes back when the object goes, keys it had to create included.
+#include "camapi/CamYear.h"
 #include "com/UniqueAny.h"
 #include "sim/host/RunSections.h"
 
@@ -19,7 +20,7 @@ public:
 
     // folder: where TXVerrano.exe is (no trailing backslash), empty for no value; version: the
     // CAM version whose key holds it.
-    ViewerInstall(std::wstring folder, long version, Print print);
+    ViewerInstall(std::wstring folder, CamYear version, Print print);
     ~ViewerInstall();
     ViewerInstall(const ViewerInstall&) = delete;
     ViewerInstall& operator=(const ViewerInstall&) = delete;
@@ -36,7 +37,7 @@ private:
 
 // The year at the end of a CAM version text ("Tornix 2026"), read as the add-in reads it: its
 // last five characters as a number.
-long CamVersionYear(const std::wstring& version_text);
+CamYear CamVersionYear(const std::wstring& version_text);
 
 // The viewer's journal: the file TXVERRANO_JOURNAL names, else the one beside TXVerrano.exe.
 std::wstring ViewerJournalPath(const std::wstring& viewer_folder);

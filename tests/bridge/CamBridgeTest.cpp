@@ -61,8 +61,7 @@ protected:
     template <class Body>
     void WithApplication(const CamScenario& scenario, Body body) {
         WithCam(scenario, [&](camsim::CamSimRegistration&) {
-            int branded = -1;
-            ComPtr<ITXApp> application = ConnectToCamApplication(branded);
+            ComPtr<ITXApp> application = ConnectToCamApplication().application;
             ASSERT_TRUE(application);
             log_.Take();
             body(application.get());
@@ -128,10 +127,10 @@ TEST_F(CamBridge, ConnectsToEitherEditionAskingBeforeTheStandaloneOne) {
             test::UiRobot robot;
             if (c.answer) robot.Answer(*c.answer);
             log_.Take();
-            int flag = -1;
-            ComPtr<ITXApp> application = ConnectToCamApplication(flag);
-            EXPECT_EQ(bool(application), c.connected);
-            EXPECT_EQ(flag, c.flag);
+            CamSession session = ConnectToCamApplication();
+            EXPECT_EQ(bool(session.application), c.connected);
+            EXPECT_EQ(session.application ? session.release.edition->product_flag : -1, c.flag);
+            EXPECT_EQ(session.release.year, kUnknownCamYear);
             EXPECT_THAT(log_.Take(), ElementsAreArray(c.log));
             ASSERT_EQ(robot.Boxes().size(), c.box_text ? 1u : 0u);
             if (c.box_text) {
@@ -142,6 +141,21 @@ TEST_F(CamBridge, ConnectsToEitherEditionAskingBeforeTheStandaloneOne) {
             }
         });
     }
+}
+
+// The page owner is handed the product flag and works out the edition from it again: each
+// edition must come back as itself, and only the first choice is used without a question.
+TEST(CamEditions, EachProductFlagGivesBackItsEditionAndOnlyTheFirstIsUsedUnasked) {
+    const auto editions = CamEditions();
+    ASSERT_FALSE(editions.empty());
+    for (size_t i = 0; i < editions.size(); ++i) {
+        SCOPED_TRACE(Narrow(editions[i]->prog_id));
+        EXPECT_EQ(&CamEditionOfProductFlag(editions[i]->product_flag), editions[i]);
+        EXPECT_EQ(editions[i]->question_before_use != 0, i > 0);
+    }
+    // The flag starts at 1 before the connection; anything but a known flag is the first choice.
+    EXPECT_EQ(CamRelease{}.edition, &kQuarrowCam);
+    EXPECT_EQ(&CamEditionOfProductFlag(7), &kQuarrowCam);
 }
 
 TEST_F(CamBridge, VersionIsTheYearAtTheEndOfTheVersionText) {
@@ -399,8 +413,7 @@ TEST_F(CamBridge, MachineTypeOfTheDocument) {
         scenario.machine_list.assign(c.listed, scenario.machine);
         scenario.failures = c.failures;
         WithCam(scenario, [&](camsim::CamSimRegistration& cam) {
-            int branded = -1;
-            ComPtr<ITXApp> application = ConnectToCamApplication(branded);
+            ComPtr<ITXApp> application = ConnectToCamApplication().application;
             ASSERT_TRUE(application);
             ComPtr<TXDoc> document = GetCamDocument(application.get());
             ASSERT_TRUE(document);
@@ -548,7 +561,7 @@ TEST_F(CamBridge, TemplateFromTheRegistryAndTheTemplateFolder) {
         scenario.machine.type = c.type;
         WithApplication(scenario, [&](ITXApp* application) {
             std::wstring path, name;
-            EXPECT_TRUE(GetCurrentTemplateUsingRegsitry(application, 1, 2026, path, name));
+            EXPECT_TRUE(GetCurrentTemplateUsingRegsitry(application, {&kQuarrowCam, 2026}, path, name));
             if (c.expected_name) {
                 EXPECT_EQ(name, c.expected_name);
                 EXPECT_EQ(path, c.expected_path);
@@ -599,7 +612,7 @@ TEST_F(CamBridge, TemplateForOtherMachineTypesAndEditions) {
         scenario.machine.type = c.type;
         WithApplication(scenario, [&](ITXApp* application) {
             std::wstring path, name;
-            EXPECT_TRUE(GetCurrentTemplateUsingRegsitry(application, c.branded, c.version, path, name));
+            EXPECT_TRUE(GetCurrentTemplateUsingRegsitry(application, {&CamEditionOfProductFlag(c.branded), c.version}, path, name));
             EXPECT_EQ(path, c.path);
             EXPECT_EQ(name, c.name);
             const Lines log = log_.Take();
@@ -614,7 +627,7 @@ TEST_F(CamBridge, TemplateForOtherMachineTypesAndEditions) {
     no_document.has_active_document = false;
     WithApplication(no_document, [&](ITXApp* application) {
         std::wstring path = L"p", name = L"n";
-        EXPECT_FALSE(GetCurrentTemplateUsingRegsitry(application, 1, 2026, path, name));
+        EXPECT_FALSE(GetCurrentTemplateUsingRegsitry(application, {&kQuarrowCam, 2026}, path, name));
         EXPECT_EQ(path + name, L"pn");
     });
 }

@@ -57,10 +57,10 @@ TEST_F(CamServerBridge, ConnectsChecksAndReadsNamesAcrossProcesses) {
              "machine = 3\ncontroller = C:\\Controllers\\Turn\\Okuma.ctl\nname = Lathe 2\n"
              "group = 0\ngroup = 0 -1\n");
     test::UiRobot robot;  // no box may appear: the host-branded edition answers
-    int branded = -1;
-    ComPtr<ITXApp> application = ConnectToCamApplication(branded);
+    CamSession session = ConnectToCamApplication();
+    ComPtr<ITXApp> application = std::move(session.application);
     ASSERT_TRUE(application);
-    EXPECT_EQ(branded, 1);
+    EXPECT_EQ(session.release.edition, &kQuarrowCam);
     EXPECT_TRUE(CheckDocumentPublishable(application.get()));
     EXPECT_EQ(GetCamVersion(application.get()), 2026);
     ComPtr<TXDoc> document = GetCamDocument(application.get());
@@ -86,8 +86,7 @@ TEST_F(CamServerBridge, ACamThatCrashesDuringTheCheckIsReportedAsStoppedRespondi
         Register(scenario);
         test::UiRobot robot;
         robot.Answer(IDOK);
-        int branded = -1;
-        ComPtr<ITXApp> application = ConnectToCamApplication(branded);
+        ComPtr<ITXApp> application = ConnectToCamApplication().application;
         ASSERT_TRUE(application);
         log_.Take();
         EXPECT_FALSE(CheckDocumentPublishable(application.get()));
@@ -115,8 +114,7 @@ TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
     const ShortPatience patience(300);
     Register("fail IsPostingAllowed = hang\nhang time = 2500\n");
     const auto before = camtest::CamSimServersStartedHere();
-    int branded = -1;
-    ComPtr<ITXApp> application = ConnectToCamApplication(branded);
+    ComPtr<ITXApp> application = ConnectToCamApplication().application;
     ASSERT_TRUE(application);
     UniqueHandle server = camtest::NewCamSimServer(before);
     ASSERT_TRUE(server);

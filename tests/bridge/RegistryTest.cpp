@@ -137,9 +137,9 @@ TEST_F(Registry, TemplateFolderByEditionVersionAndMachineType) {
         {1, 0, 2024, L"Mill\\"},              {3, 0, -1, L"Turn\\"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(GetTemplateDirName(row.type, row.branded, row.version), row.folder)
+        EXPECT_EQ(GetTemplateDirName(row.type, {&CamEditionOfProductFlag(row.branded), row.version}), row.folder)
             << row.type << " " << row.branded << " " << row.version;
-    EXPECT_EQ(GetSetupSheetRegistryKey(0, 2024), L"");
+    EXPECT_EQ(GetSetupSheetRegistryKey({&kTornix, 2024}), L"");
 }
 
 TEST_F(Registry, ViewerFolderPerVersion) {

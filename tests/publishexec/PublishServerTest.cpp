@@ -57,8 +57,7 @@ protected:
         if (!registration_) return {};
         EXPECT_EQ(registration_->status(), S_OK);
         const std::set<DWORD> before = camtest::CamSimServersStartedHere();
-        int branded = -1;
-        ComPtr<ITXApp> cam = ConnectToCamApplication(branded);
+        ComPtr<ITXApp> cam = ConnectToCamApplication().application;
         server_ = camtest::NewCamSimServer(before);
         EXPECT_TRUE(server_) << "expected one new TXCamSim.exe started by this process";
         return cam;
