@@ -45,6 +45,15 @@ bool AnyListEntry(IDispatch* list_dispatch, HRESULT* failure, Visit visit) {
     return false;
 }
 
+// A machine, or a machine list entry, hands out its groups the same way; one that cannot does
+// not block publishing.
+template <class Machine>
+bool MachineHasPostableItems(Machine* machine, HRESULT* failure) {
+    ComPtr<IDispatch> groups;
+    if (!Succeeded(machine->CamGetMachineGroups(groups.put()), failure) || !groups) return true;
+    return GroupListHasPostableItems(groups.get(), failure);
+}
+
 // The machine's facet for its type, for the controller path and the machine name.
 ComPtr<ITXMachineIdentity> MachineFacet(ITXMachine* machine, long type) {
     ComPtr<ITXMachineIdentity> facet;
@@ -140,18 +149,6 @@ bool DocumentHasPostableItems(TXDoc* document, HRESULT* failure) {
     }
     ComPtr<ITXMachine> machine = GetDocumentMachine(document);
     return machine && MachineHasPostableItems(machine.get(), failure);
-}
-
-bool MachineHasPostableItems(ITXMachine* machine, HRESULT* failure) {
-    ComPtr<IDispatch> groups;
-    if (!Succeeded(machine->CamGetMachineGroups(groups.put()), failure) || !groups) return true;
-    return GroupListHasPostableItems(groups.get(), failure);
-}
-
-bool MachineHasPostableItems(ITXMachineListEntryGroups* entry, HRESULT* failure) {
-    ComPtr<IDispatch> groups;
-    if (!Succeeded(entry->CamGetMachineGroups(groups.put()), failure) || !groups) return true;
-    return GroupListHasPostableItems(groups.get(), failure);
 }
 
 bool GroupListHasPostableItems(IDispatch* group_list, HRESULT* failure) {
