@@ -41,11 +41,6 @@ void ClosePage(IHostPropertyManagerPage* page) {
 
 void ShowError(UINT string_id) { (void)NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(string_id); }
 
-bool FolderExists(const std::wstring& folder) {
-    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The CAM application writes the package, the viewer opens it and the shell selects it, each
 // through the classic calls: the path must fit in MAX_PATH, and the folder must leave room
 // beside it for the write test's probe file, or that test would fail for length and the user
