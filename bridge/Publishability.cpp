@@ -1,6 +1,5 @@
 #include "bridge/Publishability.h"
 
-#include "support/ResourceLibraryScope.h"
 #include "bridge/CamCallScope.h"
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
@@ -9,15 +8,11 @@
 #include "com/Strings.h"
 #include "com/Variant.h"
 #include "support/DiagnosticLog.h"
-#include "support/NVMessageBox.h"
+#include "support/ErrorBox.h"
 #include "ResourceIds.h"
 
 namespace vrp {
 namespace {
-
-void ShowError(UINT string_id) {
-    NVMessageBox(MessageBoxKind::Error).ShowMessageBox(LoadResourceString(string_id));
-}
 
 bool IsSet(VARIANT_BOOL flag) { return flag == VARIANT_TRUE; }
 

@@ -12,6 +12,7 @@
 #include "com/Variant.h"
 #include "com/VariantArrays.h"
 #include "support/DiagnosticLog.h"
+#include "support/ErrorBox.h"
 #include "support/FileNameRules.h"
 #include "support/NVFileAndFolderUtilities.h"
 #include "support/NVMessageBox.h"
@@ -38,8 +39,6 @@ void ClosePage(IHostPropertyManagerPage* page) {
     long result = 0;
     if (page) (void)page->HostClosePage(1, &result);
 }
-
-void ShowError(UINT string_id) { (void)NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(string_id); }
 
 // The CAM application writes the package, the viewer opens it and the shell selects it, each
 // through the classic calls: the path must fit in MAX_PATH, and the folder must leave room
