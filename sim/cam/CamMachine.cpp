@@ -2,7 +2,6 @@
 
 #include "sim/cam/CamGroup.h"
 
-
 namespace vrp::camsim {
 
 CamMachine::CamMachine(std::shared_ptr<CamSimState> state, const CamMachineData* machine) noexcept

@@ -2,7 +2,6 @@
 
 #include "sim/cam/CamGroup.h"
 
-
 namespace vrp::camsim {
 
 CamMachineListEntry::CamMachineListEntry(std::shared_ptr<CamSimState> state, const CamMachineData* entry) noexcept
