@@ -1,6 +1,5 @@
 #include "bridge/Publishability.h"
 
-#include "support/ResourceLibraryScope.h"
 #include "bridge/CamCallScope.h"
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
@@ -9,15 +8,11 @@
 #include "com/Strings.h"
 #include "com/Variant.h"
 #include "support/DiagnosticLog.h"
-#include "support/NVMessageBox.h"
+#include "support/ErrorBox.h"
 #include "ResourceIds.h"
 
 namespace vrp {
 namespace {
-
-void ShowError(UINT string_id) {
-    NVMessageBox(MessageBoxKind::Error).ShowMessageBox(LoadResourceString(string_id));
-}
 
 bool IsSet(VARIANT_BOOL flag) { return flag == VARIANT_TRUE; }
 
@@ -43,6 +38,15 @@ bool AnyListEntry(IDispatch* list_dispatch, HRESULT* failure, Visit visit) {
         if (result != 0) return result > 0;
     }
     return false;
+}
+
+// A machine, or a machine list entry, hands out its groups the same way; one that cannot does
+// not block publishing.
+template <class Machine>
+bool MachineHasPostableItems(Machine* machine, HRESULT* failure) {
+    ComPtr<IDispatch> groups;
+    if (!Succeeded(machine->CamGetMachineGroups(groups.put()), failure) || !groups) return true;
+    return GroupListHasPostableItems(groups.get(), failure);
 }
 
 // The machine's facet for its type, for the controller path and the machine name.
@@ -140,18 +144,6 @@ bool DocumentHasPostableItems(TXDoc* document, HRESULT* failure) {
     }
     ComPtr<ITXMachine> machine = GetDocumentMachine(document);
     return machine && MachineHasPostableItems(machine.get(), failure);
-}
-
-bool MachineHasPostableItems(ITXMachine* machine, HRESULT* failure) {
-    ComPtr<IDispatch> groups;
-    if (!Succeeded(machine->CamGetMachineGroups(groups.put()), failure) || !groups) return true;
-    return GroupListHasPostableItems(groups.get(), failure);
-}
-
-bool MachineHasPostableItems(ITXMachineListEntryGroups* entry, HRESULT* failure) {
-    ComPtr<IDispatch> groups;
-    if (!Succeeded(entry->CamGetMachineGroups(groups.put()), failure) || !groups) return true;
-    return GroupListHasPostableItems(groups.get(), failure);
 }
 
 bool GroupListHasPostableItems(IDispatch* group_list, HRESULT* failure) {

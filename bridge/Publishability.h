@@ -18,9 +18,6 @@ void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed, HRESUL
 // The walk's calls that fail count as "nothing here"; failure, when given and still S_OK,
 // receives the first of them, so a CAM that died on the way can be told from an empty one.
 bool DocumentHasPostableItems(TXDoc* document, HRESULT* failure = nullptr);
-// A machine (or machine list entry) that cannot hand out its groups does not block publishing.
-bool MachineHasPostableItems(ITXMachine* machine, HRESULT* failure = nullptr);
-bool MachineHasPostableItems(ITXMachineListEntryGroups* entry, HRESULT* failure = nullptr);
 bool GroupListHasPostableItems(IDispatch* group_list, HRESULT* failure = nullptr);
 bool GroupHasPostableItems(ITXGroup* group, HRESULT* failure = nullptr);
 

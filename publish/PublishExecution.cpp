@@ -12,6 +12,7 @@
 #include "com/Variant.h"
 #include "com/VariantArrays.h"
 #include "support/DiagnosticLog.h"
+#include "support/ErrorBox.h"
 #include "support/FileNameRules.h"
 #include "support/NVFileAndFolderUtilities.h"
 #include "support/NVMessageBox.h"
@@ -31,13 +32,6 @@ constexpr wchar_t kViewerFileName[] = L"TXVerrano.exe";
 void ClosePage(IHostPropertyManagerPage* page) {
     long result = 0;
     if (page) (void)page->HostClosePage(1, &result);
-}
-
-void ShowError(UINT string_id) { (void)NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(string_id); }
-
-bool FolderExists(const std::wstring& folder) {
-    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The CAM application writes the package, the viewer opens it and the shell selects it, each

@@ -16,9 +16,17 @@ using page::Row;
 UniqueBstr CaptionOf(const Row& row) { return MakeBstr(row.caption ? LoadResourceString(row.caption) : L""); }
 UniqueBstr TipOf(const Row& row) { return row.tip ? MakeBstr(LoadResourceString(row.tip)) : UniqueBstr(); }
 
+// Hands the reference over, seen through the IDispatch every page interface derives from.
+template <class I>
+ComPtr<IDispatch> AsDispatch(ComPtr<I> typed) {
+    ComPtr<IDispatch> dispatch;
+    dispatch.attach(typed.detach());
+    return dispatch;
+}
+
 template <class I>
 ComPtr<IDispatch> Typed(IDispatch* item) {
-    return ComPtr<IDispatch>::adopt(TryQuery<I>(item).detach());
+    return AsDispatch(TryQuery<I>(item));
 }
 
 // The control as the interface of its kind (null when it has none), kept as IDispatch.
@@ -92,7 +100,7 @@ ComPtr<IDispatch> PublishPageView::AddItem(const Row& row) const {
     if (row.kind == Kind::Group) {
         ComPtr<IHostPageGroup> group;
         if (FAILED(page_->HostAddPageGroup(row.id, CaptionOf(row).get(), row.options, group.put()))) return {};
-        return ComPtr<IDispatch>::adopt(group.detach());
+        return AsDispatch(std::move(group));
     }
     const long kind = static_cast<long>(row.kind);
     const long alignment = static_cast<long>(row.alignment);

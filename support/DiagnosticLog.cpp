@@ -1,4 +1,5 @@
 #include "support/DiagnosticLog.h"
+#include "support/NVFileAndFolderUtilities.h"
 #include "support/TXTimeLog.h"
 #include "support/AddinContext.h"
 
@@ -65,11 +66,6 @@ std::wstring CappedMessage(const std::wstring& text) {
     return text.substr(0, cut) + L" ... [cut: " + std::to_wstring(text.size()) + L" characters in all]";
 }
 
-bool IsDirectory(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 }  // namespace
 
 std::wstring GetLongTempFolder() {
@@ -93,7 +89,7 @@ std::wstring GetLogFolder() {
     // Without any base folder the log would land in whatever the current directory is.
     if (base.empty()) return {};
     std::wstring folder = base + L"VerranoPublisherLog\\";
-    if (!IsDirectory(folder)) ::CreateDirectoryW(folder.c_str(), nullptr);
+    if (!FolderExists(folder)) ::CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
 }
 

@@ -44,6 +44,8 @@ public:
 
 // A file (not a folder) exists at path; false for an empty path.
 bool FileExists(const std::wstring& path);
+// A folder (not a file) exists at path.
+bool FolderExists(const std::wstring& path);
 // A file or a folder exists at path.
 bool PathExists(const std::wstring& path);
 

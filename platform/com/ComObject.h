@@ -95,13 +95,17 @@ protected:
 // The only way objects come to life: the returned pointer owns the birth reference.
 template <class T, class... Args>
 ComPtr<T> Make(Args&&... args) {
-    return ComPtr<T>::adopt(new T(std::forward<Args>(args)...));
+    ComPtr<T> object;
+    object.attach(new T(std::forward<Args>(args)...));
+    return object;
 }
 
 // Same, for call sites that must not throw (COM methods): empty on out-of-memory.
 template <class T, class... Args>
 ComPtr<T> TryMake(Args&&... args) noexcept {
-    return ComPtr<T>::adopt(new (std::nothrow) T(std::forward<Args>(args)...));
+    ComPtr<T> object;
+    object.attach(new (std::nothrow) T(std::forward<Args>(args)...));
+    return object;
 }
 
 }  // namespace vrp

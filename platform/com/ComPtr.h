@@ -34,12 +34,6 @@ public:
         return *this;
     }
 
-    static ComPtr adopt(T* owned) noexcept {
-        ComPtr result;
-        result.p_ = owned;
-        return result;
-    }
-
     T* get() const noexcept { return p_; }
     T* operator->() const noexcept { return p_; }
     T& operator*() const noexcept { return *p_; }

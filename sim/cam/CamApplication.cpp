@@ -30,12 +30,7 @@ HRESULT CamApplication::CamGetActiveDocument(IDispatch** activeDocument) {
 }
 
 HRESULT CamApplication::CamGetVersionText(BSTR* versionText) {
-    if (versionText) *versionText = nullptr;
-    return Call(L"CamGetVersionText", [&]() -> HRESULT {
-        if (!versionText) return E_POINTER;
-        *versionText = MakeBstr(state()->scenario().version_text).release();
-        return *versionText ? S_OK : E_OUTOFMEMORY;
-    });
+    return CallGivingText(L"CamGetVersionText", versionText, state()->scenario().version_text);
 }
 
 HRESULT CamApplication::GetStyleSheetNameAndPath(BSTR* templateName, BSTR* templatePath, VARIANT* details) {

@@ -2,8 +2,6 @@
 
 #include "sim/cam/CamGroup.h"
 
-#include "com/Strings.h"
-
 namespace vrp::camsim {
 
 CamMachine::CamMachine(std::shared_ptr<CamSimState> state, const CamMachineData* machine) noexcept
@@ -46,21 +44,11 @@ HRESULT CamMachine::CamGetMachineGroups(IDispatch** machineGroups) {
 }
 
 HRESULT CamMachine::CamGetControllerPath(BSTR* controllerPath) {
-    if (controllerPath) *controllerPath = nullptr;
-    return Call(L"CamGetControllerPath", [&]() -> HRESULT {
-        if (!controllerPath) return E_POINTER;
-        *controllerPath = MakeBstr(machine_->controller_path).release();
-        return *controllerPath ? S_OK : E_OUTOFMEMORY;
-    });
+    return CallGivingText(L"CamGetControllerPath", controllerPath, machine_->controller_path);
 }
 
 HRESULT CamMachine::CamGetMachineName(BSTR* machineName) {
-    if (machineName) *machineName = nullptr;
-    return Call(L"CamGetMachineName", [&]() -> HRESULT {
-        if (!machineName) return E_POINTER;
-        *machineName = MakeBstr(machine_->name).release();
-        return *machineName ? S_OK : E_OUTOFMEMORY;
-    });
+    return CallGivingText(L"CamGetMachineName", machineName, machine_->name);
 }
 
 }  // namespace vrp::camsim

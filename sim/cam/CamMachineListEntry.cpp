@@ -2,8 +2,6 @@
 
 #include "sim/cam/CamGroup.h"
 
-#include "com/Strings.h"
-
 namespace vrp::camsim {
 
 CamMachineListEntry::CamMachineListEntry(std::shared_ptr<CamSimState> state, const CamMachineData* entry) noexcept
@@ -19,21 +17,11 @@ std::span<const InterfaceEntry<CamMachineListEntry>> CamMachineListEntry::Interf
 }
 
 HRESULT CamMachineListEntry::CamGetControllerPath(BSTR* controllerPath) {
-    if (controllerPath) *controllerPath = nullptr;
-    return Call(L"CamGetControllerPath", [&]() -> HRESULT {
-        if (!controllerPath) return E_POINTER;
-        *controllerPath = MakeBstr(entry_->controller_path).release();
-        return *controllerPath ? S_OK : E_OUTOFMEMORY;
-    });
+    return CallGivingText(L"CamGetControllerPath", controllerPath, entry_->controller_path);
 }
 
 HRESULT CamMachineListEntry::CamGetMachineName(BSTR* machineName) {
-    if (machineName) *machineName = nullptr;
-    return Call(L"CamGetMachineName", [&]() -> HRESULT {
-        if (!machineName) return E_POINTER;
-        *machineName = MakeBstr(entry_->name).release();
-        return *machineName ? S_OK : E_OUTOFMEMORY;
-    });
+    return CallGivingText(L"CamGetMachineName", machineName, entry_->name);
 }
 
 HRESULT CamMachineListEntry::CamGetMachineGroups(IDispatch** entryGroups) {

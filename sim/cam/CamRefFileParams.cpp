@@ -16,6 +16,15 @@ std::span<const InterfaceEntry<CamRefFileParams>> CamRefFileParams::InterfaceTab
     return table;
 }
 
+HRESULT CamRefFileParams::SetText(const wchar_t* op, BSTR value, std::wstring& field) {
+    return Call(
+        op, [&] { return std::vector<std::wstring>{BstrArg(value)}; },
+        [&]() -> HRESULT {
+            field = BstrArg(value);
+            return S_OK;
+        });
+}
+
 HRESULT CamRefFileParams::CamRefFileSetOption(VARIANT_BOOL option) {
     return Call(
         L"CamRefFileSetOption", [&] { return std::vector<std::wstring>{BoolArg(option)}; },
@@ -25,31 +34,10 @@ HRESULT CamRefFileParams::CamRefFileSetOption(VARIANT_BOOL option) {
         });
 }
 
-HRESULT CamRefFileParams::CamRefFileSetText(BSTR text) {
-    return Call(
-        L"CamRefFileSetText", [&] { return std::vector<std::wstring>{BstrArg(text)}; },
-        [&]() -> HRESULT {
-            data_.text = BstrArg(text);
-            return S_OK;
-        });
-}
+HRESULT CamRefFileParams::CamRefFileSetText(BSTR text) { return SetText(L"CamRefFileSetText", text, data_.text); }
 
-HRESULT CamRefFileParams::CamRefFileSetPath(BSTR path) {
-    return Call(
-        L"CamRefFileSetPath", [&] { return std::vector<std::wstring>{BstrArg(path)}; },
-        [&]() -> HRESULT {
-            data_.path = BstrArg(path);
-            return S_OK;
-        });
-}
+HRESULT CamRefFileParams::CamRefFileSetPath(BSTR path) { return SetText(L"CamRefFileSetPath", path, data_.path); }
 
-HRESULT CamRefFileParams::CamRefFileSetFileTime(BSTR fileTime) {
-    return Call(
-        L"CamRefFileSetFileTime", [&] { return std::vector<std::wstring>{BstrArg(fileTime)}; },
-        [&]() -> HRESULT {
-            data_.file_time = BstrArg(fileTime);
-            return S_OK;
-        });
-}
+HRESULT CamRefFileParams::CamRefFileSetFileTime(BSTR fileTime) { return SetText(L"CamRefFileSetFileTime", fileTime, data_.file_time); }
 
 }  // namespace vrp::camsim

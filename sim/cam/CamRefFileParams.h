@@ -38,6 +38,9 @@ public:
     const CamReferenceFile& Data() const noexcept override { return data_; }
 
 private:
+    // A string setter: journals the value and keeps a copy of it in field.
+    HRESULT SetText(const wchar_t* op, BSTR value, std::wstring& field);
+
     CamReferenceFile data_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "com/ComObject.h"
 #include "com/SehTranslator.h"
+#include "com/Strings.h"
 
 #include <memory>
 #include <new>
@@ -75,6 +76,16 @@ protected:
     template <class Body>
     HRESULT Call(const wchar_t* op, Body&& body) {
         return Call(op, [] { return std::vector<std::wstring>(); }, std::forward<Body>(body));
+    }
+
+    // A string getter: out is cleared first, then receives a copy of text if the call proceeds.
+    HRESULT CallGivingText(const wchar_t* op, BSTR* out, const std::wstring& text) {
+        if (out) *out = nullptr;
+        return Call(op, [&]() -> HRESULT {
+            if (!out) return E_POINTER;
+            *out = MakeBstr(text).release();
+            return *out ? S_OK : E_OUTOFMEMORY;
+        });
     }
 
 private:

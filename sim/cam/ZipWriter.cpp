@@ -22,6 +22,21 @@ void Put32(std::string& out, std::uint32_t value) {
     Put16(out, static_cast<std::uint16_t>(value >> 16));
 }
 
+// The fields the local header and the central directory record share, from the version needed
+// to the (empty) extra field's length.
+void PutEntryFields(std::string& out, const std::string& name, const std::string& data, std::uint32_t crc) {
+    Put16(out, kVersionNeeded);
+    Put16(out, kUtf8Names);
+    Put16(out, 0);  // stored
+    Put16(out, kDosTime);
+    Put16(out, kDosDate);
+    Put32(out, crc);
+    Put32(out, static_cast<std::uint32_t>(data.size()));  // compressed: stored as it is
+    Put32(out, static_cast<std::uint32_t>(data.size()));
+    Put16(out, static_cast<std::uint16_t>(name.size()));
+    Put16(out, 0);  // extra
+}
+
 }  // namespace
 
 std::uint32_t Crc32(const std::string& data) noexcept {
@@ -50,16 +65,7 @@ std::string ZipWriter::Finish() const {
     for (const Entry& entry : entries_) {
         offsets.push_back(static_cast<std::uint32_t>(out.size()));
         Put32(out, 0x04034b50);
-        Put16(out, kVersionNeeded);
-        Put16(out, kUtf8Names);
-        Put16(out, 0);  // stored
-        Put16(out, kDosTime);
-        Put16(out, kDosDate);
-        Put32(out, entry.crc);
-        Put32(out, static_cast<std::uint32_t>(entry.data.size()));
-        Put32(out, static_cast<std::uint32_t>(entry.data.size()));
-        Put16(out, static_cast<std::uint16_t>(entry.name.size()));
-        Put16(out, 0);
+        PutEntryFields(out, entry.name, entry.data, entry.crc);
         out += entry.name;
         out += entry.data;
     }
@@ -68,16 +74,7 @@ std::string ZipWriter::Finish() const {
         const Entry& entry = entries_[i];
         Put32(out, 0x02014b50);
         Put16(out, kVersionNeeded);  // made by: MS-DOS attributes
-        Put16(out, kVersionNeeded);
-        Put16(out, kUtf8Names);
-        Put16(out, 0);
-        Put16(out, kDosTime);
-        Put16(out, kDosDate);
-        Put32(out, entry.crc);
-        Put32(out, static_cast<std::uint32_t>(entry.data.size()));
-        Put32(out, static_cast<std::uint32_t>(entry.data.size()));
-        Put16(out, static_cast<std::uint16_t>(entry.name.size()));
-        Put16(out, 0);  // extra
+        PutEntryFields(out, entry.name, entry.data, entry.crc);
         Put16(out, 0);  // comment
         Put16(out, 0);  // disk
         Put16(out, 0);  // internal attributes

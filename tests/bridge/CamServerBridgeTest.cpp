@@ -8,6 +8,7 @@
 #include "bridge/TemplateResolution.h"
 #include "com/UniqueAny.h"
 #include "sim/cam/CamSimServerRegistration.h"
+#include "tests/cam/CamServerFixture.h"
 #include "tests/cam/CamTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
@@ -28,28 +29,13 @@ using ::testing::Contains;
 // TXCamSim.exe registered for COM with the scenario text, under a class id of this run's own
 // behind QRCAM.TXApp: Wine's rpcss may still hold class objects of an earlier server under a
 // fixed one.
-class CamServerBridge : public ::testing::Test {
+class CamServerBridge : public camtest::CamServerTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        SetCurrentLanguageName(L"english");
-    }
-    void TearDown() override {
-        registration_.reset();
-        ::CoUninitialize();
-    }
-
-    void Register(const std::string& scenario_text) {
-        std::string error;
-        registration_ = camtest::RegisterCamSimServer(folder_, scenario_text, error);
-        ASSERT_TRUE(registration_) << error;
-        ASSERT_EQ(registration_->status(), S_OK);
-    }
+    void Register(const std::string& scenario_text) { CamServerTest::Register(folder_, scenario_text); }
 
     test::TestEnvironment env_;
     test::LogCapture log_{env_.AppData()};
     test::ScratchFolder folder_{L"vrp-cambridge"};
-    std::unique_ptr<camsim::CamSimServerRegistration> registration_;
 };
 
 TEST_F(CamServerBridge, ConnectsChecksAndReadsNamesAcrossProcesses) {
@@ -100,18 +86,11 @@ TEST_F(CamServerBridge, ACamThatCrashesDuringTheCheckIsReportedAsStoppedRespondi
     }
 }
 
-// A user quicker to be asked than the add-in's real patience, for this test only.
-struct ShortPatience {
-    explicit ShortPatience(DWORD milliseconds) : before(CamCallScope::SetPatienceForTesting(milliseconds)) {}
-    ~ShortPatience() { CamCallScope::SetPatienceForTesting(before); }
-    DWORD before;
-};
-
 // The server stops answering in the middle of the check. After the patience time the user is
 // asked and cancels; Wine 8 keeps the call waiting after PENDINGMSG_CANCELCALL, so the call ends
 // when the hung server ends (its hang time), where Windows ends it at once.
 TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
-    const ShortPatience patience(300);
+    const camtest::ShortPatience patience(300);
     Register("fail IsPostingAllowed = hang\nhang time = 2500\n");
     const auto before = camtest::CamSimServersStartedHere();
     ComPtr<ITXApp> application = ConnectToCamApplication().application;

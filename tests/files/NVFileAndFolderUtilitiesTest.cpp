@@ -221,5 +221,27 @@ TEST(NVFileAndFolderUtilities, CanWriteToFolderNeverTouchesAnExistingFileOfThePr
     }
 }
 
+// Each existence check tells a file from a folder the way its name says.
+TEST(NVFileAndFolderUtilities, ExistenceChecksTellFilesFromFolders) {
+    const ScratchFolder temp(L"vrp-exists");
+    const std::wstring file = temp.WriteFile(L"notes.txt", "x");
+    struct Row {
+        std::wstring path;
+        bool file, folder, any;
+    } rows[] = {
+        {file, true, false, true},
+        {temp.Path(), false, true, true},  // trailing backslash
+        {Bare(temp), false, true, true},
+        {temp.PathOf(L"missing.txt"), false, false, false},
+        {L"", false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.path));
+        EXPECT_EQ(FileExists(row.path), row.file);
+        EXPECT_EQ(FolderExists(row.path), row.folder);
+        EXPECT_EQ(PathExists(row.path), row.any);
+    }
+}
+
 }  // namespace
 }  // namespace vrp

@@ -11,6 +11,7 @@
 #include "sim/cam/CamJournal.h"
 #include "sim/cam/CamSimServerRegistration.h"
 #include "support/ResourceLibraryScope.h"
+#include "tests/cam/CamServerFixture.h"
 #include "tests/cam/CamTestSupport.h"
 #include "tests/publishexec/HostPageControls.h"
 #include "tests/support/JournalMatchers.h"
@@ -35,27 +36,14 @@ using ::testing::ElementsAre;
 
 std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-class PublishServer : public ::testing::Test {
+class PublishServer : public camtest::CamServerTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        SetCurrentLanguageName(L"english");
-    }
-    void TearDown() override {
-        registration_.reset();
-        ::CoUninitialize();
-    }
-
     // TXCamSim.exe behind QRCAM.TXApp, under a class id of this run's own (Wine's rpcss may still
     // hold class objects of an earlier server under a fixed one).
     ComPtr<ITXApp> Connect(const std::string& scenario_text) {
-        std::string error;
-        registration_ = camtest::RegisterCamSimServer(
-            env_.Folder(), "machine = 1\nname = Mill 1\ngroup = -1\njournal = " + Ascii(journal_) + "\n" + scenario_text,
-            error);
-        EXPECT_TRUE(registration_) << error;
-        if (!registration_) return {};
-        EXPECT_EQ(registration_->status(), S_OK);
+        Register(env_.Folder(),
+                 "machine = 1\nname = Mill 1\ngroup = -1\njournal = " + Ascii(journal_) + "\n" + scenario_text);
+        if (HasFatalFailure()) return {};
         const std::set<DWORD> before = camtest::CamSimServersStartedHere();
         ComPtr<ITXApp> cam = ConnectToCamApplication().application;
         server_ = camtest::NewCamSimServer(before);
@@ -80,7 +68,6 @@ protected:
     test::LogCapture log_{env_.AppData()};
     std::wstring journal_ = env_.Folder().PathOf(L"cam-journal.txt");
     std::wstring package_ = env_.Folder().PathOf(L"Bracket-Mill 1.txvrpkg");
-    std::unique_ptr<camsim::CamSimServerRegistration> registration_;
     UniqueHandle server_;
 };
 
@@ -138,20 +125,13 @@ TEST_F(PublishServer, AServerThatDiesDuringThePublishGivesAnErrorAndAClosedPage)
     EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE)) << "nothing is left running";
 }
 
-// A user quicker to be asked than the add-in's real patience, for this test only.
-struct ShortPatience {
-    explicit ShortPatience(DWORD milliseconds) : before(CamCallScope::SetPatienceForTesting(milliseconds)) {}
-    ~ShortPatience() { CamCallScope::SetPatienceForTesting(before); }
-    DWORD before;
-};
-
 // The server stops answering inside the publish call. The user is asked after the patience time,
 // waits once, then cancels. Wine 8 does not end a call on PENDINGMSG_CANCELCALL (it logs "call
 // canceled" and waits on), so here the call ends when the hung server ends (its hang time, as a
 // user would end it); on Windows it ends with RPC_E_CALL_CANCELED at once. Either way the user
 // reads that the CAM stopped responding, the page closes, and the host's filter is back.
 TEST_F(PublishServer, AServerThatStopsAnsweringInThePublishLetsTheUserGiveUp) {
-    const ShortPatience patience(300);
+    const camtest::ShortPatience patience(300);
     ComPtr<ITXApp> cam = Connect("fail PublishVerranoFileRef = hang\nhang time = 3000\n");
     ASSERT_TRUE(cam);
     ComPtr<PatientMessageFilter> host_filter = Make<PatientMessageFilter>(60000, [] { return true; });
