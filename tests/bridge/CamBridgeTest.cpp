@@ -6,6 +6,7 @@
 #include "bridge/CamDocument.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
+#include "publish/CamOutcomeBoxes.h"
 #include "com/SehTranslator.h"
 #include "sim/cam/CamSimRegistration.h"
 #include "tests/support/JournalMatchers.h"

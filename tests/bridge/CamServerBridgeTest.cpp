@@ -6,6 +6,8 @@
 #include "bridge/CamDocument.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
+#include "publish/CamCallsWithUser.h"
+#include "publish/CamOutcomeBoxes.h"
 #include "com/UniqueAny.h"
 #include "sim/cam/CamSimServerRegistration.h"
 #include "tests/cam/CamServerFixture.h"
