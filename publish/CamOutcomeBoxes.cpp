@@ -9,6 +9,8 @@
 #include "support/ResourceLibraryScope.h"
 #include "ResourceIds.h"
 
+#include <utility>
+
 namespace vrp {
 namespace {
 
