@@ -2,11 +2,8 @@
 
 #include "support/ResourceLibraryScope.h"
 #include "addin/CBitmapHandler.h"
-#include "bridge/CamCallScope.h"
-#include "bridge/CamConnection.h"
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
-#include "bridge/Publishability.h"
 #include "bridge/TemplateSettings.h"
 #include "com/ComErrors.h"
 #include "com/SehTranslator.h"
@@ -16,6 +13,8 @@
 #include "support/DiagnosticLog.h"
 #include "support/NVMessageBox.h"
 #include "support/Tutorial.h"
+#include "publish/CamCallsWithUser.h"
+#include "publish/CamOutcomeBoxes.h"
 #include "publish/WaitCursor.h"
 #include "ui/MainWindow.h"
 #include "ResourceIds.h"
@@ -161,7 +160,7 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
     if (!CheckDocumentPublishable(cam_application.get())) return E_FAIL;
     HRESULT version_status = S_OK;
     cam.release.year = [&] {
-        CamCallScope calls;
+        UserCamCallScope calls;
         return GetCamVersion(cam_application.get(), version_status);
     }();
     if (IsCamServerFailure(version_status)) {

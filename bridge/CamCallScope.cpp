@@ -1,9 +1,9 @@
 #include "bridge/CamCallScope.h"
 
 #include "support/DiagnosticLog.h"
-#include "support/NVMessageBox.h"
 #include "support/ResourceLibraryScope.h"
-#include "ResourceIds.h"
+
+#include <utility>
 
 namespace vrp {
 namespace {
@@ -13,25 +13,27 @@ DWORD g_patience = CamCallScope::kPatienceMilliseconds;
 thread_local bool g_gave_up = false;
 thread_local int g_attempts = 0;  // a give-up outside any attempt ends with its scope
 
-bool AskToKeepWaiting() {
-    ResourceLibraryScope scope;
-    LogMessage(L"CAM application not responding, asking whether to wait");
-    NVMessageBox box(MessageBoxKind::WarningYesNo);
-    box.SetButtonTexts(LoadResourceString(IDS_BTN_WAIT), LoadResourceString(IDS_BTN_CANCEL_CALL));
-    const bool wait = box.ShowMessageBoxById(IDS_ASK_CAM_NOT_RESPONDING) == IDYES;
-    LogMessage(wait ? L"Waiting for the CAM application" : L"CAM call cancelled by the user");
-    return wait;
+// The question and its answer go into the log whoever asks.
+PatientMessageFilter::KeepWaiting LoggedQuestion(PatientMessageFilter::KeepWaiting ask) {
+    return [ask = std::move(ask)] {
+        ResourceLibraryScope scope;
+        LogMessage(L"CAM application not responding, asking whether to wait");
+        const bool wait = ask();
+        LogMessage(wait ? L"Waiting for the CAM application" : L"CAM call cancelled by the user");
+        return wait;
+    };
 }
 
-ComPtr<PatientMessageFilter> MakeFilter() {
-    ComPtr<PatientMessageFilter> filter = Make<PatientMessageFilter>(g_patience, AskToKeepWaiting);
+ComPtr<PatientMessageFilter> MakeFilter(PatientMessageFilter::KeepWaiting ask) {
+    ComPtr<PatientMessageFilter> filter = Make<PatientMessageFilter>(g_patience, LoggedQuestion(std::move(ask)));
     if (g_gave_up) filter->GiveUp();
     return filter;
 }
 
 }  // namespace
 
-CamCallScope::CamCallScope() : filter_(MakeFilter()), registration_(filter_.get()) {}
+CamCallScope::CamCallScope(PatientMessageFilter::KeepWaiting ask_to_keep_waiting)
+    : filter_(MakeFilter(std::move(ask_to_keep_waiting))), registration_(filter_.get()) {}
 
 CamCallScope::~CamCallScope() {
     if (filter_->GaveUp() && g_attempts > 0) g_gave_up = true;

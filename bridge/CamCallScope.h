@@ -1,7 +1,8 @@
 #pragma once
 // The add-in's own calls to the CAM application run inside a CamCallScope: while it lives the
 // thread's message filter is ours, so a busy CAM application is given time and one that stops
-// answering lets the user choose between waiting on and cancelling (box 333, Wait / Cancel).
+// answering lets its caller's asker choose between waiting on and cancelling (the user's
+// Wait / Cancel box, supplied from above the bridge).
 // A cancelled call fails with RPC_E_CALL_CANCELED, which counts as a CAM application that
 // stopped responding. The host's own filter is back in place when the scope goes, so nothing
 // outside the add-in's CAM calls, its message boxes included, runs under ours.
@@ -20,7 +21,8 @@ class CamCallScope {
 public:
     static constexpr DWORD kPatienceMilliseconds = 10000;
 
-    CamCallScope();
+    // ask_to_keep_waiting is asked once a call has waited the patience time: true waits on.
+    explicit CamCallScope(PatientMessageFilter::KeepWaiting ask_to_keep_waiting);
     ~CamCallScope();
     CamCallScope(const CamCallScope&) = delete;
     CamCallScope& operator=(const CamCallScope&) = delete;
@@ -45,13 +47,5 @@ public:
     CamAttempt(const CamAttempt&) = delete;
     CamAttempt& operator=(const CamAttempt&) = delete;
 };
-
-// Releases a CAM object under the filter: dropping the last reference to a proxy is a call to
-// its server too.
-template <class T>
-void ReleaseCamObject(ComPtr<T>& object) {
-    CamCallScope scope;
-    object.reset();
-}
 
 }  // namespace vrp

@@ -1,9 +1,6 @@
 #include "bridge/CamConnection.h"
 
-#include "support/ResourceLibraryScope.h"
 #include "support/DiagnosticLog.h"
-#include "support/NVMessageBox.h"
-#include "ResourceIds.h"
 
 namespace vrp {
 namespace {
@@ -40,18 +37,15 @@ ComPtr<ITXApp> CreateCamApplication(const CamEdition& edition) {
     return application;
 }
 
-CamSession ConnectToCamApplication() {
+CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition) {
     for (const CamEdition* edition : CamEditions()) {
         ComPtr<ITXApp> application = CreateCamApplication(*edition);
         if (!application) continue;
-        if (edition->question_before_use != 0 &&
-            NVMessageBox(MessageBoxKind::InformationYesNo)
-                    .ShowMessageBox(LoadResourceString(edition->question_before_use)) != IDYES)
-            return {};
-        return {std::move(application), CamRelease{edition, kUnknownCamYear}};
+        if (edition->question_before_use != 0 && !ask_to_use_edition(edition->question_before_use))
+            return {CamConnection::Outcome::EditionDeclined, {}};
+        return {CamConnection::Outcome::Connected, {std::move(application), CamRelease{edition, kUnknownCamYear}}};
     }
-    NVMessageBox(MessageBoxKind::Error).ShowMessageBox(LoadResourceString(IDS_ERR_NO_CAM));
-    return {};
+    return {CamConnection::Outcome::NoCamApplication, {}};
 }
 
 }  // namespace vrp

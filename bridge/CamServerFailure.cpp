@@ -1,9 +1,6 @@
 #include "bridge/CamServerFailure.h"
 
 #include "support/DiagnosticLog.h"
-#include "support/NVMessageBox.h"
-#include "support/ResourceLibraryScope.h"
-#include "ResourceIds.h"
 
 #include <cwchar>
 
@@ -23,11 +20,10 @@ bool IsCamServerFailure(HRESULT hr) noexcept {
     }
 }
 
-void ReportCamServerFailure(HRESULT hr) {
+void LogCamServerFailure(HRESULT hr) {
     wchar_t line[80];
     std::swprintf(line, 80, L"CAM application stopped responding, HRESULT 0x%08X", static_cast<unsigned>(hr));
     LogMessage(line);
-    NVMessageBox(MessageBoxKind::Error).ShowMessageBox(LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING));
 }
 
 }  // namespace vrp

@@ -12,7 +12,7 @@ namespace vrp {
 // (RPC_E_CALL_REJECTED) is not among them: that server is there.
 bool IsCamServerFailure(HRESULT hr) noexcept;
 
-// Logs the status and shows the error that the CAM application stopped responding.
-void ReportCamServerFailure(HRESULT hr);
+// Logs the status of a CAM application that stopped responding; telling the user is the caller's.
+void LogCamServerFailure(HRESULT hr);
 
 }  // namespace vrp

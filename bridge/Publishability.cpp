@@ -8,8 +8,8 @@
 #include "com/Strings.h"
 #include "com/Variant.h"
 #include "support/DiagnosticLog.h"
-#include "support/ErrorBox.h"
-#include "ResourceIds.h"
+
+#include <utility>
 
 namespace vrp {
 namespace {
@@ -62,45 +62,27 @@ ComPtr<ITXMachineIdentity> MachineFacet(ITXMachine* machine, long type) {
 
 }  // namespace
 
-namespace {
-
-// What the check found, worked out under the CAM call filter; its box comes after.
-struct PublishableVerdict {
-    UINT error = 0;          // the box to show; 0 when the document may be published
-    HRESULT failure = S_OK;  // with IDS_ERR_CAM_NOT_RESPONDING: the failed call's status
-};
-
-PublishableVerdict CheckDocument(ITXApp* application) {
-    CamCallScope calls;
+PublishableVerdict CheckCamDocument(ITXApp* application, PatientMessageFilter::KeepWaiting ask_to_keep_waiting) {
+    using Outcome = PublishableVerdict::Outcome;
+    CamCallScope calls(std::move(ask_to_keep_waiting));
     HRESULT status = S_OK;
     ComPtr<TXDoc> document = GetCamDocument(application, status);
     if (!document) {
-        if (IsCamServerFailure(status)) return {IDS_ERR_CAM_NOT_RESPONDING, status};
-        return {IDS_ERR_NO_CAM_DOCUMENT};
+        if (IsCamServerFailure(status)) return {Outcome::CamStoppedResponding, status};
+        return {Outcome::NoDocument};
     }
     bool available = false, allowed = false;
     HRESULT failure = S_OK;
     QueryPostingAllowed(document.get(), available, allowed, &failure);
     if (!available) allowed = DocumentHasPostableItems(document.get(), &failure);
     if (allowed) return {};
-    if (IsCamServerFailure(failure)) return {IDS_ERR_CAM_NOT_RESPONDING, failure};
+    if (IsCamServerFailure(failure)) return {Outcome::CamStoppedResponding, failure};
     // A call whose status the walk cannot see (an interface query) may have met a CAM that
     // died meanwhile: one more call tells it from a document that really has nothing.
     long kind = 0;
     const HRESULT probe = document->CamGetDocumentKind(&kind);
-    if (IsCamServerFailure(probe)) return {IDS_ERR_CAM_NOT_RESPONDING, probe};
-    return {IDS_ERR_NOTHING_TO_POST};
-}
-
-}  // namespace
-
-bool CheckDocumentPublishable(ITXApp* application) {
-    const PublishableVerdict verdict = CheckDocument(application);
-    if (verdict.error == IDS_ERR_CAM_NOT_RESPONDING)
-        ReportCamServerFailure(verdict.failure);
-    else if (verdict.error)
-        ShowError(verdict.error);
-    return verdict.error == 0;
+    if (IsCamServerFailure(probe)) return {Outcome::CamStoppedResponding, probe};
+    return {Outcome::NothingToPost};
 }
 
 void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed, HRESULT* failure) {

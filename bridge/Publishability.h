@@ -2,14 +2,21 @@
 // Whether the active CAM document holds anything that may be posted, and the two names the
 // publish page shows of its machine.
 #include "CamApi.h"
+#include "com/MessageFilter.h"
 
 #include <string>
 
 namespace vrp {
 
-// False after it has shown message 254 (no CAM document), 253 (nothing to post) or, when the
-// CAM application died or crashed on the way, 252.
-bool CheckDocumentPublishable(ITXApp* application);
+// What the check of the active CAM document found; the caller tells the user.
+struct PublishableVerdict {
+    enum class Outcome { Publishable, NoDocument, NothingToPost, CamStoppedResponding };
+    Outcome outcome = Outcome::Publishable;
+    HRESULT failure = S_OK;  // with CamStoppedResponding: the failed call's status
+};
+
+// Runs under the CAM call filter; ask_to_keep_waiting answers for a call that hangs.
+PublishableVerdict CheckCamDocument(ITXApp* application, PatientMessageFilter::KeepWaiting ask_to_keep_waiting);
 
 // available: the CAM knows IsPostingAllowed and it did not fault; allowed: it answered yes.
 // failure, when given, receives the call's failure (left alone when it did not fail).

@@ -1,12 +1,13 @@
 #include "publish/CUserPropertyManagerPage.h"
 
-#include "bridge/CamCallScope.h"
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
 #include "com/Strings.h"
 #include "publish/CPMPageHandler.h"
+#include "publish/CamCallsWithUser.h"
+#include "publish/CamOutcomeBoxes.h"
 #include "publish/NVFileDialog.h"
 #include "publish/PublishExecution.h"
 #include "publish/PublishPageHost.h"
@@ -86,7 +87,7 @@ void CUserPropertyManagerPage::ShowForPublish(ITXApp* cam_application, int produ
 void CUserPropertyManagerPage::FillPageControls() {
     ResourceLibraryScope scope;
     // No box comes up while the page is filled: the CAM queries below all run under the filter.
-    CamCallScope calls;
+    UserCamCallScope calls;
 
     // The list and the list box start empty together, whatever the host kept from the last showing.
     session_.ReferenceFiles().clear();
@@ -128,7 +129,7 @@ std::wstring CUserPropertyManagerPage::GetDefaultOutputPath() {
     const size_t dot = document.rfind(L'.');
     const std::wstring stem = dot == std::wstring::npos ? document : document.substr(0, dot);
 
-    CamCallScope calls;
+    UserCamCallScope calls;
     ComPtr<TXDoc> cam_document = GetCamDocument(session_.CamApplication());
     std::wstring machine;
     // The machine's name is a label in the file name, never a path: made safe, it keeps the

@@ -1,7 +1,5 @@
 #include "publish/PublishExecution.h"
 
-#include "publish/WaitCursor.h"
-#include "bridge/CamCallScope.h"
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/DispatchByName.h"
@@ -11,6 +9,9 @@
 #include "com/Strings.h"
 #include "com/Variant.h"
 #include "com/VariantArrays.h"
+#include "publish/CamCallsWithUser.h"
+#include "publish/CamOutcomeBoxes.h"
+#include "publish/WaitCursor.h"
 #include "support/DiagnosticLog.h"
 #include "support/ErrorBox.h"
 #include "support/FileNameRules.h"
@@ -62,7 +63,7 @@ bool CanOpenForWriting(const std::wstring& path) {
 // window code, whose faults and calls are the host's own business.
 template <class Call>
 auto Guarded(Call call) -> decltype(call()) {
-    CamCallScope calls;
+    UserCamCallScope calls;
     FaultGuardScope guard;
     return call();
 }
@@ -70,7 +71,7 @@ auto Guarded(Call call) -> decltype(call()) {
 // The attempt's CAM objects go before its result is shown, under the filter: a server that
 // stopped answering is then not waited for again behind the box.
 void ReleaseUnderFilter(ComPtr<TXDoc>& document, std::vector<ComPtr<IDispatch>>& entries) {
-    CamCallScope calls;
+    UserCamCallScope calls;
     entries.clear();
     document.reset();
 }
@@ -195,7 +196,7 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
     CamAttempt attempt;
     HRESULT document_status = S_OK;
     ComPtr<TXDoc> document = [&] {
-        CamCallScope calls;
+        UserCamCallScope calls;
         return GetCamDocument(cam, document_status);
     }();
     LogMessage(L"Calling Publish API");

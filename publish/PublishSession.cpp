@@ -1,6 +1,6 @@
 #include "publish/PublishSession.h"
 
-#include "bridge/CamCallScope.h"
+#include "publish/CamCallsWithUser.h"
 
 namespace vrp {
 

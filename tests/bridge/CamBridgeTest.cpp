@@ -6,6 +6,7 @@
 #include "bridge/CamDocument.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
+#include "publish/CamOutcomeBoxes.h"
 #include "com/SehTranslator.h"
 #include "sim/cam/CamSimRegistration.h"
 #include "tests/support/JournalMatchers.h"
@@ -326,6 +327,81 @@ TEST_F(CamBridge, PublishabilityByTheCamsAnswerOrByWalkingTheMachine) {
                 EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(c.message));
                 EXPECT_EQ(robot.Boxes()[0].icon, test::BoxIcon::Error);
             }
+        });
+    }
+}
+
+// The bridge itself shows nothing: the connection asks its caller about an edition that is not
+// the first choice and tells why it gave no application; the document check tells what it found.
+TEST_F(CamBridge, TheBridgeTellsOutcomesAndAsksItsCallerWithoutShowingABox) {
+    using Outcome = CamConnection::Outcome;
+    struct Case {
+        const char* name;
+        std::vector<CLSID> classes;
+        bool use_edition;  // the caller's answer when asked
+        std::vector<UINT> asked;
+        Outcome outcome;
+    } cases[] = {
+        {"both editions", {CLSID_QrcamApplication, CLSID_TornixApplication}, false, {}, Outcome::Connected},
+        {"only standalone, used", {CLSID_TornixApplication}, true, {IDS_ASK_USE_STANDALONE_CAM}, Outcome::Connected},
+        {"only standalone, declined", {CLSID_TornixApplication}, false, {IDS_ASK_USE_STANDALONE_CAM},
+         Outcome::EditionDeclined},
+        {"neither", {}, true, {}, Outcome::NoCamApplication},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CamScenario scenario = Scenario();
+        scenario.classes = c.classes;
+        scenario.prog_ids = {};
+        WithCam(scenario, [&](camsim::CamSimRegistration&) {
+            test::UiRobot robot;
+            std::vector<UINT> asked;
+            CamConnection connection = ConnectCamApplication([&](UINT question) {
+                asked.push_back(question);
+                return c.use_edition;
+            });
+            EXPECT_EQ(connection.outcome, c.outcome);
+            EXPECT_EQ(bool(connection.session.application), c.outcome == Outcome::Connected);
+            EXPECT_EQ(asked, c.asked);
+            EXPECT_TRUE(robot.Boxes().empty());
+        });
+    }
+}
+
+TEST_F(CamBridge, TheDocumentCheckTellsWhatItFoundWithoutShowingABox) {
+    using Outcome = PublishableVerdict::Outcome;
+    struct Case {
+        const char* name;
+        void (*arrange)(CamScenario&);
+        Outcome outcome;
+        HRESULT failure;
+    } cases[] = {
+        {"publishable", [](CamScenario&) {}, Outcome::Publishable, S_OK},
+        {"no CAM document", [](CamScenario& s) { s.has_active_document = false; }, Outcome::NoDocument, S_OK},
+        {"nothing to post",
+         [](CamScenario& s) {
+             s.has_is_posting_allowed = false;
+             s.document_kind = 2;
+         },
+         Outcome::NothingToPost, S_OK},
+        {"CAM gone",
+         [](CamScenario& s) {
+             s.failures.push_back({L"CamGetActiveDocument", 0, CamFailureKind::Hresult, RPC_E_DISCONNECTED});
+         },
+         Outcome::CamStoppedResponding, RPC_E_DISCONNECTED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CamScenario scenario = Scenario();
+        c.arrange(scenario);
+        WithApplication(scenario, [&](ITXApp* application) {
+            test::UiRobot robot;
+            const PublishableVerdict verdict = CheckCamDocument(application, [] { return true; });
+            EXPECT_EQ(verdict.outcome, c.outcome);
+            EXPECT_EQ(verdict.failure, c.failure);
+            EXPECT_TRUE(robot.Boxes().empty());
+            for (const std::string& line : log_.Take())
+                EXPECT_EQ(line.find("stopped responding"), std::string::npos) << "telling it is the caller's";
         });
     }
 }

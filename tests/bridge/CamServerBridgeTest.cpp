@@ -6,6 +6,8 @@
 #include "bridge/CamDocument.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
+#include "publish/CamCallsWithUser.h"
+#include "publish/CamOutcomeBoxes.h"
 #include "com/UniqueAny.h"
 #include "sim/cam/CamSimServerRegistration.h"
 #include "tests/cam/CamServerFixture.h"
@@ -116,6 +118,34 @@ TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
     EXPECT_THAT(lines, Contains("CAM call cancelled by the user"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("CAM application stopped responding, HRESULT 0x", 0), 0u) << lines.back();
+    EXPECT_NE(camtest::WaitForServerEnd(server), static_cast<DWORD>(STILL_ACTIVE));
+}
+
+// The Wait / Cancel question is its caller's: the bridge asks the asker it was handed, logs the
+// question and the answer, and shows nothing itself.
+TEST_F(CamServerBridge, ACallThatHangsAsksTheCallersAskerAndShowsNoBox) {
+    const camtest::ShortPatience patience(300);
+    Register("fail IsPostingAllowed = hang\nhang time = 2500\n");
+    const auto before = camtest::CamSimServersStartedHere();
+    CamConnection connection = ConnectCamApplication([](UINT) { return true; });
+    ComPtr<ITXApp>& application = connection.session.application;
+    ASSERT_TRUE(application);
+    UniqueHandle server = camtest::NewCamSimServer(before);
+    ASSERT_TRUE(server);
+    log_.Take();
+    {
+        CamAttempt attempt;
+        test::UiRobot robot;
+        int asked = 0;
+        const PublishableVerdict verdict = CheckCamDocument(application.get(), [&] { return ++asked, false; });
+        EXPECT_EQ(verdict.outcome, PublishableVerdict::Outcome::CamStoppedResponding);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(robot.Boxes().empty());
+        const auto lines = log_.Take();
+        EXPECT_THAT(lines, Contains("CAM application not responding, asking whether to wait"));
+        EXPECT_THAT(lines, Contains("CAM call cancelled by the user"));
+        ReleaseCamObject(application);
+    }
     EXPECT_NE(camtest::WaitForServerEnd(server), static_cast<DWORD>(STILL_ACTIVE));
 }
 

@@ -4,8 +4,8 @@
 // page, not a hang, and one that stops answering in the call lets the user give up on it.
 #include "publish/PublishExecution.h"
 #include "bridge/CamCallScope.h"
+#include "publish/CamOutcomeBoxes.h"
 #include "publish/PublishPageView.h"
-#include "bridge/CamConnection.h"
 #include "com/MessageFilter.h"
 #include "tests/support/RefCount.h"
 #include "sim/cam/CamJournal.h"

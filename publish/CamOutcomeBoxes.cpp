@@ -1,0 +1,47 @@
+#include "publish/CamOutcomeBoxes.h"
+
+#include "bridge/CamConnection.h"
+#include "bridge/CamServerFailure.h"
+#include "bridge/Publishability.h"
+#include "publish/CamCallsWithUser.h"
+#include "support/ErrorBox.h"
+#include "support/NVMessageBox.h"
+#include "support/ResourceLibraryScope.h"
+#include "ResourceIds.h"
+
+#include <utility>
+
+namespace vrp {
+namespace {
+
+bool AskUserToUseEdition(UINT question_id) {
+    return NVMessageBox(MessageBoxKind::InformationYesNo).ShowMessageBox(LoadResourceString(question_id)) == IDYES;
+}
+
+}  // namespace
+
+CamSession ConnectToCamApplication() {
+    CamConnection connection = ConnectCamApplication(AskUserToUseEdition);
+    if (connection.outcome == CamConnection::Outcome::NoCamApplication)
+        NVMessageBox(MessageBoxKind::Error).ShowMessageBox(LoadResourceString(IDS_ERR_NO_CAM));
+    return std::move(connection.session);
+}
+
+bool CheckDocumentPublishable(ITXApp* application) {
+    using Outcome = PublishableVerdict::Outcome;
+    const PublishableVerdict verdict = CheckCamDocument(application, AskUserToKeepWaitingForCam);
+    switch (verdict.outcome) {
+    case Outcome::Publishable: return true;
+    case Outcome::NoDocument: ShowError(IDS_ERR_NO_CAM_DOCUMENT); break;
+    case Outcome::NothingToPost: ShowError(IDS_ERR_NOTHING_TO_POST); break;
+    case Outcome::CamStoppedResponding: ReportCamServerFailure(verdict.failure); break;
+    }
+    return false;
+}
+
+void ReportCamServerFailure(HRESULT hr) {
+    LogCamServerFailure(hr);
+    NVMessageBox(MessageBoxKind::Error).ShowMessageBox(LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING));
+}
+
+}  // namespace vrp

@@ -1,0 +1,20 @@
+#pragma once
+// What the user is shown of the bridge's CAM outcomes: the connection, the document check and a
+// CAM application that stopped responding.
+#include "CamApi.h"
+#include "bridge/CamEdition.h"
+
+namespace vrp {
+
+// The application and the edition that answered, its year still unknown; no application when
+// none could be created (message 250 shown) or the user declined the edition asked about.
+CamSession ConnectToCamApplication();
+
+// False after it has shown message 254 (no CAM document), 253 (nothing to post) or, when the
+// CAM application died or crashed on the way, 252.
+bool CheckDocumentPublishable(ITXApp* application);
+
+// Logs the status and shows the error that the CAM application stopped responding.
+void ReportCamServerFailure(HRESULT hr);
+
+}  // namespace vrp
