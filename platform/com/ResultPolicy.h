@@ -33,4 +33,8 @@ constexpr void IgnoreResult(const Result&, const char* why) noexcept {
     static_cast<void>(why);
 }
 
+// The reason most host getters share: a failed call leaves its out parameter null or empty, and
+// the caller looks at that, not at the HRESULT.
+inline constexpr char kOutParameterIsTheAnswer[] = "a failure leaves the out parameter empty, which is looked at";
+
 }  // namespace vrp
