@@ -187,7 +187,8 @@ HRESULT CSwDocument::DumpFeatureTree() {
         IgnoreResult(feature->HostGetFirstSubFeature(sub_feature.put()), kOutParameterIsTheAnswer);
         for (int sub_count = 0; sub_feature; ++sub_count) {
             UniqueBstr sub_name;
-            IgnoreResult(sub_feature->HostGetFeatureName(sub_name.put()), "a feature without a name prints an empty one");
+            IgnoreResult(sub_feature->HostGetFeatureName(sub_name.put()),
+                         "a feature without a name prints an empty one");
             SendFeatureLine(L"\n\t\t SubFeature Count= %d, SubFeatName = %ls, Address = %x", sub_count, sub_name.get(),
                             sub_feature.get());
             ComPtr<IHostFeature> next_sub;

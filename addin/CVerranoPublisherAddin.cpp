@@ -50,7 +50,8 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
     OpenDiagnosticLog();
 
     ComPtr<IHostConnection> connection = TryQuery<IHostConnection>(host);
-    if (connection) IgnoreResult(connection->HostGetApplicationInterface(host_application_.put()), kOutParameterIsTheAnswer);
+    if (connection) IgnoreResult(connection->HostGetApplicationInterface(host_application_.put()),
+                                 kOutParameterIsTheAnswer);
     if (!host_application_) {
         LogMessage(L"Unable to get ISldWorks");
         // A host that gives up here may never disconnect: the file must not stay open until
@@ -61,7 +62,8 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
 
     SetCurrentLanguageName(GetLanguageName());
     addin_cookie_ = cookie;
-    TraceIfFailed(host_application_->HostGetCommandManager(addin_cookie_, command_manager_.put()), L"HostGetCommandManager");
+    TraceIfFailed(host_application_->HostGetCommandManager(addin_cookie_, command_manager_.put()),
+                  L"HostGetCommandManager");
 
     // The host keeps the module handle only as a 32-bit value.
     const long module_handle = static_cast<long>(reinterpret_cast<std::uintptr_t>(ThisModule()));

@@ -47,7 +47,8 @@ std::vector<long> StoredCommandIds(IHostCommandManager* command_manager, bool& f
     UniqueVariant ids;
     VARIANT_BOOL has_data = VARIANT_FALSE;
     // A failed call reads as no stored ids.
-    IgnoreResult(command_manager->HostGetStoredCommandGroupIds(kGroupUserId, &count, ids.put(), &has_data), kOutParameterIsTheAnswer);
+    IgnoreResult(command_manager->HostGetStoredCommandGroupIds(kGroupUserId, &count, ids.put(), &has_data),
+                 kOutParameterIsTheAnswer);
     found = has_data != VARIANT_FALSE;
     return CommandSet::StoredIdsOf(count, *ids.get());
 }
@@ -94,9 +95,9 @@ void CommandSet::Register(IHostCommandManager* command_manager) {
 
     ComPtr<IHostCommandGroup> group;
     long error = 0;
+    const VARIANT_BOOL ignore = ignore_previous ? VARIANT_TRUE : VARIANT_FALSE;
     IgnoreResult(command_manager->HostCreateCommandGroup(kGroupUserId, title.get(), tooltip.get(), hint.get(),
-                                                         kAppendPosition, ignore_previous ? VARIANT_TRUE : VARIANT_FALSE,
-                                                         &error, group.put()),
+                                                         kAppendPosition, ignore, &error, group.put()),
                  kOutParameterIsTheAnswer);
     if (!group) return;
 

@@ -174,8 +174,8 @@ bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& conte
     }
     // The package would carry the old copy of itself.
     if (const ReferanceFileParams* itself = ReferenceFileAt(context.reference_files, path)) {
-        IgnoreResult(NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(IDS_ERR_REFERENCE_IS_OUTPUT, {itself->FilePath}),
-                     "a box with one button");
+        NVMessageBox box(MessageBoxKind::Error);
+        IgnoreResult(box.ShowMessageBoxById(IDS_ERR_REFERENCE_IS_OUTPUT, {itself->FilePath}), "a box with one button");
         return false;
     }
     const bool exists = FileExists(path);
@@ -282,7 +282,8 @@ void OfferToOpenResult(IHostPropertyManagerPage* page, CamYear cam_version, cons
                                LoadResourceString(IDS_BTN_CLOSE));
             const int answer = box.ShowMessageBoxById(IDS_ASK_OPEN_RESULT, {output_path});
             if (answer == IDYES)
-                IgnoreResult(ui::ShellStartProgram(viewer, L"\"" + output_path + L"\""), "the package is written either way");
+                IgnoreResult(ui::ShellStartProgram(viewer, L"\"" + output_path + L"\""),
+                             "the package is written either way");
             return answer == IDNO;
         }
         NVMessageBox box(MessageBoxKind::InformationYesNo);

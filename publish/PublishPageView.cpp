@@ -81,8 +81,9 @@ std::wstring TextboxText(IHostPageTextbox* box) {
 bool PublishPageView::CreatePage(ISldWorks* host, IPMPageHandler* handler) {
     UniqueBstr title = MakeBstr(LoadResourceString(IDS_TITLE));
     long error_code = 0;  // the host's reason when it makes no page; only the page itself counts
-    TraceIfFailed(host->HostCreatePropertyManagerPage(title.get(), page::kPageOptions, handler, &error_code, page_.put()),
-                  L"HostCreatePropertyManagerPage");
+    TraceIfFailed(
+        host->HostCreatePropertyManagerPage(title.get(), page::kPageOptions, handler, &error_code, page_.put()),
+        L"HostCreatePropertyManagerPage");
     return bool(page_);
 }
 
@@ -127,7 +128,8 @@ ComPtr<IDispatch> PublishPageView::AddItem(const Row& row) const {
 
 void PublishPageView::SetText(page::Role role, const std::wstring& text) const {
     // The host shows what it holds; a text it refused is not one this page can do more about.
-    if (IHostPageTextbox* box = Textbox(role)) TraceIfFailed(box->HostSetTextboxText(MakeBstr(text).get()), L"HostSetTextboxText");
+    if (IHostPageTextbox* box = Textbox(role))
+        TraceIfFailed(box->HostSetTextboxText(MakeBstr(text).get()), L"HostSetTextboxText");
 }
 
 void PublishPageView::SetCaption(page::Role role, const std::wstring& text) const {
@@ -137,7 +139,8 @@ void PublishPageView::SetCaption(page::Role role, const std::wstring& text) cons
 
 void PublishPageView::SetChecked(page::Role role, VARIANT_BOOL checked) const {
     // The choice the publish uses is the add-in's own, kept apart from the box's state.
-    if (IHostPageCheckbox* box = Checkbox(role)) TraceIfFailed(box->HostSetCheckboxState(checked), L"HostSetCheckboxState");
+    if (IHostPageCheckbox* box = Checkbox(role))
+        TraceIfFailed(box->HostSetCheckboxState(checked), L"HostSetCheckboxState");
 }
 
 // Each answer must name fewer items than the one before, so a host that answers oddly cannot

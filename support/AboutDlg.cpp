@@ -64,8 +64,10 @@ void ShowAboutDialog() {
     AboutDlg dialog(ui::ApplicationMainWindow());
     // The template lives only in the language library: without a usable one the command would
     // otherwise do nothing at all.
-    if (dialog.DoModal() == -1)
-        IgnoreResult(NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(IDS_ERR_BROKEN_INSTALL), "a box with one button");
+    if (dialog.DoModal() == -1) {
+        NVMessageBox box(MessageBoxKind::Error);
+        IgnoreResult(box.ShowMessageBoxById(IDS_ERR_BROKEN_INSTALL), "a box with one button");
+    }
 }
 
 std::wstring FormatBuildDate(const char* date) {
