@@ -1,6 +1,7 @@
 #include "addin/CSwDocument.h"
 
 #include "addin/CVerranoPublisherAddin.h"
+#include "com/ResultPolicy.h"
 #include "com/UniqueAny.h"
 
 #include <cstdint>
@@ -114,7 +115,7 @@ bool CSwDocument::StopDocumentSinks() {
 
 void CSwDocument::DisconnectSinks() {
     // A failure leaves the sink connected; the document is let go of all the same.
-    if (DispatchEventSinkBase* sink = SinkOfType()) (void)sink->Disconnect();
+    if (DispatchEventSinkBase* sink = SinkOfType()) TraceIfFailed(sink->Disconnect(), L"Unadvise");
     for (auto entry = views_.begin(); entry != views_.end();) {
         const ComPtr<CDocView> view = entry->second;
         ++entry;  // stopping the view erases its entry
@@ -126,11 +127,11 @@ bool CSwDocument::TrackDocumentViews() {
     CVerranoPublisherAddin* addin = Addin();
     if (!addin || !host_application_ || !document_) return false;
     ComPtr<IDispatch> active;
-    host_application_->HostHasActiveDocument(active.put());
+    IgnoreResult(host_application_->HostHasActiveDocument(active.put()), kOutParameterIsTheAnswer);
     if (!active) return false;
 
     ComPtr<IHostModelView> view;
-    document_->HostGetFirstModelView(view.put());
+    IgnoreResult(document_->HostGetFirstModelView(view.put()), kOutParameterIsTheAnswer);
     while (view) {
         if (!views_.Contains(view.get())) {
             ComPtr<CDocView> tracked = Make<CDocView>();
@@ -144,7 +145,7 @@ bool CSwDocument::TrackDocumentViews() {
             }
         }
         ComPtr<IHostModelView> next;
-        view->HostGetNextModelView(next.put());
+        IgnoreResult(view->HostGetNextModelView(next.put()), kOutParameterIsTheAnswer);
         view = std::move(next);
     }
     return true;
@@ -169,33 +170,34 @@ HRESULT CSwDocument::TrackComponentDocument(IDispatch* component_object) {
     const ComPtr<IHostComponent> component = TryQuery<IHostComponent>(component_object);
     if (!component) return S_OK;
     ComPtr<IDispatch> document;
-    component->HostGetComponentDocument(document.put());
+    IgnoreResult(component->HostGetComponentDocument(document.put()), kOutParameterIsTheAnswer);
     return TrackReferencedDocument(document.get(), 2);
 }
 
 HRESULT CSwDocument::DumpFeatureTree() {
     if (!document_) return S_OK;
     ComPtr<IHostFeature> feature;
-    document_->HostGetFirstFeature(feature.put());
+    IgnoreResult(document_->HostGetFirstFeature(feature.put()), kOutParameterIsTheAnswer);
     for (int count = 0; feature; ++count) {
         UniqueBstr name;
-        feature->HostGetFeatureName(name.put());
+        IgnoreResult(feature->HostGetFeatureName(name.put()), "a feature without a name prints an empty one");
         SendFeatureLine(L"\n Feature Count= %d, FeatName = %ls, Address = %x", count, name.get(), feature.get());
 
         ComPtr<IHostFeature> sub_feature;
-        feature->HostGetFirstSubFeature(sub_feature.put());
+        IgnoreResult(feature->HostGetFirstSubFeature(sub_feature.put()), kOutParameterIsTheAnswer);
         for (int sub_count = 0; sub_feature; ++sub_count) {
             UniqueBstr sub_name;
-            sub_feature->HostGetFeatureName(sub_name.put());
+            IgnoreResult(sub_feature->HostGetFeatureName(sub_name.put()),
+                         "a feature without a name prints an empty one");
             SendFeatureLine(L"\n\t\t SubFeature Count= %d, SubFeatName = %ls, Address = %x", sub_count, sub_name.get(),
                             sub_feature.get());
             ComPtr<IHostFeature> next_sub;
-            sub_feature->HostGetNextSubFeature(next_sub.put());
+            IgnoreResult(sub_feature->HostGetNextSubFeature(next_sub.put()), kOutParameterIsTheAnswer);
             sub_feature = std::move(next_sub);
         }
 
         ComPtr<IHostFeature> next;
-        feature->HostGetNextFeature(next.put());
+        IgnoreResult(feature->HostGetNextFeature(next.put()), kOutParameterIsTheAnswer);
         feature = std::move(next);
     }
     return S_OK;

@@ -5,6 +5,7 @@
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/TemplateSettings.h"
+#include "com/ResultPolicy.h"
 #include "com/ComErrors.h"
 #include "com/SehTranslator.h"
 #include "com/Strings.h"
@@ -48,7 +49,8 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
     OpenDiagnosticLog();
 
     ComPtr<IHostConnection> connection = TryQuery<IHostConnection>(host);
-    if (connection) connection->HostGetApplicationInterface(host_application_.put());
+    if (connection) IgnoreResult(connection->HostGetApplicationInterface(host_application_.put()),
+                                 kOutParameterIsTheAnswer);
     if (!host_application_) {
         LogMessage(L"Unable to get ISldWorks");
         // A host that gives up here may never disconnect: the file must not stay open until
@@ -59,16 +61,18 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
 
     SetCurrentLanguageName(GetLanguageName());
     addin_cookie_ = cookie;
-    host_application_->HostGetCommandManager(addin_cookie_, command_manager_.put());
+    TraceIfFailed(host_application_->HostGetCommandManager(addin_cookie_, command_manager_.put()),
+                  L"HostGetCommandManager");
 
     // The host keeps the module handle only as a 32-bit value.
     const long module_handle = static_cast<long>(reinterpret_cast<std::uintptr_t>(ThisModule()));
     VARIANT_BOOL accepted = VARIANT_FALSE;
-    host_application_->HostSetAddinCallbacks(module_handle, static_cast<IVerranoPublisherAddin*>(this),
-                                             addin_cookie_, &accepted);
+    TraceIfFailed(host_application_->HostSetAddinCallbacks(module_handle, static_cast<IVerranoPublisherAddin*>(this),
+                                                           addin_cookie_, &accepted),
+                  L"HostSetAddinCallbacks");
 
     UniqueBstr revision;
-    host_application_->HostGetRevisionNumber(revision.put());
+    IgnoreResult(host_application_->HostGetRevisionNumber(revision.put()), "no revision reads as major version 0");
     host_major_version_ = ParseHostMajorVersion(ToWstring(revision.get()));
 
     RegisterCommandSet();
@@ -200,7 +204,7 @@ std::wstring CVerranoPublisherAddin::GetLanguageName() const {
     std::wstring language = L"english";
     if (!host_application_) return language;
     UniqueBstr name;
-    host_application_->HostGetLanguageName(name.put());
+    IgnoreResult(host_application_->HostGetLanguageName(name.put()), kOutParameterIsTheAnswer);
     // An empty name still replaces the default: the library lookup then falls back to english.
     if (name) language = ToWstring(name.get());
     return language;
@@ -209,17 +213,17 @@ std::wstring CVerranoPublisherAddin::GetLanguageName() const {
 std::wstring CVerranoPublisherAddin::GetActiveDocumentPath() const {
     if (!host_application_) return {};
     ComPtr<IHostModelDoc> document;
-    host_application_->HostGetActiveDocument(document.put());
+    IgnoreResult(host_application_->HostGetActiveDocument(document.put()), kOutParameterIsTheAnswer);
     if (!document) return {};
 
     UniqueBstr path;
-    document->HostGetDocumentPathName(path.put());
+    IgnoreResult(document->HostGetDocumentPathName(path.put()), kOutParameterIsTheAnswer);
     std::wstring text = ToWstring(path.get());
     if (text.empty()) {
         // Never saved: the host's working folder followed directly by the document's title.
         UniqueBstr folder, title;
-        host_application_->HostGetWorkingDirectory(folder.put());
-        document->HostGetDocumentTitle(title.put());
+        IgnoreResult(host_application_->HostGetWorkingDirectory(folder.put()), kOutParameterIsTheAnswer);
+        IgnoreResult(document->HostGetDocumentTitle(title.put()), kOutParameterIsTheAnswer);
         text = ToWstring(folder.get()) + ToWstring(title.get());
     }
     return text;

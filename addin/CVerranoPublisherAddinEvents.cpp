@@ -1,6 +1,7 @@
 // The add-in object's share of the host events: the application sink, and the table of open
 // documents that the events keep current.
 #include "addin/CVerranoPublisherAddin.h"
+#include "com/ResultPolicy.h"
 
 #include "addin/CSwDocument.h"
 
@@ -45,7 +46,7 @@ bool CVerranoPublisherAddin::StopEventSinks() try {
 HRESULT CVerranoPublisherAddin::TrackAllOpenDocuments() {
     if (!host_application_) return E_FAIL;
     ComPtr<IHostModelDoc> document;
-    host_application_->HostGetFirstDocument(document.put());
+    IgnoreResult(host_application_->HostGetFirstDocument(document.put()), kOutParameterIsTheAnswer);
     while (document) {
         if (CSwDocument* tracked = open_documents_.Find(document.get())) {
             // Views opened since it was tracked.
@@ -54,7 +55,7 @@ HRESULT CVerranoPublisherAddin::TrackAllOpenDocuments() {
             return E_FAIL;
         }
         ComPtr<IHostModelDoc> next;
-        document->HostGetNextDocument(next.put());
+        IgnoreResult(document->HostGetNextDocument(next.put()), kOutParameterIsTheAnswer);
         document = std::move(next);
     }
     return S_OK;

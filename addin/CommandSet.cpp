@@ -2,6 +2,7 @@
 
 #include "addin/CBitmapHandler.h"
 #include "support/ResourceLibraryScope.h"
+#include "com/ResultPolicy.h"
 #include "com/VariantArrays.h"
 #include "com/Strings.h"
 #include "com/Variant.h"
@@ -45,7 +46,9 @@ std::vector<long> StoredCommandIds(IHostCommandManager* command_manager, bool& f
     long count = 0;
     UniqueVariant ids;
     VARIANT_BOOL has_data = VARIANT_FALSE;
-    command_manager->HostGetStoredCommandGroupIds(kGroupUserId, &count, ids.put(), &has_data);
+    // A failed call reads as no stored ids.
+    IgnoreResult(command_manager->HostGetStoredCommandGroupIds(kGroupUserId, &count, ids.put(), &has_data),
+                 kOutParameterIsTheAnswer);
     found = has_data != VARIANT_FALSE;
     return CommandSet::StoredIdsOf(count, *ids.get());
 }
@@ -65,7 +68,7 @@ std::vector<long> CommandSet::StoredIdsOf(long count, const VARIANT& ids) {
     long* data = nullptr;
     if (FAILED(::SafeArrayAccessData(array, reinterpret_cast<void**>(&data)))) return stored;
     std::copy_n(data, std::min(available, stored.size()), stored.begin());
-    ::SafeArrayUnaccessData(array);
+    IgnoreResult(::SafeArrayUnaccessData(array), "the ids are copied already");
     return stored;
 }
 
@@ -92,8 +95,10 @@ void CommandSet::Register(IHostCommandManager* command_manager) {
 
     ComPtr<IHostCommandGroup> group;
     long error = 0;
-    command_manager->HostCreateCommandGroup(kGroupUserId, title.get(), tooltip.get(), hint.get(), kAppendPosition,
-                                            ignore_previous ? VARIANT_TRUE : VARIANT_FALSE, &error, group.put());
+    const VARIANT_BOOL ignore = ignore_previous ? VARIANT_TRUE : VARIANT_FALSE;
+    IgnoreResult(command_manager->HostCreateCommandGroup(kGroupUserId, title.get(), tooltip.get(), hint.get(),
+                                                         kAppendPosition, ignore, &error, group.put()),
+                 kOutParameterIsTheAnswer);
     if (!group) return;
 
     // Open for the icon files too, so the strips come from the language library when one exists.
@@ -107,7 +112,8 @@ void CommandSet::Register(IHostCommandManager* command_manager) {
     }
     const UniqueVariant icon_list = BuildStringArrayVariant(icon_files);
     VARIANT_BOOL accepted = VARIANT_FALSE;
-    group->HostSetCommandGroupIconList(*icon_list.get(), &accepted);
+    // A group without icons still works: its commands show their names.
+    TraceIfFailed(group->HostSetCommandGroupIconList(*icon_list.get(), &accepted), L"HostSetCommandGroupIconList");
 
     long indexes[std::size(kItems)] = {};
     for (size_t i = 0; i < std::size(kItems); ++i) {
@@ -118,15 +124,18 @@ void CommandSet::Register(IHostCommandManager* command_manager) {
         const UniqueBstr callback = MakeBstr(item.callback);
         const UniqueBstr enable = MakeBstr(item.enable_method);
         indexes[i] = -1;
-        group->HostAddCommandItem(name.get(), kAppendPosition, item_hint.get(), item_tooltip.get(), item.image_index,
-                                  callback.get(), enable.get(), item.user_id, kItemOptions, &indexes[i]);
+        // A refused item keeps index -1, which the tab boxes below pass on to the host.
+        TraceIfFailed(group->HostAddCommandItem(name.get(), kAppendPosition, item_hint.get(), item_tooltip.get(),
+                                                item.image_index, callback.get(), enable.get(), item.user_id,
+                                                kItemOptions, &indexes[i]),
+                      L"HostAddCommandItem");
     }
 
     const UniqueBstr tab_title = ResourceBstr(IDS_GROUP_TITLE);
-    group->HostSetCommandGroupHasToolbar(VARIANT_TRUE);
-    group->HostSetCommandGroupHasMenu(VARIANT_FALSE);
+    TraceIfFailed(group->HostSetCommandGroupHasToolbar(VARIANT_TRUE), L"HostSetCommandGroupHasToolbar");
+    TraceIfFailed(group->HostSetCommandGroupHasMenu(VARIANT_FALSE), L"HostSetCommandGroupHasMenu");
     VARIANT_BOOL activated = VARIANT_FALSE;
-    group->HostActivateCommandGroup(&activated);
+    TraceIfFailed(group->HostActivateCommandGroup(&activated), L"HostActivateCommandGroup");
 
     for (long type : kDocumentTypes)
         BuildCommandTab(command_manager, group.get(), type, tab_title.get(), indexes[0], indexes[1], indexes[2]);
@@ -136,25 +145,25 @@ void CommandSet::BuildCommandTab(IHostCommandManager* command_manager, IHostComm
                                  BSTR title, long publish_index, long tutorial_index, long about_index) {
     // A tab left from an earlier run may hold stale commands: rebuild it from scratch.
     ComPtr<IHostCommandTab> tab;
-    command_manager->HostGetCommandTab(document_type, title, tab.put());
+    IgnoreResult(command_manager->HostGetCommandTab(document_type, title, tab.put()), kOutParameterIsTheAnswer);
     if (tab) {
         VARIANT_BOOL removed = VARIANT_FALSE;
-        command_manager->HostRemoveCommandTab(tab.get(), &removed);
+        TraceIfFailed(command_manager->HostRemoveCommandTab(tab.get(), &removed), L"HostRemoveCommandTab");
         tab.reset();
     }
-    command_manager->HostAddCommandTab(document_type, title, tab.put());
+    IgnoreResult(command_manager->HostAddCommandTab(document_type, title, tab.put()), kOutParameterIsTheAnswer);
     if (!tab) return;
 
     for (long index : {publish_index, tutorial_index, about_index}) {
         ComPtr<IHostCommandTabBox> box;
-        tab->HostAddCommandTabBox(box.put());
+        IgnoreResult(tab->HostAddCommandTabBox(box.put()), kOutParameterIsTheAnswer);
         long command_id = 0;
-        group->HostGetCommandId(index, &command_id);
+        TraceIfFailed(group->HostGetCommandId(index, &command_id), L"HostGetCommandId");
         if (!box) continue;
         const UniqueVariant ids = BuildLongArrayVariant(command_id);
         const UniqueVariant display = BuildLongArrayVariant(kTextDisplayType);
         VARIANT_BOOL added = VARIANT_FALSE;
-        box->HostAddCommandsToTabBox(1, *ids.get(), *display.get(), &added);
+        TraceIfFailed(box->HostAddCommandsToTabBox(1, *ids.get(), *display.get(), &added), L"HostAddCommandsToTabBox");
     }
 }
 
@@ -165,7 +174,7 @@ void CommandSet::Unregister(IHostCommandManager* command_manager) {
     }
     if (command_manager) {
         VARIANT_BOOL removed = VARIANT_FALSE;
-        command_manager->HostRemoveCommandGroup(kGroupUserId, &removed);
+        TraceIfFailed(command_manager->HostRemoveCommandGroup(kGroupUserId, &removed), L"HostRemoveCommandGroup");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "bridge/DispatchByName.h"
 
 #include "com/ExcepInfo.h"
+#include "com/ResultPolicy.h"
 
 #include <algorithm>
 #include <vector>
@@ -26,7 +27,8 @@ HRESULT InvokeMethod(IDispatch* object, DISPID id, std::span<VARIANT> arguments,
                                       exception.put(), &bad_argument);
     if (hr != DISP_E_EXCEPTION) return hr;
     EXCEPINFO& info = exception.get_mutable();
-    if (info.pfnDeferredFillIn) (void)info.pfnDeferredFillIn(&info);
+    if (info.pfnDeferredFillIn)
+        IgnoreResult(info.pfnDeferredFillIn(&info), "an scode left unfilled returns DISP_E_EXCEPTION below");
     return FAILED(info.scode) ? info.scode : hr;
 }
 

@@ -1,5 +1,6 @@
 #include "bridge/RegistryValues.h"
 
+#include "com/ResultPolicy.h"
 #include "com/UniqueAny.h"
 #include "support/DiagnosticLog.h"
 
@@ -20,7 +21,7 @@ constexpr int kReadAttempts = 4;
 // An empty key name opens the root itself, and a predefined root must never be closed.
 void CloseKey(UniqueHkey& key, HKEY root) noexcept {
     if (key.get() == root)
-        (void)key.release();
+        IgnoreResult(key.release(), "the root stays open for the process");
     else
         key.reset();
 }

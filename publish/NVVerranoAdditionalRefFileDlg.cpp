@@ -1,6 +1,7 @@
 #include "publish/NVVerranoAdditionalRefFileDlg.h"
 
 #include "publish/NVFileDialog.h"
+#include "com/ResultPolicy.h"
 #include "support/FileTime.h"
 #include "support/Help.h"
 #include "support/NVFileAndFolderUtilities.h"
@@ -90,7 +91,7 @@ bool NVVerranoAdditionalRefFileDlg::OnCommand(int id) {
         case IDOK: Accept(); return true;
         case IDC_REF_HELP: {
             VARIANT_BOOL handled = VARIANT_FALSE;
-            (void)OpenHelp(&handled);
+            IgnoreResult(OpenHelp(&handled), "always S_OK; a missing help file shows nothing");
             return true;
         }
         case IDCANCEL: ::EndDialog(dialog_, IDCANCEL); return true;
@@ -117,7 +118,8 @@ void NVVerranoAdditionalRefFileDlg::Browse() {
 void NVVerranoAdditionalRefFileDlg::Accept() {
     // The stored path is tested: the one the dialog opened with or the one last browsed to.
     if (!FileExists(fields_.FilePath)) {
-        (void)NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(IDS_REF_FILE_MISSING);
+        IgnoreResult(NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(IDS_REF_FILE_MISSING),
+                     "a box with one button");
         return;
     }
     ControlsToFields();

@@ -5,6 +5,7 @@
 #include "bridge/DispatchByName.h"
 #include "bridge/TemplateSettings.h"
 #include "com/ComPtr.h"
+#include "com/ResultPolicy.h"
 #include "com/SehTranslator.h"
 #include "com/Strings.h"
 #include "com/Variant.h"
@@ -32,7 +33,7 @@ constexpr wchar_t kViewerFileName[] = L"TXVerrano.exe";
 
 void ClosePage(IHostPropertyManagerPage* page) {
     long result = 0;
-    if (page) (void)page->HostClosePage(1, &result);
+    if (page) IgnoreResult(page->HostClosePage(1, &result), "a page the host keeps open the user closes");
 }
 
 // The CAM application writes the package, the viewer opens it and the shell selects it, each
@@ -83,10 +84,12 @@ bool MakeReferenceEntries(TXDoc* document, const ReferenceFileList& files, std::
     for (const ReferanceFileParams& file : files) {
         ComPtr<IDispatch> dispatch;
         if (ComPtr<ITXVRRefFileParams> entry = CreateReferenceFileParams(document, dispatch)) {
-            (void)entry->CamRefFileSetOption(file.Option == 1 ? VARIANT_TRUE : VARIANT_FALSE);
-            (void)entry->CamRefFileSetText(MakeBstr(file.Text).get());
-            (void)entry->CamRefFileSetPath(MakeBstr(file.FilePath).get());
-            (void)entry->CamRefFileSetFileTime(MakeBstr(file.FileTime).get());
+            // An entry that refused a value still goes out: the CAM application judges the package.
+            TraceIfFailed(entry->CamRefFileSetOption(file.Option == 1 ? VARIANT_TRUE : VARIANT_FALSE),
+                          L"CamRefFileSetOption");
+            TraceIfFailed(entry->CamRefFileSetText(MakeBstr(file.Text).get()), L"CamRefFileSetText");
+            TraceIfFailed(entry->CamRefFileSetPath(MakeBstr(file.FilePath).get()), L"CamRefFileSetPath");
+            TraceIfFailed(entry->CamRefFileSetFileTime(MakeBstr(file.FileTime).get()), L"CamRefFileSetFileTime");
         }
         if (!dispatch) return false;
         if (ComPtr<IDispatch> element = dispatch.try_query<IDispatch>()) entries.push_back(std::move(element));
@@ -172,7 +175,8 @@ bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& conte
     }
     // The package would carry the old copy of itself.
     if (const ReferanceFileParams* itself = ReferenceFileAt(context.reference_files, path)) {
-        (void)NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(IDS_ERR_REFERENCE_IS_OUTPUT, {itself->FilePath});
+        NVMessageBox box(MessageBoxKind::Error);
+        IgnoreResult(box.ShowMessageBoxById(IDS_ERR_REFERENCE_IS_OUTPUT, {itself->FilePath}), "a box with one button");
         return false;
     }
     const bool exists = FileExists(path);
@@ -263,7 +267,7 @@ void ShowPublishError(long error_code) {
     std::wstring text = LoadResourceString(id);
     // A library that lacks a code's text still says that the publish failed.
     if (text.empty()) text = LoadResourceString(IDS_ERR_PUBLISH_FAILED);
-    (void)NVMessageBox(MessageBoxKind::Error).ShowMessageBox(text);
+    IgnoreResult(NVMessageBox(MessageBoxKind::Error).ShowMessageBox(text), "a box with one button");
 }
 
 void OfferToOpenResult(IHostPropertyManagerPage* page, CamYear cam_version, const std::wstring& output_path) {
@@ -278,14 +282,16 @@ void OfferToOpenResult(IHostPropertyManagerPage* page, CamYear cam_version, cons
             box.SetButtonTexts(LoadResourceString(IDS_BTN_OPEN_IN_VIEWER), LoadResourceString(IDS_BTN_SHOW_IN_FOLDER),
                                LoadResourceString(IDS_BTN_CLOSE));
             const int answer = box.ShowMessageBoxById(IDS_ASK_OPEN_RESULT, {output_path});
-            if (answer == IDYES) (void)ui::ShellStartProgram(viewer, L"\"" + output_path + L"\"");
+            if (answer == IDYES)
+                IgnoreResult(ui::ShellStartProgram(viewer, L"\"" + output_path + L"\""),
+                             "the package is written either way");
             return answer == IDNO;
         }
         NVMessageBox box(MessageBoxKind::InformationYesNo);
         box.SetButtonTexts(LoadResourceString(IDS_BTN_SHOW_IN_FOLDER), LoadResourceString(IDS_BTN_CLOSE));
         return box.ShowMessageBoxById(IDS_ASK_OPEN_RESULT, {output_path}) == IDYES;
     }();
-    if (show_folder) (void)ui::ShellShowInFolder(output_path);
+    if (show_folder) IgnoreResult(ui::ShellShowInFolder(output_path), "the package is written either way");
     ClosePage(page);
 }
 

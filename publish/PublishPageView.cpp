@@ -1,5 +1,6 @@
 #include "publish/PublishPageView.h"
 
+#include "com/ResultPolicy.h"
 #include "com/Strings.h"
 #include "support/ResourceLibraryScope.h"
 #include "ResourceIds.h"
@@ -44,16 +45,18 @@ ComPtr<IDispatch> AsKind(IDispatch* item, Kind kind) {
 }
 
 // The host lays the page out itself and draws a control it was not told where to put where it
-// likes: a refused placement leaves a page that works, so these results are not looked at.
+// likes: a refused placement leaves a page that works, so a refusal is only traced.
 void Place(IDispatch* item, const Row& row) {
     const page::Placement& place = row.placement;
     auto* control = static_cast<IHostPageControl*>(item);
-    if (place.left) (void)control->HostSetControlLeft(*place.left);
-    if (place.top) (void)control->HostSetControlTop(*place.top);
-    if (place.width) (void)control->HostSetControlWidth(*place.width);
+    if (place.left) TraceIfFailed(control->HostSetControlLeft(*place.left), L"HostSetControlLeft");
+    if (place.top) TraceIfFailed(control->HostSetControlTop(*place.top), L"HostSetControlTop");
+    if (place.width) TraceIfFailed(control->HostSetControlWidth(*place.width), L"HostSetControlWidth");
     if (place.list_height && row.kind == Kind::Listbox)
-        (void)static_cast<IHostPageListbox*>(item)->HostSetListboxHeight(*place.list_height);
-    if (place.integer_option) (void)control->HostSetControlIntegerOption(*place.integer_option);
+        TraceIfFailed(static_cast<IHostPageListbox*>(item)->HostSetListboxHeight(*place.list_height),
+                      L"HostSetListboxHeight");
+    if (place.integer_option)
+        TraceIfFailed(control->HostSetControlIntegerOption(*place.integer_option), L"HostSetControlIntegerOption");
 }
 
 // A button without images still works: it shows its caption, and its tip says what it does. A
@@ -61,9 +64,10 @@ void Place(IDispatch* item, const Row& row) {
 void SetImages(IHostPageBitmapButton* button, IBitmapHandler* bitmaps, UINT bitmap) {
     if (!button || !bitmaps) return;
     UniqueBstr file;
-    (void)bitmaps->CreateBitmapFileFromResource(bitmap, file.put());
+    TraceIfFailed(bitmaps->CreateBitmapFileFromResource(bitmap, file.put()), L"CreateBitmapFileFromResource");
     VARIANT_BOOL accepted = VARIANT_FALSE;
-    (void)button->HostSetBitmapButtonImages(file.get(), file.get(), file.get(), &accepted);
+    TraceIfFailed(button->HostSetBitmapButtonImages(file.get(), file.get(), file.get(), &accepted),
+                  L"HostSetBitmapButtonImages");
 }
 
 }  // namespace
@@ -77,7 +81,9 @@ std::wstring TextboxText(IHostPageTextbox* box) {
 bool PublishPageView::CreatePage(ISldWorks* host, IPMPageHandler* handler) {
     UniqueBstr title = MakeBstr(LoadResourceString(IDS_TITLE));
     long error_code = 0;  // the host's reason when it makes no page; only the page itself counts
-    (void)host->HostCreatePropertyManagerPage(title.get(), page::kPageOptions, handler, &error_code, page_.put());
+    TraceIfFailed(
+        host->HostCreatePropertyManagerPage(title.get(), page::kPageOptions, handler, &error_code, page_.put()),
+        L"HostCreatePropertyManagerPage");
     return bool(page_);
 }
 
@@ -122,16 +128,19 @@ ComPtr<IDispatch> PublishPageView::AddItem(const Row& row) const {
 
 void PublishPageView::SetText(page::Role role, const std::wstring& text) const {
     // The host shows what it holds; a text it refused is not one this page can do more about.
-    if (IHostPageTextbox* box = Textbox(role)) (void)box->HostSetTextboxText(MakeBstr(text).get());
+    if (IHostPageTextbox* box = Textbox(role))
+        TraceIfFailed(box->HostSetTextboxText(MakeBstr(text).get()), L"HostSetTextboxText");
 }
 
 void PublishPageView::SetCaption(page::Role role, const std::wstring& text) const {
-    if (IHostPageLabel* label = Label(role)) (void)label->HostSetLabelCaption(MakeBstr(text).get());
+    if (IHostPageLabel* label = Label(role))
+        TraceIfFailed(label->HostSetLabelCaption(MakeBstr(text).get()), L"HostSetLabelCaption");
 }
 
 void PublishPageView::SetChecked(page::Role role, VARIANT_BOOL checked) const {
     // The choice the publish uses is the add-in's own, kept apart from the box's state.
-    if (IHostPageCheckbox* box = Checkbox(role)) (void)box->HostSetCheckboxState(checked);
+    if (IHostPageCheckbox* box = Checkbox(role))
+        TraceIfFailed(box->HostSetCheckboxState(checked), L"HostSetCheckboxState");
 }
 
 // Each answer must name fewer items than the one before, so a host that answers oddly cannot
@@ -150,20 +159,20 @@ void PublishPageView::EmptyList(page::Role role) const {
 void PublishPageView::OperationWithZero() const {
     // The host's own bookkeeping before the page is shown; the page works whatever it answers.
     long ignored = 0;
-    if (page_) (void)page_->HostPageOperationWithZero(0, &ignored);
+    if (page_) IgnoreResult(page_->HostPageOperationWithZero(0, &ignored), "bookkeeping the page does not depend on");
 }
 
 void PublishPageView::Show() const {
     // A page the host does not show leaves nothing for the add-in to do: the user runs the
     // command again.
     long shown = 0;
-    if (page_) (void)page_->HostShowPage(&shown);
+    if (page_) TraceIfFailed(page_->HostShowPage(&shown), L"HostShowPage");
 }
 
 void PublishPageView::Close(long reason) const {
     // Closing is the host's business from here on; a page it keeps open the user closes.
     long closed = 0;
-    if (page_) (void)page_->HostClosePage(reason, &closed);
+    if (page_) IgnoreResult(page_->HostClosePage(reason, &closed), "a page the host keeps open the user closes");
 }
 
 void PublishPageView::Release() noexcept {

@@ -1,6 +1,7 @@
 #include "publish/ReferenceFileCommands.h"
 
 #include "publish/NVVerranoAdditionalRefFileDlg.h"
+#include "com/ResultPolicy.h"
 #include "com/Strings.h"
 #include "com/Variant.h"
 #include "support/ResourceLibraryScope.h"
@@ -18,7 +19,7 @@ long SelectedEntry(const ReferenceFileList& files, IHostPageListbox* list) {
 
 void DeleteItem(IHostPageListbox* list, long index) {
     long left = 0;
-    (void)list->HostListboxDeleteItem(index, &left);
+    TraceIfFailed(list->HostListboxDeleteItem(index, &left), L"HostListboxDeleteItem");
 }
 
 }  // namespace
@@ -36,7 +37,7 @@ void AddReferenceFile(ReferenceFileList& files, IHostPageListbox* list) {
     V_VT(item.get()) = VT_BSTR;
     V_BSTR(item.get()) = MakeBstr(entry.FilePath).release();
     VARIANT_BOOL added = VARIANT_FALSE;
-    (void)list->HostListboxAddItems(*item.get(), &added);
+    TraceIfFailed(list->HostListboxAddItems(*item.get(), &added), L"HostListboxAddItems");
     files.push_back(std::move(entry));
 }
 
@@ -55,7 +56,8 @@ void EditReferenceFile(ReferenceFileList& files, IHostPageListbox* list) {
     // Accepted or not, the item is put back in its place with the entry's path.
     DeleteItem(list, index);
     long inserted_at = 0;
-    (void)list->HostListboxInsertItem(index, MakeBstr(entry.FilePath).get(), &inserted_at);
+    TraceIfFailed(list->HostListboxInsertItem(index, MakeBstr(entry.FilePath).get(), &inserted_at),
+                  L"HostListboxInsertItem");
 }
 
 void RemoveReferenceFile(ReferenceFileList& files, IHostPageListbox* list) {

@@ -1,5 +1,6 @@
 #include "support/AboutDlg.h"
 
+#include "com/ResultPolicy.h"
 #include "support/CamRelease.h"
 #include "support/NVMessageBox.h"
 #include "support/ResourceLibraryScope.h"
@@ -63,7 +64,10 @@ void ShowAboutDialog() {
     AboutDlg dialog(ui::ApplicationMainWindow());
     // The template lives only in the language library: without a usable one the command would
     // otherwise do nothing at all.
-    if (dialog.DoModal() == -1) NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(IDS_ERR_BROKEN_INSTALL);
+    if (dialog.DoModal() == -1) {
+        NVMessageBox box(MessageBoxKind::Error);
+        IgnoreResult(box.ShowMessageBoxById(IDS_ERR_BROKEN_INSTALL), "a box with one button");
+    }
 }
 
 std::wstring FormatBuildDate(const char* date) {
@@ -71,7 +75,7 @@ std::wstring FormatBuildDate(const char* date) {
     char month_field[4] = {};
     int day = 0;
     int year = 0;
-    (void)std::sscanf(date, "%3s %2d %4d", month_field, &day, &year);
+    IgnoreResult(std::sscanf(date, "%3s %2d %4d", month_field, &day, &year), "fields it cannot read stay 0");
     const std::string month(date, strnlen(date, 3));
 
     wchar_t text[64];

@@ -1,5 +1,6 @@
 #include "support/NVMessageBox.h"
 
+#include "com/ResultPolicy.h"
 #include "support/ResourceLibraryScope.h"
 #include "support/MessageFormat.h"
 #include "ui/MainWindow.h"
@@ -58,8 +59,8 @@ LRESULT CALLBACK RenameButtonsHook(int code, WPARAM wparam, LPARAM lparam) noexc
         SetCaption(box, IDNO, captions.no);
         if (captions.renaming == NVMessageBox::Renaming::YesNoCancel) SetCaption(box, IDCANCEL, captions.cancel);
     }
-    // The hook's own answer is always "let it through"; what the next hook says changes nothing.
-    (void)::CallNextHookEx(g_renaming.hook, code, wparam, lparam);
+    IgnoreResult(::CallNextHookEx(g_renaming.hook, code, wparam, lparam),
+                 "the hook's own answer is always \"let it through\"");
     return 0;
 }
 

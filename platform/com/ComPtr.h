@@ -2,6 +2,8 @@
 // Owning COM interface pointer. A raw interface pointer elsewhere in the code means "borrowed".
 // The verbs are exact on purpose: attach() adopts a reference without AddRef, put() releases
 // and hands out the slot for an out parameter, detach() gives the reference away.
+#include "com/ResultPolicy.h"
+
 #include <unknwn.h>
 #include <cstddef>
 #include <utility>
@@ -74,7 +76,7 @@ public:
     template <class U>
     ComPtr<U> try_query() const noexcept {
         ComPtr<U> out;
-        if (p_) (void)p_->QueryInterface(__uuidof(U), out.put_void());
+        if (p_) IgnoreResult(p_->QueryInterface(__uuidof(U), out.put_void()), "the pointer left empty says it");
         return out;
     }
     HRESULT query(REFIID iid, void** out) const noexcept {

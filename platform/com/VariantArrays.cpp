@@ -1,5 +1,6 @@
 #include "com/VariantArrays.h"
 
+#include "com/ResultPolicy.h"
 #include "com/UniqueAny.h"
 
 #include <oleauto.h>
@@ -30,7 +31,7 @@ UniqueVariant BuildStringArrayVariant(const std::vector<std::wstring>& list) {
         elements[i] = ::SysAllocStringLen(list[i].data(), static_cast<UINT>(list[i].size()));
         if (!elements[i]) complete = false;
     }
-    ::SafeArrayUnaccessData(array.get());
+    IgnoreResult(::SafeArrayUnaccessData(array.get()), "an array this code locked once unlocks");
     if (!complete) return {};  // the array's destructor frees the copies made so far
     return Holding(VT_BSTR, std::move(array));
 }
@@ -53,7 +54,7 @@ UniqueVariant BuildDispatchArrayVariant(std::vector<ComPtr<IDispatch>>& list) {
     for (ComPtr<IDispatch>& entry : list) {
         if (entry) elements[next++] = entry.detach();
     }
-    ::SafeArrayUnaccessData(array.get());
+    IgnoreResult(::SafeArrayUnaccessData(array.get()), "an array this code locked once unlocks");
     list.clear();
     return Holding(VT_DISPATCH, std::move(array));
 }

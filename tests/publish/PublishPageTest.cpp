@@ -4,6 +4,7 @@
 #include "addin/CBitmapHandler.h"
 #include "com/Strings.h"
 #include "publish/CPMPageHandler.h"
+#include "sim/host/DebugOutputReader.h"
 #include "support/MessageFormat.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/support/JournalMatchers.h"
@@ -29,6 +30,8 @@ namespace vrp::test {
 namespace {
 
 using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 std::string FileBytes(const std::wstring& path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
@@ -130,6 +133,23 @@ TEST_F(PublishPage, AGroupTheHostRefusesLeavesOutItsControlsAndTheRestWorks) {
     EXPECT_EQ(Control(Role::OutputFile), nullptr);
     EXPECT_EQ(LabelText(Role::ControllerLabel), L"( Fanuc 0i.ctl )");
     EXPECT_EQ(Control(Role::ControllerCheck)->Checked(), true);
+}
+
+// Placements the host refuses leave a page that works; each refusal reaches the developer trace.
+TEST_F(PublishPage, RefusedPlacementsAreTracedAndThePageStillWorks) {
+    Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    StartCam();
+    host_.FailCall(L"HostSetControlLeft", E_ACCESSDENIED, 1);
+    host_.FailCall(L"HostSetListboxHeight", E_FAIL, 1);
+    sim::DebugOutputReader debugger;
+    Connect();
+    EXPECT_THAT(debugger.Take(), ElementsAre(L"VerranoPublisher: HostSetControlLeft failed (0x80070005)",
+                                             L"VerranoPublisher: HostSetListboxHeight failed (0x80004005)"));
+
+    ASSERT_EQ(Publish(), 1);
+    EXPECT_TRUE(Page()->Shown());
+    EXPECT_EQ(LabelText(Role::ControllerLabel), L"( Fanuc 0i.ctl )");
+    EXPECT_THAT(debugger.Take(), IsEmpty()) << "the normal road sends nothing";
 }
 
 TEST_F(PublishPage, DefaultOutputPathFromTheDocumentAndTheMachine) {
