@@ -155,7 +155,7 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
         if (FAILED(hr)) return hr;
         // A query that fails leaves the yes in place: the user is asked rather than not.
         VARIANT_BOOL state = VARIANT_TRUE;
-        document->HostQueryActiveDocumentState(&state);
+        IgnoreResult(document->HostQueryActiveDocumentState(&state), kOutParameterIsTheAnswer);
         if (state != VARIANT_FALSE &&
             NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_DOCUMENT_STATE) == IDNO)
             return S_OK;

@@ -4,6 +4,7 @@
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/DispatchByName.h"
+#include "com/ResultPolicy.h"
 #include "com/SehTranslator.h"
 #include "com/Strings.h"
 #include "com/Variant.h"
@@ -56,7 +57,7 @@ ComPtr<ITXMachineIdentity> MachineFacet(ITXMachine* machine, long type) {
                      : type == kTurnMachine     ? &__uuidof(ITXTurnMachine)
                      : type == kMillTurnMachine ? &__uuidof(ITXMillTurnMachine)
                                                 : nullptr;
-    if (iid) (void)machine->QueryInterface(*iid, facet.put_void());
+    if (iid) IgnoreResult(machine->QueryInterface(*iid, facet.put_void()), "a machine without the facet answers null");
     return facet;
 }
 

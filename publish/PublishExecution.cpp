@@ -216,7 +216,8 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
             if (!Guarded([&] { return FindDispatchId(document.get(), L"PublishVerranoFileRef", id); })) {
                 // An older CAM application: the package goes out without the reference files.
                 if (!reference_files.empty())
-                    (void)NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(IDS_REF_FILES_UNSUPPORTED);
+                    IgnoreResult(NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(IDS_REF_FILES_UNSUPPORTED),
+                                 "a box with one button");
                 WaitCursor wait;
                 call.status = Guarded([&] {
                     return document->CamPublishVerranoFile(path.get(), include_cam_data, controller_flag,
