@@ -1,7 +1,6 @@
 #pragma once
 // What a host or CAM call's result means to its caller, said by name where the call is made.
-// Each result goes through one of these:
-//   - the caller hands the failure on:   if (FailedAndTraced(hr, L"Call")) return hr;
+// Each result is either looked at by its caller, or goes through one of these:
 //   - the caller goes on either way:     TraceIfFailed(call(...), L"Call");
 //   - nothing in it matters:             IgnoreResult(call(...), "why");
 // A trace goes to the debugger output only, and only for a failure: the diagnostic log's lines are
@@ -17,13 +16,6 @@ void TraceFailure(std::wstring_view call, HRESULT hr) noexcept;
 
 inline void TraceIfFailed(HRESULT hr, std::wstring_view call) noexcept {
     if (FAILED(hr)) TraceFailure(call, hr);
-}
-
-// True for a failure, which is traced; the caller returns it.
-[[nodiscard]] inline bool FailedAndTraced(HRESULT hr, std::wstring_view call) noexcept {
-    if (SUCCEEDED(hr)) return false;
-    TraceFailure(call, hr);
-    return true;
 }
 
 // For a result (an HRESULT, a button, a count) the caller has no use for; `why` says why at the

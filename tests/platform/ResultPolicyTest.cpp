@@ -16,7 +16,6 @@ TEST(ResultPolicy, SuccessesPassSilently) {
     sim::DebugOutputReader debugger;
     for (HRESULT hr : {S_OK, S_FALSE}) {
         TraceIfFailed(hr, L"HostShowPage");
-        EXPECT_FALSE(FailedAndTraced(hr, L"HostShowPage"));
         IgnoreResult(hr, "a success");
     }
     EXPECT_THAT(debugger.Take(), IsEmpty());
@@ -25,7 +24,7 @@ TEST(ResultPolicy, SuccessesPassSilently) {
 TEST(ResultPolicy, FailuresAreTracedWithTheCallAndItsCode) {
     sim::DebugOutputReader debugger;
     TraceIfFailed(E_ACCESSDENIED, L"HostSetControlLeft");
-    EXPECT_TRUE(FailedAndTraced(RPC_E_DISCONNECTED, L"CamRefFileSetPath"));
+    TraceIfFailed(RPC_E_DISCONNECTED, L"CamRefFileSetPath");
     EXPECT_THAT(debugger.Take(), ElementsAre(L"VerranoPublisher: HostSetControlLeft failed (0x80070005)",
                                              L"VerranoPublisher: CamRefFileSetPath failed (0x80010108)"));
 }
