@@ -47,14 +47,14 @@ DWORD CamCallScope::SetPatienceForTesting(DWORD milliseconds) noexcept {
     return before;
 }
 
-CamAttempt::CamAttempt() noexcept {
+CamAttempt::CamAttempt() noexcept : enclosing_gave_up_(g_gave_up) {
     ++g_attempts;
     g_gave_up = false;
 }
 
 CamAttempt::~CamAttempt() {
     --g_attempts;
-    g_gave_up = false;
+    g_gave_up = enclosing_gave_up_;
 }
 
 }  // namespace vrp

@@ -40,12 +40,17 @@ private:
 
 // One attempt of the user: the CAM application may be waited for again, whatever an earlier
 // attempt gave up on.
+// An attempt started from inside another (a command run from one of its boxes) gives the
+// enclosing attempt's answer back when it ends.
 class CamAttempt {
 public:
     CamAttempt() noexcept;
     ~CamAttempt();
     CamAttempt(const CamAttempt&) = delete;
     CamAttempt& operator=(const CamAttempt&) = delete;
+
+private:
+    bool enclosing_gave_up_;
 };
 
 }  // namespace vrp
