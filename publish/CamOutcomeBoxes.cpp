@@ -6,7 +6,6 @@
 #include "publish/CamCallsWithUser.h"
 #include "support/ErrorBox.h"
 #include "support/NVMessageBox.h"
-#include "support/ResourceLibraryScope.h"
 #include "ResourceIds.h"
 
 #include <utility>
@@ -15,7 +14,7 @@ namespace vrp {
 namespace {
 
 bool AskUserToUseEdition(UINT question_id) {
-    return NVMessageBox(MessageBoxKind::InformationYesNo).ShowMessageBox(LoadResourceString(question_id)) == IDYES;
+    return NVMessageBox(MessageBoxKind::InformationYesNo).ShowMessageBoxById(question_id) == IDYES;
 }
 
 }  // namespace
@@ -23,7 +22,7 @@ bool AskUserToUseEdition(UINT question_id) {
 CamSession ConnectToCamApplication() {
     CamConnection connection = ConnectCamApplication(AskUserToUseEdition);
     if (connection.outcome == CamConnection::Outcome::NoCamApplication)
-        NVMessageBox(MessageBoxKind::Error).ShowMessageBox(LoadResourceString(IDS_ERR_NO_CAM));
+        ShowError(IDS_ERR_NO_CAM);
     return std::move(connection.session);
 }
 
@@ -41,7 +40,7 @@ bool CheckDocumentPublishable(ITXApp* application) {
 
 void ReportCamServerFailure(HRESULT hr) {
     LogCamServerFailure(hr);
-    NVMessageBox(MessageBoxKind::Error).ShowMessageBox(LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING));
+    ShowError(IDS_ERR_CAM_NOT_RESPONDING);
 }
 
 }  // namespace vrp
