@@ -22,10 +22,11 @@ std::wstring ControlText(HWND dialog, int id) {
 
 bool IsChecked(HWND dialog, int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
+// The radio button that is on, by its caption.
 std::wstring RadioText(HWND dialog) {
-    return IsChecked(dialog, IDC_REF_OPTION_0)   ? L"295"
-           : IsChecked(dialog, IDC_REF_OPTION_1) ? L"296"
-                                                 : L"none";
+    for (int id : {IDC_REF_OPTION_0, IDC_REF_OPTION_1})
+        if (IsChecked(dialog, id)) return L"\"" + Caption(::GetDlgItem(dialog, id)) + L"\"";
+    return L"none";
 }
 
 // The reference dialog's fields as the user sees them.
@@ -206,7 +207,8 @@ void DialogAnswerer::FillReference(Tracked& dialog) {
     const ReferenceDialogAnswer& answer = dialog.state.reference;
     if (answer.option) ClickRadio(dialog.window, *answer.option == 0 ? IDC_REF_OPTION_0 : IDC_REF_OPTION_1);
     if (answer.text) ::SetDlgItemTextW(dialog.window, IDC_REF_TEXT, answer.text->c_str());
-    Say(L"    " + ReferenceFields(dialog.window) + (answer.accept ? L" -> Accept (293)" : L" -> Cancel"));
+    Say(L"    " + ReferenceFields(dialog.window) + L" -> " +
+        ButtonCaption(dialog.window, answer.accept ? IDC_REF_ACCEPT : IDCANCEL));
     dialog.state.stage = Stage::Closing;
     Press(dialog.window, answer.accept ? IDC_REF_ACCEPT : IDCANCEL);
 }

@@ -11,6 +11,47 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
+std::wstring WithoutAccelerators(const std::wstring& text) {
+    std::wstring read;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size()) ++i;
+        read += text[i];
+    }
+    return read;
+}
+
+std::wstring Caption(HWND control) {
+    const std::wstring class_name = ClassOf(control);
+    const LONG style = ::GetWindowLongW(control, GWL_STYLE);
+    const bool marks = ::_wcsicmp(class_name.c_str(), L"Button") == 0 ||
+                       (::_wcsicmp(class_name.c_str(), L"Static") == 0 && !(style & SS_NOPREFIX));
+    return marks ? WithoutAccelerators(WindowText(control)) : WindowText(control);
+}
+
+std::wstring ButtonCaption(HWND box, int id) {
+    HWND button = ::GetDlgItem(box, id);
+    const std::wstring caption = button ? Caption(button) : std::wstring();
+    return caption.empty() ? ButtonName(id) : caption;
+}
+
+std::wstring CheckableState(HWND control) {
+    if (::_wcsicmp(ClassOf(control).c_str(), L"Button") != 0) return {};
+    const LONG type = ::GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+    const wchar_t* kind = nullptr;
+    switch (type) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE: kind = L"check"; break;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: kind = L"radio"; break;
+    default: return {};
+    }
+    const LRESULT state = ::SendMessageW(control, BM_GETCHECK, 0, 0);
+    const wchar_t* shown = state == BST_CHECKED ? L"on" : state == BST_INDETERMINATE ? L"mixed" : L"off";
+    return std::wstring(kind) + L" \"" + Caption(control) + L"\" " + shown;
+}
+
 std::wstring ClassOf(HWND window) {
     wchar_t name[256] = {};
     ::GetClassNameW(window, name, 256);

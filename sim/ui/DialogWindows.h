@@ -8,6 +8,16 @@ namespace vrp::sim {
 
 std::wstring WindowText(HWND window);
 std::wstring ClassOf(HWND window);
+// A control's text as the user reads it: a button's or label's without the accelerator marks
+// ("&Help" reads "Help", "&&" one "&"), any other as it stands.
+std::wstring Caption(HWND control);
+std::wstring WithoutAccelerators(const std::wstring& text);
+// What the user reads on a button of the box: its caption, or for an id the box has no button
+// of (Escape's Cancel) the id's name.
+std::wstring ButtonCaption(HWND box, int id);
+// How a check box or radio button reads: check "Caption" on / radio "Caption" off; for any other
+// control empty.
+std::wstring CheckableState(HWND control);
 
 // A top-level dialog or message box made by this thread; style as it is or is being made with.
 bool IsOwnTopLevelDialog(HWND window, LONG style);

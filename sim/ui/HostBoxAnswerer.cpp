@@ -1,8 +1,11 @@
 #include "sim/ui/HostBoxAnswerer.h"
 
 #include "com/UniqueAny.h"
+#include "sim/ui/BoxSnapshot.h"
 #include "sim/ui/DialogClaim.h"
 #include "sim/ui/DialogWindows.h"
+
+#include <cwchar>
 
 namespace vrp::sim {
 namespace {
@@ -23,14 +26,30 @@ bool Matches(const std::wstring& box_text, const std::wstring& known) {
 
 bool IsOwnBox(HWND window) { return IsOwnTopLevelDialog(window, ::GetWindowLongW(window, GWL_STYLE)); }
 
-// What a user reads on a dialog: the texts of its controls in tab order, buttons included.
+bool IsPushButton(HWND control) {
+    const LONG type = ::GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+    return ::_wcsicmp(ClassOf(control).c_str(), L"Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+}
+
+// What a user reads on a dialog: the texts of its controls in tab order, a check box or radio
+// button with its state; its push buttons are listed with the box's buttons.
 std::wstring DialogTexts(HWND dialog) {
     std::wstring texts = L"(dialog)";
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        const std::wstring text = WindowText(child);
+        if (IsPushButton(child)) continue;
+        std::wstring text = CheckableState(child);
+        if (text.empty()) text = Caption(child);
         if (!text.empty()) texts += L" [" + text + L"]";
     }
     return texts;
+}
+
+// The push buttons the user sees, in tab order, by the captions they show then.
+std::wstring ButtonCaptions(HWND box) {
+    std::wstring captions;
+    for (const BoxButton& button : Snapshot(box).buttons)
+        captions += (captions.empty() ? L"" : L" | ") + WithoutAccelerators(button.caption);
+    return L"[" + captions + L"]";
 }
 
 }  // namespace
@@ -101,7 +120,9 @@ void HostBoxAnswerer::Answer(HWND box) {
         ++refusals_;
         if (print_) print_(L"  box \"" + title + L"\" has no " + refused + L" button: the scenario's answer is refused");
     }
-    if (print_) print_(L"  box \"" + title + L"\": " + text + L" -> " + ButtonName(button));
+    // The captions as the box shows them: the code that opened it may have renamed its buttons.
+    if (print_)
+        print_(L"  box \"" + title + L"\": " + text + L" " + ButtonCaptions(box) + L" -> " + ButtonCaption(box, button));
     // Posted: the box may still be being activated; its own message loop presses the button.
     PostClick(box, button);
 }

@@ -3,7 +3,11 @@
 // scenario says, so a sandbox run never waits for a user. A box whose text is one of the language
 // library's strings named in the scenario gets that answer; any other box or dialog gets the
 // scenario's default, else its own default button, else the most cautious button it has (Cancel,
-// No, OK). Each box is reported through the print function: title, text and the button pressed.
+// No, OK). Each box is reported through the print function as the user saw it, on one line:
+//   box "<title>": <text> [<button> | <button> ...] -> <button pressed>
+// the buttons by the captions they showed (after any renaming by the code that opened the box),
+// a dialog's text as its controls' texts in tab order, check boxes and radio buttons with their
+// state (check "Caption" on).
 //
 // Boxes are answered when they are activated, and by a thread timer that looks for boxes that came
 // up without being activated. Only a button the box has (visible and enabled) is ever pressed:

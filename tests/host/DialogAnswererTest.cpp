@@ -121,7 +121,7 @@ TEST_F(DialogAnswererTest, FillsTheReferenceDialogBrowsingForItsFile) {
     EXPECT_EQ(file, state.file) << "chosen in the file dialog its browse button opened";
     EXPECT_EQ(0, state.option) << "the radio button was clicked, not only ticked";
     EXPECT_EQ(L"Clamp left", state.text);
-    EXPECT_TRUE(LinesSay("option 295, text \"Clamp left\" -> Accept (293)"));
+    EXPECT_TRUE(LinesSay("option \"Reference only\", text \"Clamp left\" -> OK")) << "by the captions shown";
 }
 
 TEST_F(DialogAnswererTest, CancelsWhatTheScenarioCancelsOrDidNotAnswer) {
@@ -187,6 +187,35 @@ TEST_F(DialogAnswererTest, AnswersNoDialogAskedForAreProblems) {
     EXPECT_THAT(dialogs_.Done(), ElementsAre(HasSubstr(L"file dialog answer(s) not used"),
                                              HasSubstr(L"reference-file dialog answer(s) not used")));
     EXPECT_THAT(dialogs_.Done(), IsEmpty()) << "told once";
+}
+
+INT_PTR CALLBACK PlainReferenceProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        ::CheckDlgButton(dialog, IDC_REF_OPTION_1, BST_CHECKED);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && (LOWORD(wparam) == IDCANCEL || LOWORD(wparam) == IDC_REF_ACCEPT)) {
+        ::EndDialog(dialog, LOWORD(wparam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// A dialog the box answerer answers reads as its controls do: labels and captions without their
+// accelerator marks, radio buttons by caption and state, its push buttons as the box's buttons.
+TEST(HostBoxAnswerer, ReportsADialogsControlsByTheirCaptions) {
+    UniqueHmodule library(::LoadLibraryExW((ScratchAddinFolder::ProgramFolder() + L"lang\\english\\VRPRes.dll").c_str(),
+                                           nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    ASSERT_TRUE(library);
+    std::vector<std::wstring> lines;
+    sim::HostBoxAnswerer answerer({}, IDCANCEL, L"", [&](const std::wstring& line) { lines.push_back(line); });
+    EXPECT_EQ(IDCANCEL, ::DialogBoxParamW(library.get(), MAKEINTRESOURCEW(IDD_REFERENCE_FILE), nullptr,
+                                          &PlainReferenceProc, 0));
+    ASSERT_EQ(1u, lines.size());
+    for (const wchar_t* part : {L"box \"Reference file\": (dialog) [File:]",
+                                L"[radio \"Reference only\" off] [radio \"Include the file in the package\" on]",
+                                L"[Description:]", L"[... | OK | Cancel | Help] -> Cancel"})
+        EXPECT_THAT(lines[0], HasSubstr(part));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vrp::test {
@@ -44,7 +45,17 @@ struct Behaviour {
     std::wstring box_text = L"Publish anyway?";
     UINT box_style = MB_YESNO;
     bool box_never_activated = false;  // the add-in's own hook keeps the box from activation
+    std::wstring yes_caption = {};     // put on the Yes button as the box is activated, as the add-in does
 };
+
+// Renames the Yes button of the box being activated, then lets the hooks after it hear of it.
+thread_local const std::wstring* t_yes_caption = nullptr;
+thread_local HHOOK t_rename_hook = nullptr;
+LRESULT CALLBACK RenameYes(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_ACTIVATE && t_yes_caption)
+        if (HWND yes = ::GetDlgItem(reinterpret_cast<HWND>(wparam), IDYES)) ::SetWindowTextW(yes, t_yes_caption->c_str());
+    return ::CallNextHookEx(t_rename_hook, code, wparam, lparam);
+}
 
 // Refuses the activation of every box of the thread, and so keeps it from the hooks after it.
 LRESULT CALLBACK RefuseActivation(int code, WPARAM wparam, LPARAM lparam) {
@@ -86,7 +97,13 @@ public:
             HHOOK refuse = behaviour_.box_never_activated
                                ? ::SetWindowsHookExW(WH_CBT, RefuseActivation, nullptr, ::GetCurrentThreadId())
                                : nullptr;
+            if (!behaviour_.yes_caption.empty()) {
+                t_yes_caption = &behaviour_.yes_caption;
+                t_rename_hook = ::SetWindowsHookExW(WH_CBT, RenameYes, nullptr, ::GetCurrentThreadId());
+            }
             log_.box_answer = ::MessageBoxW(nullptr, behaviour_.box_text.c_str(), L"Fake add-in", behaviour_.box_style);
+            if (t_rename_hook) ::UnhookWindowsHookEx(std::exchange(t_rename_hook, nullptr));
+            t_yes_caption = nullptr;
             if (refuse) ::UnhookWindowsHookEx(refuse);
         } else if (name == L"UI_TB_Broken") {
             exception->scode = E_NOTIMPL;
@@ -248,14 +265,32 @@ TEST(SandboxHost, AFailedConnectionIsReportedAndStillDisconnected) {
     EXPECT_TRUE(HasLine(run, L"DisconnectFromHost:"));
 }
 
-TEST(SandboxHost, BoxesAreAnsweredAsTheScenarioSays) {
-    HostScenario scenario;
-    scenario.commands = {L"Box"};
-    scenario.default_answer = IDNO;
-    const RunResult run = RunFake(scenario);
-    EXPECT_EQ(IDNO, run.log.box_answer);
-    EXPECT_TRUE(HasLine(run, L"box \"Fake add-in\": Publish anyway? -> No"));
-    EXPECT_TRUE(HasLine(run, L"1 box(es) answered"));
+// Reported as the user saw the box: its buttons by the captions they showed, after the code that
+// opened it renamed them, and the one pressed by its caption.
+TEST(SandboxHost, BoxesAreAnsweredAsTheScenarioSaysAndReportedAsTheUserSawThem) {
+    const struct {
+        const char* label;
+        int default_answer;
+        std::wstring yes_caption;
+        int pressed;
+        std::wstring line;
+    } cases[] = {
+        {"the system's captions", IDNO, L"", IDNO, L"box \"Fake add-in\": Publish anyway? [Yes | No] -> No"},
+        {"a renamed button pressed", IDYES, L"&Open in viewer", IDYES,
+         L"box \"Fake add-in\": Publish anyway? [Open in viewer | No] -> Open in viewer"},
+        {"a renamed button not pressed", IDNO, L"Open in viewer", IDNO,
+         L"box \"Fake add-in\": Publish anyway? [Open in viewer | No] -> No"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HostScenario scenario;
+        scenario.commands = {L"Box"};
+        scenario.default_answer = c.default_answer;
+        const RunResult run = RunFake(scenario, {.yes_caption = c.yes_caption});
+        EXPECT_EQ(c.pressed, run.log.box_answer);
+        EXPECT_THAT(run.lines, Contains(HasSubstr(c.line)));
+        EXPECT_TRUE(HasLine(run, L"1 box(es) answered"));
+    }
 }
 
 // A box kept from activation never reaches the answerer's hook: its timer finds it.
@@ -266,7 +301,7 @@ TEST(SandboxHost, ABoxThatIsNeverActivatedIsAnsweredToo) {
     const RunResult run = RunFake(scenario, {.box_never_activated = true});
     EXPECT_EQ(SandboxHost::kSucceeded, run.exit_code);
     EXPECT_EQ(IDNO, run.log.box_answer);
-    EXPECT_TRUE(HasLine(run, L"box \"Fake add-in\": Publish anyway? -> No"));
+    EXPECT_TRUE(HasLine(run, L"box \"Fake add-in\": Publish anyway? [Yes | No] -> No"));
 }
 
 std::wstring ProgramFolder() {
