@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace vrp::sim {
 namespace {
@@ -167,20 +168,19 @@ bool CamStandIn::CheckReleased() {
                    L" reference(s)");
         return false;
     }
-    JournalEntries journal = Journal();
-    if (journal.empty()) {
+    if (Journal().empty()) {
         print_(L"the CAM server was never started");
         return true;
     }
-    // The server writes its last line when its last object has gone, or when a call it hung
-    // in has ended it.
-    auto ended = [](const JournalEntries& lines) {
-        return lines.back().op == L"ServerExit" || lines.back().op == L"ServerHangExit";
-    };
-    for (DWORD waited = 0; !ended(journal) && waited < kServerEndMilliseconds; waited += 50) {
-        ::Sleep(50);
-        journal = Journal();
+    // Each connection had a server process of its own. A server ends when its last object has
+    // gone, when a call it hung in has ended it, or when it crashed: only one still running
+    // after that time is kept by the add-in.
+    if (!ServersEnded()) {
+        print_(L"leaked: the CAM server is still running: the add-in holds some of its objects");
+        return false;
     }
+    // How the last of them ended is the journal's last line.
+    const JournalEntries journal = Journal();
     const JournalEntry& last = journal.back();
     if (last.op == L"ServerHangExit") {
         // Its objects went with it; what the add-in held of them were proxies, released or not
@@ -188,9 +188,11 @@ bool CamStandIn::CheckReleased() {
         print_(L"the CAM server stopped answering and ended after its hang time: nothing of it is left running");
         return true;
     }
-    if (last.op != L"ServerExit") {
-        print_(L"leaked: the CAM server is still running: the add-in holds some of its objects");
-        return false;
+    if (last.op != L"ServerExit" && last.op != L"ServerIdleExit") {
+        // Gone without its exit line: it died in the call it journaled last. What the add-in
+        // still held of it are proxies of a process that no longer exists, not a leak.
+        print_(L"the CAM server crashed in " + last.op + L": nothing of it is left running");
+        return true;
     }
     const std::wstring alive = last.args.empty() ? L"?" : last.args.front();
     if (alive == L"0") {
@@ -199,6 +201,19 @@ bool CamStandIn::CheckReleased() {
     }
     print_(L"leaked: the CAM server ended with " + alive + L" object(s) alive");
     return false;
+}
+
+bool CamStandIn::ServersEnded() const {
+    std::vector<UniqueHandle> servers;
+    for (DWORD id : camsim::CamSimServersStartedHere())
+        if (UniqueHandle process{::OpenProcess(SYNCHRONIZE, FALSE, id)}) servers.push_back(std::move(process));
+    const DWORD start = ::GetTickCount();
+    for (const UniqueHandle& server : servers) {
+        const DWORD waited = ::GetTickCount() - start;
+        const DWORD left = waited < kServerEndMilliseconds ? kServerEndMilliseconds - waited : 0;
+        if (::WaitForSingleObject(server.get(), left) != WAIT_OBJECT_0) return false;
+    }
+    return true;
 }
 
 }  // namespace vrp::sim

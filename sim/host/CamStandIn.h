@@ -36,13 +36,16 @@ public:
     const std::wstring& VersionText() const noexcept { return version_text_; }
 
     // Once the add-in has let go of the CAM application: true when no object of the stand-in is
-    // left. The local server is given a few seconds to end.
+    // left. The local server processes are given a few seconds to end; one that crashed holds
+    // nothing any more, and only one still running is a leak.
     bool CheckReleased();
     // The calls the stand-in saw so far.
     JournalEntries Journal() const;
 
 private:
     bool Register(const std::wstring& text, const std::wstring& program_folder);
+    // Waits for every TXCamSim.exe this process started; false when one is still running.
+    bool ServersEnded() const;
 
     bool in_process_ = false;
     Print print_;
