@@ -4,6 +4,7 @@
 #include "sim/host/HostModel.h"
 #include "sim/host/HostPage.h"
 #include "sim/host/HostPageControl.h"
+#include "sim/host/HostRef.h"
 #include "sim/host/PackageReport.h"
 #include "sim/host/PageView.h"
 #include "sim/host/ScenarioText.h"
@@ -50,14 +51,17 @@ PageRunner::PageRunner(HostModel& model, DialogAnswerer& dialogs, std::wstring s
 int PageRunner::Run(const PageScript& script) {
     int problems = 0;
     for (const PageStep& step : script.steps) {
-        HostPage* page = model_.Page();
+        // Held by the host for as long as it acts on it, as a host keeps a page during its own
+        // call: a handler may let go of the page (the add-in disconnecting from inside it), and
+        // the step's report still reads it. The next step then finds no page.
+        const HostRef<HostPage> page(model_.Page());
         if (!page || !page->Shown()) {
             print_(L"page: " + Describe(step));
             print_(L"  problem: the page is not shown; the step is left out");
             ++problems;
             continue;
         }
-        problems += Step(*page, step);
+        problems += Step(*page.get(), step);
     }
     return problems;
 }

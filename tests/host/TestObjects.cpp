@@ -104,6 +104,7 @@ std::span<const InterfaceEntry<RecordingHandler>> RecordingHandler::InterfaceTab
 
 HRESULT RecordingHandler::Note(const wchar_t* name, std::vector<std::wstring> args) noexcept try {
     notes.push_back({name, std::move(args)});
+    if (during) during(notes.back());
     for (const auto& [which, hr] : answers)
         if (which == name) return hr;
     return E_NOTIMPL;

@@ -147,6 +147,8 @@ public:
 
     JournalEntries notes;
     std::vector<std::pair<std::wstring, HRESULT>> answers;
+    // Run inside each notification, once it is noted: what a handler does from inside the call.
+    std::function<void(const JournalEntry&)> during;
     VARIANT_BOOL help_handled = VARIANT_TRUE;
     VARIANT_BOOL allow_close = VARIANT_TRUE;
 
