@@ -195,13 +195,14 @@ bool EventStepRunner::Run(const EventStep& step) {
         else ran = false;
     }
     for (const auto& line : debugger.Take()) Line(L"  debugger output: \"" + Escaped(line) + L"\"");
-    PrintSinks();
+    PrintSinkChanges();
     return ran;
 }
 
-void EventStepRunner::PrintSinks() {
+std::vector<EventStepRunner::SinkRow> EventStepRunner::SinkTable() const {
+    std::vector<SinkRow> rows;
     std::set<std::wstring> shown = {L"app"};
-    Line(L"  sinks: application " + SinkState(model_.Application()->EventPoint()));
+    rows.push_back({L"app", L"application " + SinkState(model_.Application()->EventPoint())});
     for (HostDocument* document : model_.Documents()) {
         shown.insert(document->Name());
         std::wstring views;
@@ -209,11 +210,44 @@ void EventStepRunner::PrintSinks() {
             shown.insert(view->Name());
             views += (views.empty() ? L"" : L", ") + view->Name() + L" " + SinkState(view->EventPoint());
         }
-        Line(L"    " + document->Name() + L" (" + TypeName(document->Type()) + L"): " +
-             SinkState(document->EventPoint()) + L"; views: " + (views.empty() ? L"none" : views));
+        rows.push_back({document->Name(), document->Name() + L" (" + TypeName(document->Type()) + L"): " +
+                                              SinkState(document->EventPoint()) + L"; views: " +
+                                              (views.empty() ? L"none" : views)});
     }
     for (const auto& sink : model_.ConnectedSinks())
-        if (!shown.count(sink.source)) Line(L"    closed " + sink.source + L" still has " + sink.events + L" connected");
+        if (!shown.count(sink.source))
+            rows.push_back({L"closed " + sink.source + L" " + sink.events,
+                            L"closed " + sink.source + L" still has " + sink.events + L" connected"});
+    return rows;
+}
+
+void EventStepRunner::PrintSinks() {
+    shown_ = SinkTable();
+    for (size_t i = 0; i < shown_.size(); ++i) Line((i == 0 ? L"  sinks: " : L"    ") + shown_[i].text);
+}
+
+void EventStepRunner::PrintSinkChanges() {
+    std::vector<SinkRow> now = SinkTable();
+    auto find = [](const std::vector<SinkRow>& rows, const std::wstring& key) -> const SinkRow* {
+        for (const SinkRow& row : rows)
+            if (row.key == key) return &row;
+        return nullptr;
+    };
+    bool changed = false;
+    for (const SinkRow& row : now) {
+        const SinkRow* before = find(shown_, row.key);
+        if (before && before->text == row.text) continue;
+        Line(L"  sinks now: " + row.text);
+        changed = true;
+    }
+    for (const SinkRow& row : shown_) {
+        if (find(now, row.key)) continue;
+        // A closed document's row goes with it; a sink left on a closed source has a row of its own.
+        Line(L"  sinks now: " + (row.key.starts_with(L"closed ") ? row.text + L" no more" : row.key + L" gone"));
+        changed = true;
+    }
+    if (!changed) Line(L"  sinks: no change");
+    shown_ = std::move(now);
 }
 
 bool PrintSinksLeftConnected(const HostModel& model, const EventStepRunner::Print& print) {

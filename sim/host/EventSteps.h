@@ -1,8 +1,8 @@
 #pragma once
 // The [events] steps of a sandbox host scenario: what a user's work does to the host while the
 // add-in is connected. The host opens and closes documents and views and fires its events through
-// its real connection points; after each step it shows which sinks are connected and what the
-// step sent to the debugger output.
+// its real connection points. The table of connected sinks is shown once, and after each step
+// only what the step changed in it, with what the step sent to the debugger output.
 //
 //   [events]  one step per line, run in order after the commands:
 //     open=part, C:\Jobs\Gear.SLDPRT      the host opens a saved document (part, assembly, drawing
@@ -48,12 +48,21 @@ public:
     void PrintSinks();
 
 private:
+    struct SinkRow {
+        std::wstring key;   // the source the row is about
+        std::wstring text;  // as printed
+    };
+    std::vector<SinkRow> SinkTable() const;
+    // The rows that are new or different since the table was last shown, and those that went.
+    void PrintSinkChanges();
+
     void Line(const std::wstring& text) const;
     void Fire(const std::wstring& what, const std::vector<HRESULT>& results);
     HostDocument* Named(const std::wstring& stem);
 
     HostModel& model_;
     Print print_;
+    std::vector<SinkRow> shown_;  // the table as last shown
 };
 
 // After the add-in was disconnected and let go: prints every sink it left advised. False when

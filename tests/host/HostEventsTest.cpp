@@ -2,6 +2,7 @@
 // and the views, the IHostEventSource wrapper over them, and events that reach a sink the way
 // the add-in's sinks read them (through the registered host type library).
 #include "com/Strings.h"
+#include "sim/host/EventSteps.h"
 #include "sim/host/HostApplication.h"
 #include "sim/host/HostDocument.h"
 #include "sim/host/HostModel.h"
@@ -264,6 +265,40 @@ TEST(HostEvents, ASinkMayUnadviseItselfWhileTheEventIsDelivered) {
     EXPECT_EQ(1u, leaving->events.size());
     EXPECT_EQ(2u, staying->events.size());
     ExpectRef(leaving.get(), 1);
+}
+
+// The sink table is shown once; each step after that shows only the rows it changed, and says so
+// when it changed none.
+TEST(HostEvents, EventStepsShowOnlyWhatEachStepChangedInTheSinkTable) {
+    HostModel model;
+    model.AllowSinksLeftConnected();  // the stand-in's own test: its sinks may stay
+    std::vector<std::wstring> sink_lines;
+    sim::EventStepRunner runner(model, [&](const std::wstring& line) {
+        if (line.starts_with(L"  sinks") || line.starts_with(L"    ")) sink_lines.push_back(line);
+    });
+    runner.PrintSinks();
+    EXPECT_EQ(std::vector<std::wstring>{L"  sinks: application not connected"}, sink_lines);
+
+    ComPtr<TypedSink> sink = Make<TypedSink>(DIID_DHostAppEvents, 30);
+    const struct {
+        const char* label;
+        sim::EventStep step;
+        bool advise_first;  // an application sink connects before the step
+        std::vector<std::wstring> shown;
+    } steps[] = {
+        {"a new document", {L"new", {L"part", L"Part7"}}, false,
+         {L"  sinks now: doc:Part7 (part): not connected; views: view:Part7:1 not connected"}},
+        {"a sink connected", {L"regen", {L"Part7"}}, true, {L"  sinks now: application DHostAppEvents"}},
+        {"nothing changed", {L"regen", {L"Part7"}}, false, {L"  sinks: no change"}},
+        {"a document closed", {L"close", {L"Part7"}}, false, {L"  sinks now: doc:Part7 gone"}},
+    };
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.label);
+        if (c.advise_first) Advise(model.Application()->AsDispatch(), DIID_DHostAppEvents, sink.get());
+        sink_lines.clear();
+        EXPECT_TRUE(runner.Run(c.step));
+        EXPECT_EQ(c.shown, sink_lines);
+    }
 }
 
 }  // namespace
