@@ -139,6 +139,9 @@ public:
         } else if (key == L"hang time") {
             if (!ParseLong(value, number) || number < 0) return L"expected milliseconds";
             out_.hang_milliseconds = static_cast<DWORD>(number);
+        } else if (key == L"idle time") {
+            if (!ParseLong(value, number) || number < 0) return L"expected milliseconds";
+            out_.idle_milliseconds = static_cast<DWORD>(number);
         } else if (key.starts_with(L"fail ")) {
             return Failure(TrimBlanks(key.substr(5)), value);
         } else if (key == L"refuse") {

@@ -93,6 +93,8 @@ struct CamScenario {
     // How long a hung call keeps the local server from answering before it ends itself, as a
     // user would end a program that stopped responding.
     DWORD hang_milliseconds = 120000;
+    // How long the local server that holds nothing for a client waits for a call before it ends.
+    DWORD idle_milliseconds = 5 * 60 * 1000;
     // Interfaces (by name, e.g. "ITXMillMachine", "ITXDocMachine") no object answers.
     std::vector<std::wstring> refused_interfaces;
 
@@ -119,7 +121,7 @@ CamScenario DefaultCamScenario();
 //   group = <flag> <flag> ...  one group of the current machine or entry (may be empty)
 //   publish error | publish succeeded | publish hresult = <number>   publish unwritable = yes | no
 //   fail <op> = <hresult> | noobject | fault | hang   fail <op>#<n> = ...   (n-th call only)
-//   hang time = <milliseconds>
+//   hang time = <milliseconds>      idle time = <milliseconds>
 //   refuse = <interface name> ...
 //   journal = <path>
 // Starts from an empty scenario (no classes, no ProgIDs, no machine groups) plus the defaults of

@@ -138,10 +138,12 @@ std::size_t CamSimState::LiveObjectCount() const noexcept {
 }
 
 void CamSimState::AddServerReference() noexcept {
+    ++server_references_;
     if (mode_ == Mode::LocalServer) ::CoAddRefServerProcess();
 }
 
 void CamSimState::ReleaseServerReference() noexcept {
+    --server_references_;
     if (mode_ == Mode::LocalServer && ::CoReleaseServerProcess() == 0 && on_server_exit_) on_server_exit_();
 }
 

@@ -88,6 +88,8 @@ public:
     }
     void AddServerReference() noexcept;
     void ReleaseServerReference() noexcept;
+    // What clients hold of the server: its live objects and its locks.
+    std::size_t HeldCount() const noexcept { return static_cast<std::size_t>(server_references_.load()); }
 
 private:
     CamScenario scenario_;
@@ -100,6 +102,7 @@ private:
     std::vector<CamLiveObject*> live_;
     int reference_files_ = 0;
     std::atomic<DWORD> last_call_tick_;
+    std::atomic<long> server_references_{0};
     std::function<void()> on_server_exit_;
     std::function<void()> on_created_;
 };

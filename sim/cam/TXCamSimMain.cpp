@@ -16,11 +16,13 @@
 // journal file; each line is written whole.
 //
 // When the last object and lock are released the process ends; its last journal line is then
-// ServerExit(<objects still alive>). A server nobody connects to ends after 30 seconds, and one
-// that has had no call for 5 minutes ends too (ServerIdleExit): a client that died or leaked a
-// reference must not leave servers behind in the test prefix. Started by COM, the server lets go
-// of the standard handles it inherited, so a test runner reading its client's output is not kept
-// waiting by the server.
+// ServerExit(<objects still alive>). A server nobody connects to ends after 30 seconds. One whose
+// client holds an object or a lock stays however long the client is quiet, as a real CAM
+// application does; once that client's process is gone, or nothing is held, it ends after its
+// idle time without a call (5 minutes, or the scenario's "idle time"; ServerIdleExit), so a client
+// that died does not leave servers behind in the test prefix (see CamSimLifetime.h). Started by
+// COM, the server lets go of the standard handles it inherited, so a test runner reading its
+// client's output is not kept waiting by the server.
 //
 // COM is told not to handle exceptions in calls (COMGLB_EXCEPTION_DONOT_HANDLE): a fault in a
 // method ends the process, and the client sees a dead server, not an RPC_E_SERVERFAULT. Wine 8
@@ -29,6 +31,7 @@
 // program's own code; faults that system code raises and handles internally pass untouched.
 #include "sim/cam/CamClassFactory.h"
 #include "sim/cam/CamClassIds.h"
+#include "sim/cam/CamSimLifetime.h"
 #include "sim/cam/CamSimServerRegistration.h"
 #include "sim/cam/CamSimState.h"
 
@@ -50,8 +53,6 @@ using namespace vrp::camsim;
 
 namespace {
 
-constexpr DWORD kUnusedStartMilliseconds = 30000;
-constexpr DWORD kIdleMilliseconds = 5 * 60 * 1000;
 constexpr UINT kCheckMilliseconds = 1000;
 constexpr UINT kRevokeClasses = WM_APP + 1;
 
@@ -115,7 +116,7 @@ private:
     HRESULT hr_;
 };
 
-int Serve(const CamScenario& scenario) {
+int Serve(const CamScenario& scenario, const CamSimClient& client) {
     auto state = std::make_shared<CamSimState>(scenario, CamSimState::Mode::LocalServer);
     const DWORD thread = ::GetCurrentThreadId();
     state->SetServerExitCallback([thread] { ::PostThreadMessageW(thread, WM_QUIT, 0, 0); });
@@ -136,6 +137,8 @@ int Serve(const CamScenario& scenario) {
         cookies.push_back(cookie);
     }
 
+    CamSimQuietLimits limits;
+    limits.idle_milliseconds = scenario.idle_milliseconds;
     const UINT_PTR check_timer = ::SetTimer(nullptr, 0, kCheckMilliseconds, nullptr);
     const wchar_t* exit_line = L"ServerExit";
     MSG message;
@@ -149,8 +152,12 @@ int Serve(const CamScenario& scenario) {
             continue;
         }
         if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == check_timer) {
-            const DWORD quiet = ::GetTickCount() - state->LastCallTick();
-            if (state->journal().Entries().empty() ? quiet >= kUnusedStartMilliseconds : quiet >= kIdleMilliseconds) {
+            CamSimActivity activity;
+            activity.quiet_milliseconds = ::GetTickCount() - state->LastCallTick();
+            activity.called = !state->journal().Entries().empty();
+            activity.held = state->HeldCount();
+            activity.client_alive = client.Alive();
+            if (CamSimMayEndIdle(activity, limits)) {
                 exit_line = L"ServerIdleExit";
                 break;
             }
@@ -232,7 +239,8 @@ int wmain(int argc, wchar_t** argv) {
                       static_cast<unsigned long>(registered));
         return 4;
     }
-    const int exit_code = Serve(scenario);
+    const CamSimClient client = embedding ? CamSimClient::Parent() : CamSimClient();
+    const int exit_code = Serve(scenario, client);
     // A server started by COM ends here: Wine's CoUninitialize can wait for good on RPC calls
     // still in flight from a client that is itself shutting down. The journal line is written.
     if (embedding) ::ExitProcess(static_cast<UINT>(exit_code));

@@ -58,6 +58,7 @@ TEST(CamScenarioText, EveryKeyLandsInItsField) {
         L"fail IsPostingAllowed = fault\n"
         L"fail PublishVerranoFileRef#1 = hang\n"
         L"hang time = 1500\n"
+        L"idle time = 2500\n"
         L"refuse = ITXMillTurnMachine ITXDocMachine\n"
         L"journal = C:\\j.txt\n";
     CamScenario s;
@@ -109,6 +110,7 @@ TEST(CamScenarioText, EveryKeyLandsInItsField) {
     EXPECT_EQ(s.failures[3].op, L"PublishVerranoFileRef");
     EXPECT_EQ(s.failures[3].kind, CamFailureKind::Hang);
     EXPECT_EQ(s.hang_milliseconds, 1500u);
+    EXPECT_EQ(s.idle_milliseconds, 2500u);
     EXPECT_EQ(s.refused_interfaces, (std::vector<std::wstring>{L"ITXMillTurnMachine", L"ITXDocMachine"}));
     EXPECT_EQ(s.journal_file, L"C:\\j.txt");
 }
@@ -141,6 +143,7 @@ TEST(CamScenarioText, ABadLineIsNamedAndLeavesTheOutputAlone) {
         {L"version\n", L"line 1: expected \"key = value\""},
         {L"groups = some\n", L"line 1: expected groups = none"},
         {L"hang time = soon\n", L"line 1: expected milliseconds"},
+        {L"idle time = -1\n", L"line 1: expected milliseconds"},
     };
     for (const Row& row : rows) {
         CamScenario s;

@@ -300,5 +300,42 @@ TEST_F(CamSimServer, AFaultInTheServerComesBackAsADeadServerAndTheNextConnection
     EXPECT_EQ(ToWstring(version.get()), L"Tornix 2026");
 }
 
+// A real CAM application does not go away under its client however long the client is quiet:
+// the server ends after its idle time only when nobody holds anything of it.
+TEST_F(CamSimServer, StaysPastItsIdleTimeWhileTheClientHoldsAnObjectAndEndsWhenLetGo) {
+    Register("idle time = 1000\n");
+    UniqueHandle server;
+    ComPtr<ITXApp> app = ConnectToNewServer(server);
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(server);
+
+    // Three times its idle time without a call, with the server's once-a-second check in between.
+    EXPECT_EQ(::WaitForSingleObject(server.get(), 3500), static_cast<DWORD>(WAIT_TIMEOUT)) << "the server left its client";
+    UniqueBstr version;
+    EXPECT_EQ(app->CamGetVersionText(version.put()), S_OK) << "the object it held still answers";
+
+    app = nullptr;
+    EXPECT_EQ(camtest::WaitForServerEnd(server), 0u);
+    const JournalEntries journal = ReadCamJournalFile(journal_);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back(), (JournalEntry{L"ServerExit", {L"0"}}));
+}
+
+// One whose client was turned away holds nothing for anybody: its idle time ends it.
+TEST_F(CamSimServer, EndsAfterItsIdleTimeWhenItHoldsNothing) {
+    Register("idle time = 1000\nfail CreateInstance = 0x80004005\n");
+    const std::set<DWORD> before = camtest::CamSimServersStartedHere();
+    CLSID clsid{};
+    ASSERT_EQ(::CLSIDFromProgID(camsim::kQrcamProgId, &clsid), S_OK);
+    ComPtr<ITXApp> app;
+    EXPECT_EQ(::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(ITXApp), app.put_void()), E_FAIL);
+    UniqueHandle server = camtest::NewCamSimServer(before);
+    ASSERT_TRUE(server);
+    ASSERT_EQ(::WaitForSingleObject(server.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    const JournalEntries journal = ReadCamJournalFile(journal_);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back(), (JournalEntry{L"ServerIdleExit", {L"0"}}));
+}
+
 }  // namespace
 }  // namespace vrp::camtest
