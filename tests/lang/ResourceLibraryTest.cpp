@@ -37,8 +37,11 @@ struct KnownLanguage {
 };
 
 const KnownLanguage kKnownLanguages[] = {
-    {"english", MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), {{IDS_PAGE_PUBLISH, L"Publish"}, {IDS_BTN_CLOSE, L"Close"}},
-     L"OK", {}},
+    {"english",
+     MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+     {{IDS_PAGE_PUBLISH, L"Publish"}, {IDS_BTN_CLOSE, L"Close"}},
+     L"OK",
+     {}},
     {"german",
      MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN),
      {{IDS_PAGE_PUBLISH, L"Veröffentlichen"},
@@ -56,7 +59,9 @@ const KnownLanguage kKnownLanguages[] = {
      {}},
     {"italian",
      MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN),
-     {{IDS_PAGE_PUBLISH, L"Pubblica"}, {IDS_BTN_CLOSE, L"Chiudi"}, {IDS_ASK_OVERWRITE, L"Il file\n%s\nesiste già.\n\nSovrascriverlo?"}},
+     {{IDS_PAGE_PUBLISH, L"Pubblica"},
+      {IDS_BTN_CLOSE, L"Chiudi"},
+      {IDS_ASK_OVERWRITE, L"Il file\n%s\nesiste già.\n\nSovrascriverlo?"}},
      L"OK",
      {}},
     {"spanish",
@@ -528,7 +533,8 @@ TEST_P(LangLibrary, LoadsWithoutEntryPointOrImports) {
 INSTANTIATE_TEST_SUITE_P(Languages, LangLibrary, testing::ValuesIn(ShippedLanguages()),
                          [](const testing::TestParamInfo<Language>& info) {
                              std::string name = info.param.name;
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             const auto other = [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); };
+                             std::replace_if(name.begin(), name.end(), other, '_');
                              return name;
                          });
 
