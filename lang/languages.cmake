@@ -18,7 +18,8 @@
 #   VRP_LANGUAGES            the folders, in list order
 #   VRP_TUTORIAL_LANGUAGES   the folders with a tutorial of their own
 #   VRP_GROFF_LANGUAGE_<folder>
-# and lang/TutorialLanguages.h in the build tree, the add-in's table of tutorial languages.
+# and in the build tree lang/TutorialLanguages.h, the add-in's table of tutorial languages, and
+# lang/ShippedLanguages.h, the tests' list of every language folder.
 
 function(vrp_language folder)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "TUTORIAL" "GROFF_LANGUAGE" "")
@@ -55,6 +56,9 @@ set(VRP_TUTORIAL_LANGUAGES "")
 
 vrp_language(english TUTORIAL)
 vrp_language(german TUTORIAL GROFF_LANGUAGE de)
+vrp_language(french)
+vrp_language(italian)
+vrp_language(spanish)
 
 list(GET VRP_LANGUAGES 0 vrp_first_language)
 if(NOT vrp_first_language STREQUAL "english" OR NOT "english" IN_LIST VRP_TUTORIAL_LANGUAGES)
@@ -72,6 +76,20 @@ namespace vrp {
 
 // The languages with a tutorial of their own below lang\\.
 inline constexpr const wchar_t* kTutorialLanguages[] = {L\"${vrp_tutorial_rows}\"};
+
+}  // namespace vrp
+" @ONLY)
+
+# What the tests run against every language library; the add-in itself takes any folder.
+list(JOIN VRP_LANGUAGES "\", L\"" vrp_language_rows)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/lang/ShippedLanguages.h CONTENT
+"// Written by lang/languages.cmake from its language list.
+#pragma once
+
+namespace vrp {
+
+// Every language folder the package ships below lang\\, in list order (English first).
+inline constexpr const wchar_t* kShippedLanguages[] = {L\"${vrp_language_rows}\"};
 
 }  // namespace vrp
 " @ONLY)

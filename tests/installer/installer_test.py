@@ -9,13 +9,15 @@ prefix (msiexec and regsvr32 change a prefix's machine registry, which no other 
   4. the same package again changes nothing;
   5. a package of a higher version replaces it in place (one installed product), and a file the
      user put into the install folder survives;
-  6. msiexec /x removes every file and registry entry of ours, and the host's content beside
-     ours stays.
+  6. msiexec /x removes every file, language folder and registry entry of ours, and the host's
+     content beside ours stays.
 
     installer_test.py --source DIR --bin DIR --prefix DIR --msi FILE --shipped FILE.txt --scenario FILE.ini
+                      --languages A,B
 
 FILE.txt lists the shipped files, one a line, relative to the bin folder, as the package build
-writes it from the language list.
+writes it from the language list; --languages is that list, every folder the package ships below
+lang\\.
 
 Each step prints what it checked; the first failure ends the run with exit code 1.
 """
@@ -160,10 +162,11 @@ def installed_products(keys):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--source", "--bin", "--prefix", "--msi", "--shipped", "--scenario"):
+    for option in ("--source", "--bin", "--prefix", "--msi", "--shipped", "--scenario", "--languages"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     shipped = [line for line in pathlib.Path(args.shipped).read_text().splitlines() if line]
+    language_folders = [f"lang/{language}" for language in args.languages.split(",")]
 
     # The build's prefix is created and set up once, by the runner.
     subprocess.run([str(pathlib.Path(args.source) / "scripts" / "wine-run"), args.prefix, "cmd", "/c", "exit"],
@@ -195,6 +198,13 @@ def main():
         prefix.run("msiexec", "/i", msi, "/qn")
         for file in shipped:
             check((prefix.drive_c(INSTALL_DIR) / file).is_file(), f"installed {file}")
+        # Every language of the list, each with its library: the host's language finds its folder.
+        for folder in language_folders:
+            check((prefix.drive_c(INSTALL_DIR) / folder / "VRPRes.dll").is_file(), f"installed the language {folder}")
+        installed_folders = sorted(path.relative_to(prefix.drive_c(INSTALL_DIR)).as_posix()
+                                   for path in prefix.drive_c(INSTALL_DIR).glob("lang/*"))
+        check(installed_folders == sorted(language_folders), "no language folder beyond the list"
+              + ("" if installed_folders == sorted(language_folders) else f": {installed_folders}"))
         after_install = prefix.registry()
         installed = folder_form(ours(added(before, after_install), clsids, libid, iids))
         missing = {k: v for k, v in expected.items() if installed.get(k) != v}
@@ -248,6 +258,9 @@ def main():
         removed = prefix.registry()
         for file in shipped:
             check(not (prefix.drive_c(INSTALL_DIR) / file).exists(), f"removed {file}")
+        for folder in language_folders:
+            check(not (prefix.drive_c(INSTALL_DIR) / folder).exists(), f"removed the folder {folder}")
+        check(not (prefix.drive_c(INSTALL_DIR) / "lang").exists(), "removed the folder lang")
         leftovers = ours(added(before, removed), clsids, libid, iids)
         check(not leftovers, "no key or value of ours is left" + (f": {leftovers}" if leftovers else ""))
         check(removed.get(FOREIGN_ADDIN.lower(), {}).get("title") == '"Another add-in"',

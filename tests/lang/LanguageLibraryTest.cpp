@@ -7,6 +7,7 @@
 #include "tests/support/ScratchAddinFolder.h"
 #include "ui/ResourceModule.h"
 #include "ResourceIds.h"
+#include "ShippedLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 namespace vrp {
@@ -116,6 +119,24 @@ TEST_F(LanguageLibraries, HostLanguageThenEnglishThenTheAddinsOwnTexts) {
         EXPECT_EQ(PublishNameFor(c.language), c.text);
         EXPECT_EQ(LoadResourceString(IDS_TITLE), L"Verrano Publisher") << "every box has its title";
     }
+}
+
+// Every language the package ships is one folder the add-in finds by the host's name for it,
+// with all of them installed side by side; each answers in its own words.
+TEST_F(LanguageLibraries, EveryShippedLanguageIsFoundInItsFolder) {
+    ScratchAddinFolder addin;
+    for (const wchar_t* language : kShippedLanguages) ASSERT_TRUE(addin.InstallLanguageLibrary(language));
+    std::set<std::wstring> publish_names;
+    for (const wchar_t* language : kShippedLanguages) {
+        SCOPED_TRACE(Narrow(language));
+        const LanguageLibrary& found = FindLanguageLibrary(language);
+        ASSERT_NE(found.module, nullptr);
+        EXPECT_TRUE(fs::equivalent(found.path, Library(addin, language))) << Narrow(found.path);
+        publish_names.insert(PublishNameFor(language));
+    }
+    EXPECT_EQ(publish_names.size(), std::size(kShippedLanguages)) << "two languages answer with the same words";
+    EXPECT_TRUE(publish_names.count(kEnglishPublish));
+    EXPECT_TRUE(publish_names.count(kGermanPublish));
 }
 
 // A name that is not one folder name must not reach the file system: "..\outside" used to load

@@ -2,6 +2,7 @@
 // every text looked up by id, both dialogs created, the logo and the bitmaps loaded at the sizes
 // the add-in asks for. The same checks run against every language.
 #include "ResourceIds.h"
+#include "ShippedLanguages.h"
 
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -22,31 +24,79 @@ namespace {
 
 using testing::IsEmpty;
 
-struct Language {
-    const char* name;
-    const wchar_t* path;  // relative to bin, the tests' working directory
+// What this test knows exactly of a language library.
+struct KnownLanguage {
+    const char* folder;
     LANGID language;
     // Texts known exactly: they show that the right library answered and, with their non-ASCII
     // characters, that the UTF-8 scripts reached the string table as the right UTF-16.
     std::vector<std::pair<UINT, std::wstring>> known_texts;
     std::wstring accept_caption;
+    // Words the language shares with English, which need no translation.
+    std::set<UINT> same_as_english;
+};
+
+const KnownLanguage kKnownLanguages[] = {
+    {"english",
+     MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+     {{IDS_PAGE_PUBLISH, L"Publish"}, {IDS_BTN_CLOSE, L"Close"}},
+     L"OK",
+     {}},
+    {"german",
+     MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN),
+     {{IDS_PAGE_PUBLISH, L"Veröffentlichen"},
+      {IDS_BTN_CLOSE, L"Schließen"},
+      {IDS_PAGE_GROUP_REFERENCES, L"Zusätzliche Referenzdateien"}},
+     L"Übernehmen",
+     {}},
+    // The no-break space before "?" and ":" is French typography.
+    {"french",
+     MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH),
+     {{IDS_PAGE_PUBLISH, L"Publier"},
+      {IDS_ABOUT_NAME, L"À propos"},
+      {IDS_ASK_OVERWRITE, L"Le fichier\n%s\nexiste déjà.\n\nVoulez-vous le remplacer\u00A0?"}},
+     L"OK",
+     {}},
+    {"italian",
+     MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN),
+     {{IDS_PAGE_PUBLISH, L"Pubblica"},
+      {IDS_BTN_CLOSE, L"Chiudi"},
+      {IDS_ASK_OVERWRITE, L"Il file\n%s\nesiste già.\n\nSovrascriverlo?"}},
+     L"OK",
+     {}},
+    {"spanish",
+     MAKELANGID(LANG_SPANISH, SUBLANG_SPANISH_MODERN),
+     {{IDS_PAGE_PUBLISH, L"Publicar"},
+      {IDS_BTN_CLOSE, L"Cerrar"},
+      {IDS_ASK_OVERWRITE, L"El archivo\n%s\nya existe.\n\n¿Desea sobrescribirlo?"}},
+     L"Aceptar",
+     {IDS_TUTORIAL_NAME}},
+};
+
+// A language library the package ships, from the build's language list.
+struct Language {
+    std::string name;
+    std::wstring path;  // relative to bin, the tests' working directory
+    const KnownLanguage* known;  // null for a folder this test has no entry for
 };
 
 // Failure messages name the language instead of dumping the parameter's bytes.
 void PrintTo(const Language& language, std::ostream* out) { *out << language.name; }
 
-const Language kEnglish{"english",
-                        L"lang\\english\\VRPRes.dll",
-                        MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                        {{IDS_PAGE_PUBLISH, L"Publish"}, {IDS_BTN_CLOSE, L"Close"}},
-                        L"OK"};
-const Language kGerman{"german",
-                       L"lang\\german\\VRPRes.dll",
-                       MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN),
-                       {{IDS_PAGE_PUBLISH, L"Veröffentlichen"},
-                        {IDS_BTN_CLOSE, L"Schließen"},
-                        {IDS_PAGE_GROUP_REFERENCES, L"Zusätzliche Referenzdateien"}},
-                       L"Übernehmen"};
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::vector<Language> ShippedLanguages() {
+    std::vector<Language> languages;
+    for (const wchar_t* folder : vrp::kShippedLanguages) {
+        Language language{Narrow(folder), std::wstring(L"lang\\") + folder + L"\\VRPRes.dll", nullptr};
+        for (const KnownLanguage& known : kKnownLanguages)
+            if (language.name == known.folder) language.known = &known;
+        languages.push_back(std::move(language));
+    }
+    return languages;
+}
+
+const Language kEnglish = ShippedLanguages().front();
 
 // Every text the add-in loads from a language library.
 const std::vector<UINT> kTextIds = [] {
@@ -122,8 +172,8 @@ std::wstring ResourceId(LPCWSTR id) {
 class LangLibrary : public testing::TestWithParam<Language> {
 protected:
     void SetUp() override {
-        module_ = OpenAsResources(GetParam().path);
-        ASSERT_NE(module_, nullptr) << "cannot open " << testing::PrintToString(std::wstring(GetParam().path))
+        module_ = OpenAsResources(GetParam().path.c_str());
+        ASSERT_NE(module_, nullptr) << "cannot open " << testing::PrintToString(GetParam().path)
                                     << ", error " << ::GetLastError();
     }
     void TearDown() override {
@@ -133,12 +183,18 @@ protected:
     HMODULE module_ = nullptr;
 };
 
+// A language added to the list needs its facts here: its LANGUAGE statement and a few texts.
+TEST_P(LangLibrary, IsKnownToThisTest) {
+    EXPECT_NE(GetParam().known, nullptr) << "add " << GetParam().name << " to kKnownLanguages";
+}
+
 TEST_P(LangLibrary, HasEveryText) {
     std::vector<UINT> missing;
     for (UINT id : kTextIds)
         if (Text(module_, id).empty()) missing.push_back(id);
     EXPECT_THAT(missing, IsEmpty());
-    for (const auto& [id, expected] : GetParam().known_texts) EXPECT_EQ(Text(module_, id), expected) << id;
+    ASSERT_NE(GetParam().known, nullptr);
+    for (const auto& [id, expected] : GetParam().known->known_texts) EXPECT_EQ(Text(module_, id), expected) << id;
 }
 
 TEST_P(LangLibrary, OnlyTheTextsThatNameAPathHaveAFormatField) {
@@ -203,8 +259,9 @@ TEST_P(LangLibrary, EveryResourceHasTheLibrarysLanguage) {
         reinterpret_cast<LONG_PTR>(&context));
 
     ASSERT_FALSE(context.entries.empty());
+    ASSERT_NE(GetParam().known, nullptr);
     for (const Entry& e : context.entries)
-        EXPECT_EQ(e.language, GetParam().language) << "type " << e.type << ", name " << e.name;
+        EXPECT_EQ(e.language, GetParam().known->language) << "type " << e.type << ", name " << e.name;
 }
 
 // ---- Dialogs ----
@@ -382,7 +439,8 @@ TEST_P(LangLibrary, DialogTextsAreDecodedAsUtf8) {
     }
     UniqueDialog reference = OpenDialog(module_, IDD_REFERENCE_FILE);
     ASSERT_NE(reference, nullptr);
-    EXPECT_EQ(WindowText(::GetDlgItem(reference.get(), IDC_REF_ACCEPT)), GetParam().accept_caption);
+    ASSERT_NE(GetParam().known, nullptr);
+    EXPECT_EQ(WindowText(::GetDlgItem(reference.get(), IDC_REF_ACCEPT)), GetParam().known->accept_caption);
 }
 
 TEST_P(LangLibrary, LogoFitsThePictureControl) {
@@ -455,7 +513,7 @@ TEST_P(LangLibrary, BitmapsLoadAtTheirSizes) {
 // Loaded the ordinary way, too (a host or a tool may do that): no code runs and no other DLL
 // comes along, which is what a resource-only library without a runtime promises.
 TEST_P(LangLibrary, LoadsWithoutEntryPointOrImports) {
-    HMODULE module = ::LoadLibraryW(FullPath(GetParam().path).c_str());
+    HMODULE module = ::LoadLibraryW(FullPath(GetParam().path.c_str()).c_str());
     ASSERT_NE(module, nullptr) << "error " << ::GetLastError();
     const auto* base = reinterpret_cast<const BYTE*>(module);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
@@ -471,32 +529,45 @@ TEST_P(LangLibrary, LoadsWithoutEntryPointOrImports) {
     ::FreeLibrary(module);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LangLibrary, testing::Values(kEnglish, kGerman),
-                         [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+// A test name is letters, digits and '_': chinese-simplified runs as chinese_simplified.
+INSTANTIATE_TEST_SUITE_P(Languages, LangLibrary, testing::ValuesIn(ShippedLanguages()),
+                         [](const testing::TestParamInfo<Language>& info) {
+                             std::string name = info.param.name;
+                             const auto other = [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); };
+                             std::replace_if(name.begin(), name.end(), other, '_');
+                             return name;
+                         });
 
-// Both libraries in one process at once, as when the user switches language; each keeps its
-// own texts, and all but the product's names are translated.
-TEST(LangLibraries, GermanTranslatesAllButTheNames) {
-    HMODULE english = ::LoadLibraryW(FullPath(kEnglish.path).c_str());
-    HMODULE german = ::LoadLibraryW(FullPath(kGerman.path).c_str());
+// Each library in one process with the English one, as when the user switches language; each
+// keeps its own texts, and all but the product's names (and the words a language shares with
+// English) are translated.
+TEST(LangLibraries, EachLanguageTranslatesAllButTheNames) {
+    HMODULE english = ::LoadLibraryW(FullPath(kEnglish.path.c_str()).c_str());
     ASSERT_NE(english, nullptr);
-    ASSERT_NE(german, nullptr);
-    EXPECT_NE(english, german);
+    for (const Language& language : ShippedLanguages()) {
+        if (language.name == kEnglish.name) continue;
+        SCOPED_TRACE(language.name);
+        ASSERT_NE(language.known, nullptr);
+        HMODULE translated = ::LoadLibraryW(FullPath(language.path.c_str()).c_str());
+        ASSERT_NE(translated, nullptr);
+        EXPECT_NE(english, translated);
 
-    std::vector<UINT> same;
-    for (UINT id : kTextIds)
-        if (!kUntranslatedTexts.count(id) && Text(english, id) == Text(german, id)) same.push_back(id);
-    EXPECT_THAT(same, IsEmpty());
-    for (UINT id : kUntranslatedTexts) EXPECT_EQ(Text(english, id), Text(german, id)) << id;
-
-    ::FreeLibrary(german);
+        std::vector<UINT> same;
+        for (UINT id : kTextIds)
+            if (!kUntranslatedTexts.count(id) && !language.known->same_as_english.count(id) &&
+                Text(english, id) == Text(translated, id))
+                same.push_back(id);
+        EXPECT_THAT(same, IsEmpty());
+        for (UINT id : kUntranslatedTexts) EXPECT_EQ(Text(english, id), Text(translated, id)) << id;
+        ::FreeLibrary(translated);
+    }
     ::FreeLibrary(english);
 }
 
 // The add-in module's own texts, its last fallback, are the English library's, built from the
 // same script: every text there, word for word, and nothing of the library's beyond the texts.
 TEST(AddinModuleTexts, AreTheEnglishLibrarysTexts) {
-    HMODULE english = OpenAsResources(kEnglish.path);
+    HMODULE english = OpenAsResources(kEnglish.path.c_str());
     HMODULE addin = OpenAsResources(L"VerranoPublisherAddin.dll");
     ASSERT_NE(english, nullptr);
     ASSERT_NE(addin, nullptr);

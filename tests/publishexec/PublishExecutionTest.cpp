@@ -19,6 +19,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UiRobot.h"
 #include "ResourceIds.h"
+#include "ShippedLanguages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -696,7 +697,7 @@ TEST_F(PublishExecution, AReferenceFileDeletedAfterItWasAddedFailsThePublishWith
 }
 
 TEST(PublishFailureText, EveryLanguageHasTheGeneralPublishFailureAsAPlainText) {
-    for (const wchar_t* language : {L"english", L"german"}) {
+    for (const wchar_t* language : kShippedLanguages) {
         const std::wstring path = test::ScratchAddinFolder::ProgramFolder() + L"lang\\" + language + L"\\VRPRes.dll";
         UniqueHmodule library(
             ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE));
