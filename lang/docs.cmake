@@ -112,7 +112,6 @@ target_link_libraries(PageLabels PRIVATE vrp_publish vrp_hostsim)
 target_link_options(PageLabels PRIVATE -municode)
 set(VRP_DEMO_SCENARIO ${CMAKE_SOURCE_DIR}/sim/host/scenarios/demo.ini)
 set(VRP_PAGE_LABELS ${CMAKE_CURRENT_BINARY_DIR}/pictures/page-labels.json)
-set(VRP_PAGE_LABELS ${VRP_PAGE_LABELS} PARENT_SCOPE)
 add_custom_command(
   OUTPUT ${VRP_PAGE_LABELS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/pictures

@@ -114,8 +114,8 @@ std::string CamPackageWriter::Manifest(const CamPackageContent& content) const {
     xml += "  <referenceFiles>\r\n";
     for (const CamReferenceFile& file : content.reference_files) {
         xml += "    <referenceFile option=\"" + Number(file.option) + "\" use=\"" + ReferenceUse(file.option) +
-               "\" text=\"" + Xml(file.text) + "\" path=\"" +
-               Xml(file.path) + "\" time=\"" + Xml(file.file_time) + "\"/>\r\n";
+               "\" text=\"" + Xml(file.text) + "\" path=\"" + Xml(file.path) + "\" time=\"" + Xml(file.file_time) +
+               "\"/>\r\n";
     }
     xml += "  </referenceFiles>\r\n</verranoPackage>\r\n";
     return xml;

@@ -72,8 +72,12 @@ std::vector<PackageReference> ReferenceFilesOf(const std::vector<ManifestElement
         const std::wstring* use = Attribute(element, L"use");
         const std::wstring* option = Attribute(element, L"option");
         PackageReference reference{path ? *path : std::wstring(), L"unknown"};
-        if (use && (*use == L"reference only" || *use == L"embedded")) reference.use = *use;
-        else if (!use && option && !option->empty()) reference.use = *option == L"0" ? L"reference only" : L"embedded";
+        // A word the viewer does not know is not overruled by the option.
+        if (use) {
+            if (*use == L"reference only" || *use == L"embedded") reference.use = *use;
+        } else if (option && !option->empty()) {
+            reference.use = *option == L"0" ? L"reference only" : L"embedded";
+        }
         references.push_back(std::move(reference));
     }
     return references;

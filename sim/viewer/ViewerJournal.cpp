@@ -105,7 +105,8 @@ std::string ViewerJournal::Format(const ViewerRun& run) {
             line += L'\t' + Escape(attribute.name) + L'=' + Escape(attribute.value);
         text += line + L"\r\n";
     }
-    for (const PackageReference& reference : run.references) text += Line({L"Reference", reference.path, reference.use});
+    for (const PackageReference& reference : run.references)
+        text += Line({L"Reference", reference.path, reference.use});
     text += Line({L"Result", std::to_wstring(run.exit_code), run.message});
     return ToUtf8(text);
 }
