@@ -7,7 +7,9 @@
 #
 # The tutorials show pictures drawn at build time: the three command icons from the toolbar's SVG
 # artwork (resources/artwork) and the publish page with the captions of the tutorial's own
-# language library (lang/make-page-picture), each turned into a PDF that groff embeds.
+# language library (lang/make-page-picture), each turned into a PDF that groff embeds. The page's
+# CAM labels are the ones the add-in's label functions make for the demo scenario's CAM answers
+# (PageLabels.exe, run under Wine).
 #
 # This file is included by lang/CMakeLists.txt and also runs as a script (cmake -P) for each
 # build step, so that a step fails on any diagnostic of its tool and never leaves a half-written
@@ -103,6 +105,22 @@ endif()
 
 set(vrp_documents "")
 
+# The page's CAM labels for the demo's CAM, made by the add-in's own code. A build tool, not
+# shipped; it sits in bin/ because the CAM stand-in reads its type library from there.
+add_executable(PageLabels ${CMAKE_CURRENT_SOURCE_DIR}/PageLabelsMain.cpp)
+target_link_libraries(PageLabels PRIVATE vrp_publish vrp_hostsim)
+target_link_options(PageLabels PRIVATE -municode)
+set(VRP_DEMO_SCENARIO ${CMAKE_SOURCE_DIR}/sim/host/scenarios/demo.ini)
+set(VRP_PAGE_LABELS ${CMAKE_CURRENT_BINARY_DIR}/pictures/page-labels.json)
+add_custom_command(
+  OUTPUT ${VRP_PAGE_LABELS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/pictures
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:PageLabels> ${VRP_DEMO_SCENARIO} ${VRP_PAGE_LABELS}
+  DEPENDS PageLabels ${VRP_DEMO_SCENARIO}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Tutorial: the page's CAM labels for the demo"
+  VERBATIM)
+
 # One picture: an SVG drawing turned into a PDF that groff can embed.
 function(vrp_tutorial_picture svg pdf)
   add_custom_command(
@@ -134,8 +152,9 @@ foreach(language IN LISTS VRP_TUTORIAL_LANGUAGES)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/make-page-picture
             --table ${CMAKE_SOURCE_DIR}/resources/PageTable.h
             --strings ${strings} --artwork ${CMAKE_SOURCE_DIR}/resources/artwork
-            --out ${pictures}/publish-page.svg
+            --labels ${VRP_PAGE_LABELS} --out ${pictures}/publish-page.svg
     DEPENDS ${strings} ${CMAKE_CURRENT_SOURCE_DIR}/make-page-picture ${CMAKE_SOURCE_DIR}/resources/PageTable.h
+            ${VRP_PAGE_LABELS}
             ${CMAKE_SOURCE_DIR}/resources/artwork/page_add.svg
             ${CMAKE_SOURCE_DIR}/resources/artwork/page_edit.svg
             ${CMAKE_SOURCE_DIR}/resources/artwork/page_remove.svg

@@ -9,6 +9,7 @@
 #include "publish/CamCallsWithUser.h"
 #include "publish/CamOutcomeBoxes.h"
 #include "publish/NVFileDialog.h"
+#include "publish/PageLabels.h"
 #include "publish/PublishExecution.h"
 #include "publish/PublishPageHost.h"
 #include "publish/ReferenceFileCommands.h"
@@ -101,9 +102,8 @@ void CUserPropertyManagerPage::FillPageControls() {
 
     LogMessage(L"Showing controller name");
     ComPtr<TXDoc> document = GetCamDocument(session_.CamApplication());
-    std::wstring controller = GetControllerName(document.get());
-    if (controller.empty()) controller = LoadResourceString(IDS_PAGE_NO_CONTROLLER);
-    view_.SetCaption(Role::ControllerLabel, Formatted(L"( %ls )", controller));
+    view_.SetCaption(Role::ControllerLabel,
+                     ControllerLabel(GetControllerName(document.get()), LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
 
     LogMessage(L"Showing template name");
     ShowTemplateName();
@@ -112,15 +112,14 @@ void CUserPropertyManagerPage::FillPageControls() {
 void CUserPropertyManagerPage::ShowTemplateName() {
     std::wstring template_path, template_name;
     if (GetCurrentTemplateUsingApi(session_.CamApplication(), template_path, template_name)) {
-        if (template_name.empty()) template_name = LoadResourceString(IDS_PAGE_NO_TEMPLATE);
-        view_.SetCaption(Role::TemplateLabel, Formatted(L"( %ls )", template_name));
+        view_.SetCaption(Role::TemplateLabel, TemplateLabel(template_name, LoadResourceString(IDS_PAGE_NO_TEMPLATE)));
         return;
     }
     LogMessage(L"GetStyleSheetNameAndPath API not found, reading the template information from Registry");
     GetCurrentTemplateUsingRegsitry(session_.CamApplication(), session_.Release(), template_path, template_name);
-    if (template_name.empty()) template_name = LoadResourceString(IDS_PAGE_NO_TEMPLATE);
-    const std::wstring from_settings = LoadResourceString(IDS_PAGE_TEMPLATE_FROM_SETTINGS);
-    view_.SetCaption(Role::TemplateLabel, Formatted(L"( %ls \n %ls )", template_name, from_settings));
+    view_.SetCaption(Role::TemplateLabel,
+                     TemplateFromSettingsLabel(template_name, LoadResourceString(IDS_PAGE_NO_TEMPLATE),
+                                               LoadResourceString(IDS_PAGE_TEMPLATE_FROM_SETTINGS)));
 }
 
 std::wstring CUserPropertyManagerPage::GetDefaultOutputPath() {

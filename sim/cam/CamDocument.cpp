@@ -12,9 +12,6 @@
 namespace vrp::camsim {
 namespace {
 
-// The CAM application's publish error code for a reference file it cannot read.
-constexpr long kReferenceFileUnreadable = 10;
-
 const VARIANT& Unwrapped(const VARIANT& value) {
     if (V_VT(&value) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(&value)) return *V_VARIANTREF(&value);
     return value;
@@ -192,16 +189,17 @@ HRESULT CamDocument::Publish(BSTR outputPath, VARIANT_BOOL includeCamData, VARIA
 
     CamPackageContent content{includeCamData, includeController, includeTemplate, std::move(files)};
     const CamPackageWriter writer(state()->scenario());
-    // The application reads what goes into the package before it writes it: a reference file
-    // that went away (or is locked) since it was added fails the call, and nothing is written.
-    CamPackageWriter::ReferenceBytes reference_bytes;
-    if (!CamPackageWriter::ReadReferenceFiles(content, reference_bytes)) {
+    // The application reads what goes into the package before it writes it: a controller or
+    // template it cannot find, or a reference file that went away (or is locked) since it was
+    // added, fails the call with its code, and nothing is written.
+    CamPackageWriter::Parts parts;
+    if (const long unreadable = writer.ReadParts(content, parts)) {
         *succeeded = VARIANT_FALSE;
-        *errorCode = kReferenceFileUnreadable;
+        *errorCode = unreadable;
         return result.hr;
     }
     const std::wstring path = BstrArg(outputPath);
-    if (result.unwritable || path.empty() || !writer.Write(path, content, reference_bytes)) {
+    if (result.unwritable || path.empty() || !writer.Write(path, content, parts)) {
         *succeeded = VARIANT_FALSE;
         if (*errorCode == 0) *errorCode = 1;
     }

@@ -52,15 +52,19 @@ const CamMachineData* ShownMachine(const CamScenario& scenario) {
     return scenario.machine_list.empty() ? nullptr : &scenario.machine_list.front();
 }
 
-// Adds the file under folder/, or a note saying it was not there.
-void AddFileOrNote(ZipWriter& zip, const std::string& folder, const std::wstring& path, const char* what) {
+std::optional<std::string> ReadIfThere(const std::wstring& path) {
     std::string data;
-    if (ReadWholeFile(path, data)) {
-        zip.Add(folder + "/" + ToUtf8(LastComponent(path)), std::move(data));
-    } else {
-        zip.Add(folder + "/missing.txt", std::string("The ") + what + " file was not found: " + ToUtf8(path) + "\r\n");
-    }
+    if (!ReadWholeFile(path, data)) return std::nullopt;
+    return data;
 }
+
+std::wstring ControllerPath(const CamScenario& scenario) {
+    const CamMachineData* machine = ShownMachine(scenario);
+    return machine ? machine->controller_path : std::wstring();
+}
+
+// How a reference file is used, as the manifest names it (the entry's option: 0 reference only).
+const char* ReferenceUse(VARIANT_BOOL option) { return option ? "embedded" : "reference only"; }
 
 // Replaces a file at path; no partial file is left when the bytes cannot all be written.
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {
@@ -109,60 +113,59 @@ std::string CamPackageWriter::Manifest(const CamPackageContent& content) const {
            Number(content.include_controller) + "\" template=\"" + Number(content.include_template) + "\"/>\r\n";
     xml += "  <referenceFiles>\r\n";
     for (const CamReferenceFile& file : content.reference_files) {
-        xml += "    <referenceFile option=\"" + Number(file.option) + "\" text=\"" + Xml(file.text) + "\" path=\"" +
-               Xml(file.path) + "\" time=\"" + Xml(file.file_time) + "\"/>\r\n";
+        xml += "    <referenceFile option=\"" + Number(file.option) + "\" use=\"" + ReferenceUse(file.option) +
+               "\" text=\"" + Xml(file.text) + "\" path=\"" + Xml(file.path) + "\" time=\"" + Xml(file.file_time) +
+               "\"/>\r\n";
     }
     xml += "  </referenceFiles>\r\n</verranoPackage>\r\n";
     return xml;
 }
 
-std::string CamPackageWriter::Build(const CamPackageContent& content) const {
-    ReferenceBytes bytes;
-    for (const CamReferenceFile& file : content.reference_files) {
-        std::string data;
-        bytes.push_back(ReadWholeFile(file.path, data) ? std::optional<std::string>(std::move(data)) : std::nullopt);
-    }
-    return Build(content, bytes);
+CamPackageWriter::Parts CamPackageWriter::ReadableParts(const CamPackageContent& content) const {
+    Parts parts;
+    if (content.include_controller) parts.controller = ReadIfThere(ControllerPath(scenario_));
+    if (content.include_template) parts.template_file = ReadIfThere(scenario_.template_path);
+    for (const CamReferenceFile& file : content.reference_files)
+        parts.references.push_back(file.path.empty() ? std::nullopt : ReadIfThere(file.path));
+    return parts;
 }
 
-std::string CamPackageWriter::Build(const CamPackageContent& content, const ReferenceBytes& bytes) const {
+long CamPackageWriter::ReadParts(const CamPackageContent& content, Parts& parts) const {
+    parts = ReadableParts(content);
+    if (content.include_controller && !parts.controller) return kControllerUnreadable;
+    if (content.include_template && !parts.template_file) return kTemplateUnreadable;
+    for (size_t i = 0; i < content.reference_files.size(); ++i) {
+        if (!content.reference_files[i].path.empty() && !parts.references[i]) return kReferenceFileUnreadable;
+    }
+    return 0;
+}
+
+std::string CamPackageWriter::Build(const CamPackageContent& content) const {
+    return Build(content, ReadableParts(content));
+}
+
+std::string CamPackageWriter::Build(const CamPackageContent& content, const Parts& parts) const {
     ZipWriter zip;
     zip.Add("manifest.xml", Manifest(content));
-    if (content.include_controller) {
-        const CamMachineData* machine = ShownMachine(scenario_);
-        AddFileOrNote(zip, "controller", machine ? machine->controller_path : std::wstring(), "controller");
-    }
-    if (content.include_template) AddFileOrNote(zip, "template", scenario_.template_path, "template");
-    for (size_t i = 0; i < content.reference_files.size() && i < bytes.size(); ++i) {
-        if (!bytes[i]) continue;
+    if (content.include_controller && parts.controller)
+        zip.Add("controller/" + ToUtf8(LastComponent(ControllerPath(scenario_))), *parts.controller);
+    if (content.include_template && parts.template_file)
+        zip.Add("template/" + ToUtf8(LastComponent(scenario_.template_path)), *parts.template_file);
+    for (size_t i = 0; i < content.reference_files.size() && i < parts.references.size(); ++i) {
+        if (!parts.references[i]) continue;
         // Numbered folders: two reference files may share a file name.
         zip.Add("references/" + std::to_string(i + 1) + "/" + ToUtf8(LastComponent(content.reference_files[i].path)),
-                *bytes[i]);
+                *parts.references[i]);
     }
     return zip.Finish();
-}
-
-bool CamPackageWriter::ReadReferenceFiles(const CamPackageContent& content, ReferenceBytes& bytes) {
-    bytes.clear();
-    for (const CamReferenceFile& file : content.reference_files) {
-        if (file.path.empty()) {
-            bytes.emplace_back();
-            continue;
-        }
-        std::string data;
-        if (!ReadWholeFile(file.path, data)) return false;
-        bytes.emplace_back(std::move(data));
-    }
-    return true;
 }
 
 bool CamPackageWriter::Write(const std::wstring& path, const CamPackageContent& content) const {
     return WriteBytes(path, Build(content));
 }
 
-bool CamPackageWriter::Write(const std::wstring& path, const CamPackageContent& content,
-                             const ReferenceBytes& bytes) const {
-    return WriteBytes(path, Build(content, bytes));
+bool CamPackageWriter::Write(const std::wstring& path, const CamPackageContent& content, const Parts& parts) const {
+    return WriteBytes(path, Build(content, parts));
 }
 
 }  // namespace vrp::camsim

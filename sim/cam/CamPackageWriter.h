@@ -1,9 +1,13 @@
 #pragma once
 // Writes the Verrano file of a publish call: a ZIP holding manifest.xml (the document's CAM
-// data, the call's three flags and its reference files), the controller and template files when
-// they are asked for (a note in their place when the file is not on disk), and each reference
-// file. A publish call reads every reference file before it writes anything: one it cannot read
-// fails the call, as in the CAM application. Write alone lists such a file in the manifest only.
+// data, the call's three flags and its reference files, each with how it is to be used), the
+// controller and template files when they are asked for, and each reference file. A publish call
+// reads everything it packs before it writes anything: a file it cannot read fails the call with
+// the CAM application's error code for it, as in the CAM application, and nothing is written.
+// Build and Write without the parts read beforehand leave out what cannot be read.
+//
+// A reference file marked "reference only" and an embedded one are both packed with their bytes,
+// so the viewer can show either; the manifest's use attribute says which the user chose.
 #include "sim/cam/CamRefFileParams.h"
 #include "sim/cam/CamScenario.h"
 
@@ -12,6 +16,11 @@
 #include <vector>
 
 namespace vrp::camsim {
+
+// The CAM application's publish error codes for a file it cannot read.
+constexpr long kControllerUnreadable = 3;
+constexpr long kTemplateUnreadable = 4;
+constexpr long kReferenceFileUnreadable = 10;
 
 struct CamPackageContent {
     VARIANT_BOOL include_cam_data = VARIANT_TRUE;
@@ -31,15 +40,25 @@ public:
     // it cannot be written.
     bool Write(const std::wstring& path, const CamPackageContent& content) const;
 
-    // The bytes of each reference file, in entry order; an entry without a path names no file
-    // and gets none. False when a named file cannot be read (missing, locked, a folder).
+    // The bytes of what the package holds besides its manifest: the controller and the template
+    // when asked for, each reference file in entry order (an entry without a path names no file
+    // and gets none).
     using ReferenceBytes = std::vector<std::optional<std::string>>;
-    static bool ReadReferenceFiles(const CamPackageContent& content, ReferenceBytes& bytes);
-    // Write() with the reference files' bytes read beforehand.
-    bool Write(const std::wstring& path, const CamPackageContent& content, const ReferenceBytes& bytes) const;
+    struct Parts {
+        std::optional<std::string> controller;
+        std::optional<std::string> template_file;
+        ReferenceBytes references;
+    };
+    // Reads every part that content asks for; 0, or the publish error code of the first part it
+    // cannot read (missing, locked, a folder): the controller, the template, a reference file.
+    long ReadParts(const CamPackageContent& content, Parts& parts) const;
+    // Write() with the parts read beforehand.
+    bool Write(const std::wstring& path, const CamPackageContent& content, const Parts& parts) const;
 
 private:
-    std::string Build(const CamPackageContent& content, const ReferenceBytes& bytes) const;
+    // The parts that can be read; nothing for one that cannot.
+    Parts ReadableParts(const CamPackageContent& content) const;
+    std::string Build(const CamPackageContent& content, const Parts& parts) const;
 
     const CamScenario& scenario_;
 };

@@ -85,6 +85,8 @@ void PackageReport::PrintViewerRuns() {
         if (run.has_package) print_(L"    package " + run.package);
         for (const auto& entry : run.entries)
             print_(L"    saw " + entry.name + L", " + std::to_wstring(entry.size) + L" bytes");
+        for (const auto& reference : run.references)
+            print_(L"    reference file " + reference.path + L": " + reference.use);
         print_(L"    result " + std::to_wstring(run.exit_code) + L": " + run.message);
     }
     print_(L"  (viewer journal: " + viewer_journal_ + L")");

@@ -55,7 +55,33 @@ PackageView Read(const ByteSource& source) {
     return view;
 }
 
+const std::wstring* Attribute(const ManifestElement& element, const wchar_t* name) {
+    for (const ManifestAttribute& attribute : element.attributes) {
+        if (attribute.name == name) return &attribute.value;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+std::vector<PackageReference> ReferenceFilesOf(const std::vector<ManifestElement>& manifest) {
+    std::vector<PackageReference> references;
+    for (const ManifestElement& element : manifest) {
+        if (element.path != std::wstring(kManifestRoot) + L"/referenceFiles/referenceFile") continue;
+        const std::wstring* path = Attribute(element, L"path");
+        const std::wstring* use = Attribute(element, L"use");
+        const std::wstring* option = Attribute(element, L"option");
+        PackageReference reference{path ? *path : std::wstring(), L"unknown"};
+        // A word the viewer does not know is not overruled by the option.
+        if (use) {
+            if (*use == L"reference only" || *use == L"embedded") reference.use = *use;
+        } else if (option && !option->empty()) {
+            reference.use = *option == L"0" ? L"reference only" : L"embedded";
+        }
+        references.push_back(std::move(reference));
+    }
+    return references;
+}
 
 PackageView ReadPackage(const ByteSource& source) {
     try {

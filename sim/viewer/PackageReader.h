@@ -21,6 +21,18 @@ enum class ViewerOutcome : int {
     InternalError = 6,     // an unexpected failure inside the viewer
 };
 
+// A reference file the manifest lists, with how the user chose to have it used: "reference only"
+// or "embedded" (from its use attribute, or else its option: 0 is reference only), "unknown" when
+// the manifest says neither.
+struct PackageReference {
+    std::wstring path;
+    std::wstring use;
+
+    friend bool operator==(const PackageReference&, const PackageReference&) = default;
+};
+
+std::vector<PackageReference> ReferenceFilesOf(const std::vector<ManifestElement>& manifest);
+
 struct PackageView {
     ViewerOutcome outcome = ViewerOutcome::Opened;
     // One line: what was opened, or why not.

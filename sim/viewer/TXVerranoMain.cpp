@@ -3,10 +3,11 @@
 //   TXVerrano.exe "<package path>"
 //
 // Reads the package's central directory and manifest and appends what it saw to its journal
-// (ViewerJournal.h): the file named by the environment variable TXVERRANO_JOURNAL, or else
-// TXVerrano.journal.txt beside the program. It shows no window: the publisher starts it and does
-// not wait, and under test nobody is there to close one. A failure is one line on stderr and in
-// the journal, and the exit code says which kind (ViewerOutcome in PackageReader.h).
+// (ViewerJournal.h), each reference file with how it is to be used: the file named by the
+// environment variable TXVERRANO_JOURNAL, or else TXVerrano.journal.txt beside the program. It
+// shows no window: the publisher starts it and does not wait, and under test nobody is there to
+// close one. A failure is one line on stderr and in the journal, and the exit code says which
+// kind (ViewerOutcome in PackageReader.h).
 #include "sim/viewer/PackageReader.h"
 #include "sim/viewer/ViewerCommandLine.h"
 #include "sim/viewer/ViewerJournal.h"
@@ -53,6 +54,7 @@ ViewerOutcome View(ViewerRun& run) {
     run.package = *path;
     PackageView view = ReadPackage(*path);
     for (const ZipEntry& entry : view.entries) run.entries.push_back({entry.name, entry.size});
+    run.references = ReferenceFilesOf(view.manifest);
     run.manifest = std::move(view.manifest);
     run.message = std::move(view.message);
     return view.outcome;

@@ -105,6 +105,8 @@ std::string ViewerJournal::Format(const ViewerRun& run) {
             line += L'\t' + Escape(attribute.name) + L'=' + Escape(attribute.value);
         text += line + L"\r\n";
     }
+    for (const PackageReference& reference : run.references)
+        text += Line({L"Reference", reference.path, reference.use});
     text += Line({L"Result", std::to_wstring(run.exit_code), run.message});
     return ToUtf8(text);
 }
@@ -140,6 +142,8 @@ std::vector<ViewerRun> ViewerJournal::Parse(std::string_view text) {
                      equals == std::wstring::npos ? std::wstring() : fields[i].substr(equals + 1)});
             }
             run.manifest.push_back(std::move(element));
+        } else if (kind == L"Reference") {
+            run.references.push_back({fields[1], fields.size() > 2 ? fields[2] : std::wstring()});
         } else if (kind == L"Result") {
             run.exit_code = static_cast<int>(Number(fields[1], -1));
             if (fields.size() > 2) run.message = fields[2];

@@ -7,6 +7,8 @@
 //   Package<TAB><the package path taken from it>      absent when there was none
 //   Entry<TAB><name><TAB><size>                       one per central directory entry, in order
 //   Manifest<TAB><element path><TAB><name>=<value>... one per manifest element, in order
+//   Reference<TAB><path><TAB><use>                   one per reference file the manifest lists:
+//                                                    reference only | embedded | unknown
 //   Result<TAB><exit code><TAB><one-line message>     ends the record
 //
 // Fields are separated by tabs; a control character or '%' inside a field is written as %XX
@@ -14,6 +16,7 @@
 // stay readable. Lines of other kinds are skipped by the reader. A record is written with one
 // append, so runs in parallel processes sharing a file do not interleave.
 #include "sim/viewer/PackageManifest.h"
+#include "sim/viewer/PackageReader.h"
 
 #include <cstdint>
 #include <string>
@@ -36,6 +39,7 @@ struct ViewerRun {
     std::wstring package;
     std::vector<ViewerEntry> entries;
     std::vector<ManifestElement> manifest;
+    std::vector<PackageReference> references;
     int exit_code = -1;  // -1: the record has no Result line
     std::wstring message;
 

@@ -90,8 +90,9 @@ public:
         scenario_file_ = folder.WriteFile(
             L"cam-scenario.txt", "class = " + ToUtf8(clsid) + "\nprogid QRCAM.TXApp = " + ToUtf8(clsid) +
                                      "\nversion = Tornix 2026\nmachine = 1\nname = Mill 1\n"
-                                     "controller = C:\\Controllers\\Fanuc 31i.ctl\ngroup = -1\njournal = " +
-                                     ToUtf8(journal_) + "\n");
+                                     "controller = " + ToUtf8(folder.WriteFile(L"Fanuc 31i.ctl", "controller")) +
+                                     "\ntemplate path = " + ToUtf8(folder.WriteFile(L"Standard.xsl", "<xsl/>")) +
+                                     "\ngroup = -1\njournal = " + ToUtf8(journal_) + "\n");
         camsim::CamScenario scenario;
         std::wstring error;
         if (!camsim::LoadCamScenarioFile(scenario_file_, scenario, error)) {

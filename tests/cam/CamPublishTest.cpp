@@ -128,9 +128,9 @@ TEST_F(CamPublish, PublishVerranoFileRefWritesManifestControllerTemplateAndTheRe
         "  <template name=\"Standard\" path=\"" + Narrow(scenario.template_path) + "\"/>\r\n"
         "  <options camData=\"-1\" controller=\"-1\" template=\"-1\"/>\r\n"
         "  <referenceFiles>\r\n"
-        "    <referenceFile option=\"-1\" text=\"Setup\" path=\"" + Narrow(first) + "\" time=\"2025-01-02 03:04:05\"/>\r\n"
-        "    <referenceFile option=\"0\" text=\"Drawing\" path=\"" + Narrow(drawing) + "\" time=\"-\"/>\r\n"
-        "    <referenceFile option=\"-1\" text=\"More\" path=\"" + Narrow(third) + "\" time=\"2025-06-07 08:09:10\"/>\r\n"
+        "    <referenceFile option=\"-1\" use=\"embedded\" text=\"Setup\" path=\"" + Narrow(first) + "\" time=\"2025-01-02 03:04:05\"/>\r\n"
+        "    <referenceFile option=\"0\" use=\"reference only\" text=\"Drawing\" path=\"" + Narrow(drawing) + "\" time=\"-\"/>\r\n"
+        "    <referenceFile option=\"-1\" use=\"embedded\" text=\"More\" path=\"" + Narrow(third) + "\" time=\"2025-06-07 08:09:10\"/>\r\n"
         "  </referenceFiles>\r\n"
         "</verranoPackage>\r\n";
     EXPECT_EQ(manifest, expected);
@@ -158,7 +158,10 @@ TEST_F(CamPublish, AReferenceFileThatCannotBeReadFailsThePublishWithCode10AndWri
         {"a folder", folder_.PathOf(L"drawings")},
         {"locked by another program", locked},
     };
-    ComPtr<ITXApp> app = App(CamScenario{});
+    CamScenario scenario;
+    scenario.machine.controller_path = folder_.WriteFile(L"Mill.ctl", "controller");
+    scenario.template_path = folder_.WriteFile(L"Standard.xsl", "<xsl/>");
+    ComPtr<ITXApp> app = App(scenario);
     ComPtr<TXDoc> document = Document(app);
     const std::wstring package = folder_.PathOf(L"part.txvrpkg");
     for (const auto& row : rows) {
@@ -183,10 +186,79 @@ TEST_F(CamPublish, AReferenceFileThatCannotBeReadFailsThePublishWithCode10AndWri
     }
 }
 
+// A CAM application cannot package a controller or template it cannot read: the call answers
+// with its code (3 for the controller, 4 for the template, the controller looked at first, both
+// before the reference files) and writes nothing. What is not asked for is not read.
+TEST_F(CamPublish, AControllerOrTemplateThatCannotBeReadFailsThePublishWithItsCode) {
+    const std::wstring controller = folder_.WriteFile(L"Mill.ctl", "controller");
+    const std::wstring templ = folder_.WriteFile(L"Standard.xsl", "<xsl/>");
+    const std::wstring notes = folder_.WriteFile(L"notes.txt", "notes");
+    const std::wstring gone = folder_.PathOf(L"gone.ctl");
+    const std::wstring a_folder = folder_.CreateFolder(L"Templates");
+    const struct {
+        const char* what;
+        std::wstring controller, templ;
+        VARIANT_BOOL with_controller, with_template;
+        bool older_call, unreadable_reference;
+        long error_code;  // 0: the package is written
+    } rows[] = {
+        {"the controller is not on disk", gone, templ, VARIANT_TRUE, VARIANT_TRUE, false, false, 3},
+        {"the older call, the controller not on disk", gone, templ, VARIANT_TRUE, VARIANT_TRUE, true, false, 3},
+        {"the machine names no controller", L"", templ, VARIANT_TRUE, VARIANT_TRUE, false, false, 3},
+        {"the template is a folder", controller, a_folder, VARIANT_TRUE, VARIANT_TRUE, false, false, 4},
+        {"the older call, the template not on disk", controller, gone, VARIANT_TRUE, VARIANT_TRUE, true, false, 4},
+        {"neither can be read", gone, gone, VARIANT_TRUE, VARIANT_TRUE, false, false, 3},
+        {"the controller before a reference file", gone, templ, VARIANT_TRUE, VARIANT_FALSE, false, true, 3},
+        {"the template before a reference file", controller, gone, VARIANT_FALSE, VARIANT_TRUE, false, true, 4},
+        {"a missing controller left out", gone, templ, VARIANT_FALSE, VARIANT_TRUE, false, false, 0},
+        {"a missing template left out", controller, gone, VARIANT_TRUE, VARIANT_FALSE, false, false, 0},
+    };
+    const std::wstring package = folder_.PathOf(L"part.txvrpkg");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CamScenario scenario;
+        scenario.machine.controller_path = row.controller;
+        scenario.template_path = row.templ;
+        ComPtr<ITXApp> app = App(scenario);
+        ComPtr<TXDoc> document = Document(app);
+        // An earlier package stays as it was.
+        folder_.WriteFile(L"part.txvrpkg", "earlier");
+        long error_code = -7;
+        VARIANT_BOOL succeeded = 0x1234;
+        if (row.older_call) {
+            ASSERT_EQ(document->CamPublishVerranoFile(MakeBstr(package).get(), VARIANT_TRUE, row.with_controller,
+                                                      row.with_template, &error_code, &succeeded),
+                      S_OK);
+        } else {
+            ComPtr<IDispatch> entry =
+                NewEntry(document, VARIANT_TRUE, L"Notes", row.unreadable_reference ? gone : notes, L"-");
+            UniqueVariant files;
+            PutArray(files, {entry.get()});
+            ASSERT_EQ(PublishRef(document, package, VARIANT_TRUE, row.with_controller, row.with_template, *files.get(),
+                                 error_code, succeeded),
+                      S_OK);
+        }
+        EXPECT_EQ(error_code, row.error_code);
+        EXPECT_EQ(succeeded, row.error_code == 0 ? VARIANT_TRUE : VARIANT_FALSE);
+        if (row.error_code != 0) {
+            EXPECT_EQ(ReadFileBytes(package), "earlier");
+            continue;
+        }
+        std::string error;
+        const std::vector<ZipMember> members = ReadZip(ReadFileBytes(package), error);
+        ASSERT_EQ(error, "");
+        EXPECT_EQ(Names(members), (std::vector<std::string>{"manifest.xml",
+                                                            row.with_controller ? "controller/Mill.ctl"
+                                                                                : "template/Standard.xsl",
+                                                            "references/1/notes.txt"}));
+    }
+}
+
 TEST_F(CamPublish, TheOlderCallAndAnEmptyVariantCarryNoReferenceFiles) {
     CamScenario scenario;
     scenario.document_kind = 2;
-    scenario.machine_list = {{0, L"C:\\nowhere\\Siemens.ctl", L"Cell A", true, {}}, {0, L"B.ctl", L"Cell B", true, {}}};
+    const std::wstring siemens = folder_.WriteFile(L"Siemens.ctl", "siemens");
+    scenario.machine_list = {{0, siemens, L"Cell A", true, {}}, {0, L"B.ctl", L"Cell B", true, {}}};
     scenario.template_path = L"C:\\nowhere\\Standard.xsl";
     ComPtr<ITXApp> app = App(scenario);
     ComPtr<TXDoc> document = Document(app);
@@ -201,12 +273,12 @@ TEST_F(CamPublish, TheOlderCallAndAnEmptyVariantCarryNoReferenceFiles) {
     std::string error;
     std::vector<ZipMember> members = ReadZip(ReadFileBytes(older), error);
     ASSERT_EQ(error, "");
-    // The first machine's controller is not on disk: a note takes its place; no template asked for.
-    EXPECT_EQ(Names(members), (std::vector<std::string>{"manifest.xml", "controller/missing.txt"}));
-    EXPECT_THAT(Member(members, "controller/missing.txt")->data, testing::HasSubstr("C:\\nowhere\\Siemens.ctl"));
+    // The first machine's controller; no template asked for, so the one not on disk does not matter.
+    EXPECT_EQ(Names(members), (std::vector<std::string>{"manifest.xml", "controller/Siemens.ctl"}));
+    EXPECT_EQ(Member(members, "controller/Siemens.ctl")->data, "siemens");
     EXPECT_THAT(Member(members, "manifest.xml")->data,
                 testing::AllOf(testing::HasSubstr("<document kind=\"2\"/>"),
-                               testing::HasSubstr("<machine name=\"Cell A\" controller=\"C:\\nowhere\\Siemens.ctl\">"),
+                               testing::HasSubstr("<machine name=\"Cell A\" controller=\"" + Narrow(siemens) + "\">"),
                                testing::HasSubstr("<machine name=\"Cell B\" controller=\"B.ctl\">"),
                                testing::HasSubstr("<options camData=\"-1\" controller=\"-1\" template=\"0\"/>"),
                                testing::HasSubstr("<referenceFiles>\r\n  </referenceFiles>")));
@@ -250,6 +322,8 @@ TEST_F(CamPublish, TheResultIsTheScenariosAndOnlyASuccessLeavesAFile) {
     };
     for (const Row& row : rows) {
         CamScenario scenario;
+        scenario.machine.controller_path = folder_.WriteFile(L"Mill.ctl", "controller");
+        scenario.template_path = folder_.WriteFile(L"Standard.xsl", "<xsl/>");
         scenario.publish = row.result;
         ComPtr<ITXApp> app = App(scenario);
         ComPtr<TXDoc> document = Document(app);

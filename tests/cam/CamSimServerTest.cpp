@@ -149,10 +149,12 @@ TEST_F(CamSimServer, RegistrationWritesActivationAndMarshalingKeysAndRemovesItsO
 }
 
 TEST_F(CamSimServer, CallsCrossProcessesAndTheServerEndsWithItsLastObject) {
+    // The server packs the controller it names, so it has to be there.
+    const std::wstring controller = folder_.WriteFile(L"Okuma LB3000.ctl", "lathe controller");
     Register("version = \"Tornix 2025\"\n"
              "GetStyleSheetNameAndPath = no\n"
              "machine = 3\n"
-             "controller = C:\\Controllers\\Turn\\Okuma LB3000.ctl\n"
+             "controller = " + ToUtf8(controller) + "\n"
              "name = Lathe 2\n"
              "group = 0 -1\n");
     UniqueHandle server;
@@ -228,7 +230,7 @@ TEST_F(CamSimServer, CallsCrossProcessesAndTheServerEndsWithItsLastObject) {
     EXPECT_EQ(zip_error, "");
     std::vector<std::string> names;
     for (const ZipMember& member : members) names.push_back(member.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"manifest.xml", "controller/missing.txt", "references/1/notes.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"manifest.xml", "controller/Okuma LB3000.ctl", "references/1/notes.txt"}));
 
     entry = nullptr;
     entry_dispatch = nullptr;

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """The tutorial's page picture is drawn from the add-in's page table:
 
-  1. every group and every control with a caption shows it, in the order of the table's rows;
+  1. every group and every control with a caption shows it, in the order of the table's rows,
+     and each label shows the caption the labels file gives it;
   2. one more check box row in a group draws one more check box there, and what follows moves
      down by the room it takes;
-  3. a row the script cannot read, or a caption the language library lacks, stops the build.
+  3. a row the script cannot read, a caption the language library lacks or a label the labels
+     file lacks stops the build.
 
     page_picture_test.py --script make-page-picture --table PageTable.h --strings english/VRPRes.rc --artwork DIR
 """
 import argparse
+import json
 import pathlib
+import html
 import re
 import subprocess
 import sys
@@ -18,13 +22,18 @@ import tempfile
 ARGS = None
 
 
-def draw(table, out):
+# Labels other than the demo's, so that the picture can only have them from the file.
+LABELS = {"controller label": "( Haas VF2.ctl )", "template label": "( Turning & Co )"}
+
+
+def draw(table, out, labels):
     return subprocess.run([sys.executable, ARGS.script, "--table", str(table), "--strings", *ARGS.strings,
-                           "--artwork", ARGS.artwork, "--out", str(out)], capture_output=True, text=True)
+                           "--artwork", ARGS.artwork, "--labels", str(labels), "--out", str(out)],
+                          capture_output=True, text=True)
 
 
 def texts(svg):
-    return re.findall(r"<text [^>]*>([^<]*)</text>", svg)
+    return [html.unescape(t) for t in re.findall(r"<text [^>]*>([^<]*)</text>", svg)]
 
 
 def fail(message):
@@ -42,15 +51,17 @@ def main():
     table = pathlib.Path(ARGS.table).read_text(encoding="utf-8")
     with tempfile.TemporaryDirectory() as scratch:
         scratch = pathlib.Path(scratch)
+        labels = scratch / "labels.json"
+        labels.write_text(json.dumps(LABELS), encoding="utf-8")
 
-        result = draw(ARGS.table, scratch / "page.svg")
+        result = draw(ARGS.table, scratch / "page.svg", labels)
         if result.returncode != 0:
             fail(f"the shipped table draws no picture: {result.stderr}")
         picture = (scratch / "page.svg").read_text(encoding="utf-8")
         # The English library's captions, the title first; the samples stand where the add-in fills in.
         expected = ["Verrano Publisher", "Output file", "D:\\Jobs\\Bracket-Mill3Axis.txvrpkg", "...",
-                    "Package contents", "Include the machine controller", "( Fanuc 0i-MF )",
-                    "Include the setup sheet template", "( MillSetupSheet.xsl )", "Additional reference files",
+                    "Package contents", "Include the machine controller", "( Haas VF2.ctl )",
+                    "Include the setup sheet template", "( Turning & Co )", "Additional reference files",
                     "D:\\Jobs\\Bracket clamping.jpg", "Publish"]
         if texts(picture) != expected:
             fail(f"not the table's rows in order: {texts(picture)}")
@@ -61,7 +72,7 @@ def main():
             "Role::TemplateLabel,  ", "Role::ControllerCheck,").replace("Align::Indent,", "Align::Left,  ")
         grown = scratch / "grown.h"
         grown.write_text(table.replace(template_row, template_row + "\n" + added), encoding="utf-8")
-        result = draw(grown, scratch / "grown.svg")
+        result = draw(grown, scratch / "grown.svg", labels)
         if result.returncode != 0:
             fail(f"a table with one more check box draws no picture: {result.stderr}")
         grown_picture = (scratch / "grown.svg").read_text(encoding="utf-8")
@@ -74,14 +85,17 @@ def main():
         print("ok: a check box row more is one check box more")
 
         publish_row = next(line for line in table.splitlines() if "Role::Publish," in line)
-        for name, broken, message in (
-                ("a row over two lines", publish_row.replace("Align::Indent,", "\n    Align::Indent,"),
+        short_labels = scratch / "short.json"
+        short_labels.write_text(json.dumps({"controller label": "( Haas VF2.ctl )"}), encoding="utf-8")
+        for name, broken, labels_file, message in (
+                ("a row over two lines", publish_row.replace("Align::Indent,", "\n    Align::Indent,"), labels,
                  "not in the form"),
-                ("a caption no library has", publish_row.replace("IDS_PAGE_PUBLISH", "IDS_PAGE_NOWHERE"),
-                 "no string")):
+                ("a caption no library has", publish_row.replace("IDS_PAGE_PUBLISH", "IDS_PAGE_NOWHERE"), labels,
+                 "no string"),
+                ("a label the labels file lacks", publish_row, short_labels, "no caption for the label")):
             path = scratch / "broken.h"
             path.write_text(table.replace(publish_row, broken), encoding="utf-8")
-            result = draw(path, scratch / "broken.svg")
+            result = draw(path, scratch / "broken.svg", labels_file)
             if result.returncode == 0 or message not in result.stderr:
                 fail(f"{name}: drawn anyway ({result.returncode}, {result.stderr.strip()})")
             print(f"ok: {name} stops the build")

@@ -62,7 +62,17 @@ protected:
         return document;
     }
 
-    void StartCam(camsim::CamScenario scenario = camsim::DefaultCamScenario()) {
+    // The default CAM with its controller and template on disk: a CAM application packs only
+    // what it can read.
+    camsim::CamScenario PackableCamScenario() {
+        camsim::CamScenario scenario = camsim::DefaultCamScenario();
+        scenario.machine.controller_path = env_.Folder().WriteFile(L"Cam\\Fanuc 0i.ctl", "controller");
+        scenario.template_path = env_.Folder().WriteFile(L"Cam\\Standard.xsl", "<xsl/>");
+        return scenario;
+    }
+
+    void StartCam() { StartCam(PackableCamScenario()); }
+    void StartCam(camsim::CamScenario scenario) {
         cam_.reset();
         cam_.emplace(std::move(scenario));
         ASSERT_EQ(cam_->status(), S_OK);

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <iterator>
 
 namespace vrp::test {
@@ -328,6 +329,47 @@ TEST_F(PublishPage, EachCheckBoxReachesItsOwnFlagOfTheCamPublishCall) {
                                                                  L"VT_EMPTY"}));
         Disconnect();
         ASSERT_TRUE(::DeleteFileW(output.c_str())) << "the package was written";
+    }
+}
+
+// A CAM application that cannot read the controller or the template it names refuses the
+// publish with its code; the user reads what it means and no package is left behind. Left out
+// of the package, the missing file does not matter.
+TEST_F(PublishPage, AControllerOrTemplateTheCamCannotReadIsReportedAndNoPackageIsWritten) {
+    const struct {
+        const char* name;
+        bool controller_there, template_there;
+        std::optional<long> unticked;
+        UINT box;  // 0: the package is written
+    } rows[] = {
+        {"controller missing", false, true, std::nullopt, 233},
+        {"template missing", true, false, std::nullopt, 234},
+        {"template missing and left out", true, false, IdOf(Role::TemplateCheck), 0},
+    };
+    OpenBracket();
+    const std::wstring output = JobsFolder() + L"Bracket-Mill 1.txvrpkg";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        camsim::CamScenario scenario = PackableCamScenario();
+        if (!row.controller_there) scenario.machine.controller_path = env_.Folder().PathOf(L"Cam\\gone.ctl");
+        if (!row.template_there) scenario.template_path = env_.Folder().PathOf(L"Cam\\gone.xsl");
+        StartCam(scenario);
+        Connect();
+        ASSERT_EQ(Publish(), 1);
+        if (row.unticked) {
+            EXPECT_EQ(Page()->ToggleCheckbox(*row.unticked, false), S_OK);
+        }
+        {
+            UiRobot robot;
+            robot.Answer(row.box ? IDOK : IDNO);  // the error's OK, or no viewer: show the folder? No.
+            EXPECT_EQ(Page()->PressButton(IdOf(Role::Publish)), S_OK);
+            ASSERT_EQ(robot.Boxes().size(), 1u);
+            if (row.box) {
+                EXPECT_EQ(robot.Boxes()[0].text, Text(row.box));
+            }
+        }
+        Disconnect();
+        EXPECT_EQ(::DeleteFileW(output.c_str()) != FALSE, row.box == 0) << "a package only without an error";
     }
 }
 

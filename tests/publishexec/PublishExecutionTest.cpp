@@ -95,7 +95,14 @@ protected:
     }
     std::wstring Package() { return env_.Folder().PathOf(L"Bracket-Mill 1.txvrpkg"); }
 
-    static CamScenario Scenario() { return camsim::DefaultCamScenario(); }
+    // The default CAM with its controller and template on disk: a CAM application packs only
+    // what it can read.
+    CamScenario Scenario() {
+        CamScenario scenario = camsim::DefaultCamScenario();
+        scenario.machine.controller_path = env_.Folder().WriteFile(L"Cam\\Fanuc 0i.ctl", "controller");
+        scenario.template_path = env_.Folder().WriteFile(L"Cam\\Standard.xsl", "<xsl/>");
+        return scenario;
+    }
 
     test::TestEnvironment env_;
     test::RegistrySandbox registry_;

@@ -41,8 +41,12 @@ protected:
     // TXCamSim.exe behind QRCAM.TXApp, under a class id of this run's own (Wine's rpcss may still
     // hold class objects of an earlier server under a fixed one).
     ComPtr<ITXApp> Connect(const std::string& scenario_text) {
-        Register(env_.Folder(),
-                 "machine = 1\nname = Mill 1\ngroup = -1\njournal = " + Ascii(journal_) + "\n" + scenario_text);
+        // The server packs only a controller and template it can read.
+        const std::wstring controller = env_.Folder().WriteFile(L"Mill.ctl", "controller");
+        const std::wstring templ = env_.Folder().WriteFile(L"Standard.xsl", "<xsl/>");
+        Register(env_.Folder(), "machine = 1\nname = Mill 1\ncontroller = " + Ascii(controller) +
+                                    "\ntemplate path = " + Ascii(templ) + "\ngroup = -1\njournal = " +
+                                    Ascii(journal_) + "\n" + scenario_text);
         if (HasFatalFailure()) return {};
         const std::set<DWORD> before = camtest::CamSimServersStartedHere();
         ComPtr<ITXApp> cam = ConnectToCamApplication().application;

@@ -89,9 +89,39 @@ TEST(ViewerPackageReader, ReadsWhatTheCamStandInWrites) {
                                                {{L"camData", L"-1"}, {L"controller", L"-1"}, {L"template", L"-1"}}}),
                       Contains(ManifestElement{L"verranoPackage/referenceFiles/referenceFile",
                                                {{L"option", L"0"},
+                                                {L"use", L"reference only"},
                                                 {L"text", L"Drawing"},
                                                 {L"path", folder.PathOf(L"gone.pdf")},
                                                 {L"time", L"-"}}})));
+    EXPECT_THAT(ReferenceFilesOf(view.manifest),
+                ElementsAre(PackageReference{notes, L"embedded"},
+                            PackageReference{folder.PathOf(L"gone.pdf"), L"reference only"}));
+}
+
+// How a reference file is to be used: the manifest's word for it, else its option; a manifest
+// that says neither, or a word the viewer does not know, is not guessed at.
+TEST(ViewerPackageReader, TellsHowEachReferenceFileIsToBeUsed) {
+    const std::wstring file = L"verranoPackage/referenceFiles/referenceFile";
+    const struct {
+        const char* what;
+        std::vector<ManifestAttribute> attributes;
+        const wchar_t* use;
+    } rows[] = {
+        {"said reference only", {{L"option", L"0"}, {L"use", L"reference only"}, {L"path", L"a.txt"}}, L"reference only"},
+        {"said embedded", {{L"use", L"embedded"}, {L"path", L"a.txt"}}, L"embedded"},
+        {"option 0 alone", {{L"option", L"0"}, {L"path", L"a.txt"}}, L"reference only"},
+        {"option -1 alone", {{L"option", L"-1"}, {L"path", L"a.txt"}}, L"embedded"},
+        {"neither", {{L"path", L"a.txt"}}, L"unknown"},
+        {"an unknown word over an option", {{L"option", L"0"}, {L"use", L"linked"}, {L"path", L"a.txt"}}, L"unknown"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<ManifestElement> manifest = {{L"verranoPackage", {}},
+                                                       {L"verranoPackage/referenceFiles", {}},
+                                                       {file, row.attributes},
+                                                       {L"verranoPackage/template", {{L"option", L"0"}}}};
+        EXPECT_THAT(ReferenceFilesOf(manifest), ElementsAre(PackageReference{L"a.txt", row.use}));
+    }
 }
 
 TEST(ViewerPackageReader, FindsTheEndRecordBehindAnyComment) {

@@ -23,6 +23,7 @@ ViewerRun OpenedRun() {
     run.entries = {{L"manifest.xml", 412}, {L"controller/VF2.ctl", 16}};
     run.manifest = {{L"verranoPackage", {{L"writer", L"TXCamSim"}}},
                     {L"verranoPackage/machine", {{L"type", L"1"}, {L"name", L"VF2"}}}};
+    run.references = {{LR"(C:\Jobs\notes.txt)", L"reference only"}, {LR"(C:\Jobs\fixture.pdf)", L"embedded"}};
     run.exit_code = 0;
     run.message = L"opened: 2 entries, 2 manifest elements";
     return run;
@@ -37,6 +38,8 @@ TEST(ViewerJournal, WritesOneLinePerFactTabSeparatedWithCrLf) {
               "Entry\tcontroller/VF2.ctl\t16\r\n"
               "Manifest\tverranoPackage\twriter=TXCamSim\r\n"
               "Manifest\tverranoPackage/machine\ttype=1\tname=VF2\r\n"
+              "Reference\tC:\\Jobs\\notes.txt\treference only\r\n"
+              "Reference\tC:\\Jobs\\fixture.pdf\tembedded\r\n"
               "Result\t0\topened: 2 entries, 2 manifest elements\r\n");
     ViewerRun no_argument;
     no_argument.time = L"2025-03-04 05:06:08";
@@ -59,6 +62,7 @@ TEST(ViewerJournal, RecordsComeBackFromTheFileAsTheyWentIn) {
     awkward.package = L"C:\\100% done\\a\tb.txvrpkg";
     awkward.entries = {{L"line\r\nbreak.txt", 0}, {L"m\u00FCller %41 .txt ", 4294967295u}};
     awkward.manifest = {{L"verranoPackage", {{L"text", L"a=b\tc "}, {L"empty", L""}}}, {L"verranoPackage/x", {}}};
+    awkward.references = {{L"C:\\50%\ta.txt", L"embedded"}, {L"", L"unknown"}};
     awkward.message = L"  spaced  ";
     std::wstring error;
     ASSERT_TRUE(journal.Append(awkward, error)) << ToUtf8(error);

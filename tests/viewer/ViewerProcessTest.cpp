@@ -3,6 +3,7 @@
 // the journal named by TXVERRANO_JOURNAL and exits with the code of what happened.
 #include "ViewerTestSupport.h"
 
+#include "sim/cam/CamPackageWriter.h"
 #include "sim/cam/ZipWriter.h"
 #include "sim/viewer/PackageReader.h"
 #include "sim/viewer/ViewerJournal.h"
@@ -105,6 +106,28 @@ TEST_F(ViewerProcess, OpensAQuotedPackagePathAndJournalsWhatItSaw) {
                                               ManifestElement{L"verranoPackage/document", {{L"kind", L"1"}}}));
     EXPECT_EQ(runs[0].exit_code, 0);
     EXPECT_EQ(runs[0].message, L"opened: 2 entries, 2 manifest elements");
+}
+
+// What the CAM stand-in packs: the viewer journals each reference file with how it is to be used.
+TEST_F(ViewerProcess, JournalsEachReferenceFileWithItsUse) {
+    camsim::CamScenario scenario;
+    scenario.machine.controller_path = folder_.WriteFile(L"Mill.ctl", "controller");
+    camsim::CamPackageContent content;
+    content.include_template = VARIANT_FALSE;
+    const std::wstring notes = folder_.WriteFile(L"notes.txt", "notes");
+    const std::wstring drawing = folder_.WriteFile(L"drawing.pdf", "drawing");
+    content.reference_files = {{L"ref1", VARIANT_FALSE, L"Notes", notes, L"-"},
+                               {L"ref2", VARIANT_TRUE, L"Drawing", drawing, L"-"}};
+    const std::wstring package = folder_.PathOf(L"part-Mill.txvrpkg");
+    ASSERT_TRUE(camsim::CamPackageWriter(scenario).Write(package, content));
+
+    const Finished run = RunViewer(L"\"" + Viewer() + L"\" \"" + package + L"\"");
+    ASSERT_TRUE(run.in_time);
+    EXPECT_EQ(run.exit_code, 0u);
+    const std::vector<ViewerRun> runs = JournalRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_THAT(runs[0].references,
+                ElementsAre(PackageReference{notes, L"reference only"}, PackageReference{drawing, L"embedded"}));
 }
 
 TEST_F(ViewerProcess, EachFailureHasItsExitCodeAndOneLineOnStderr) {
