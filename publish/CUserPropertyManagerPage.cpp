@@ -1,6 +1,5 @@
 #include "publish/CUserPropertyManagerPage.h"
 
-#include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
@@ -135,7 +134,8 @@ std::wstring CUserPropertyManagerPage::GetDefaultOutputPath(CamSession& cam) {
     std::wstring machine;
     // The machine's name is a label in the file name, never a path: made safe, it keeps the
     // package in the document's folder. An empty name is no name: it would leave a dangling "-".
-    const std::wstring label = GetMachineName(cam.DocumentMachine(), machine) ? ToFileNameLabel(machine) : std::wstring();
+    const std::wstring label =
+        GetMachineName(cam.DocumentMachine(), machine) ? ToFileNameLabel(machine) : std::wstring();
     if (!label.empty()) return stem + L"-" + label + kPackageExtension;
     LogMessage(L"Could not get Machine name");
     return stem + kPackageExtension;

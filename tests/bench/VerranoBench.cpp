@@ -371,7 +371,8 @@ void FirstEventsOfNewDocuments(int rounds) {
         return documents;
     };
     auto fire = [&](const std::vector<sim::HostDocument*>& documents) {
-        for (sim::HostDocument* document : documents) g_sink += host.FireDocumentEvent(document, kRegenPostNotify).size();
+        for (sim::HostDocument* document : documents)
+            g_sink += host.FireDocumentEvent(document, kRegenPostNotify).size();
     };
     auto close = [&](const std::vector<sim::HostDocument*>& documents) {
         host.SetActiveDocument(nullptr);
