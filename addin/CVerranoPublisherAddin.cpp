@@ -136,15 +136,20 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
     WaitCursor waiting;
 
     CamAttempt attempt;
+    // The CAM application and the document it is asked about are kept for the command: the
+    // user cannot change the CAM document while it runs.
     CamSession cam = ConnectToCamApplication();
     ComPtr<ITXApp>& cam_application = cam.application;
     if (!cam_application) return E_FAIL;
-    // Whichever way the command ends, the application goes under the filter: the last release
-    // of a proxy is a call to a server that may have stopped answering.
+    // Whichever way the command ends, the session goes under the filter: the last release of a
+    // proxy is a call to a server that may have stopped answering.
     struct ReleaseUnderFilter {
-        ComPtr<ITXApp>& application;
-        ~ReleaseUnderFilter() { ReleaseCamObject(application); }
-    } release_application{cam_application};
+        CamSession& session;
+        ~ReleaseUnderFilter() {
+            UserCamCallScope calls;
+            session.Release();
+        }
+    } release_session{cam};
 
     ComPtr<IDispatch> active;
     HRESULT hr = host_application_->HostGetActiveDocumentDispatch(active.put());
@@ -161,7 +166,7 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
             return S_OK;
     }
 
-    if (!CheckDocumentPublishable(cam_application.get())) return E_FAIL;
+    if (!CheckDocumentPublishable(cam)) return E_FAIL;
     HRESULT version_status = S_OK;
     cam.release.year = [&] {
         UserCamCallScope calls;
@@ -172,8 +177,7 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
         return E_FAIL;
     }
     LogMessage(L"Showing Publish UI");
-    if (publish_page_)
-        publish_page_->ShowForPublish(cam_application.get(), cam.release.edition->product_flag, cam.release.year);
+    if (publish_page_) publish_page_->ShowForPublish(cam);
     return 1;
 } catch (...) {
     return HResultFromCurrentException();

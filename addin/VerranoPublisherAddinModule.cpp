@@ -5,6 +5,7 @@
 #include "com/ComErrors.h"
 #include "com/ModuleLock.h"
 #include "com/SehTranslator.h"
+#include "com/SharedTypeInfo.h"
 #include "com/ServerRegistration.h"
 #include "com/ThisModule.h"
 #include "com/TypeLibRegistration.h"
@@ -37,7 +38,12 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
         break;
     case DLL_PROCESS_DETACH:
         // The fault translator's handler lives in this module: it must not outlive it.
-        if (!reserved) vrp::ShutdownSehTranslator();
+        // Unloaded by FreeLibrary: what the module kept of type libraries goes with it. At process
+        // exit nothing is released: the libraries may already be gone.
+        if (!reserved) {
+            vrp::ShutdownSehTranslator();
+            vrp::ReleaseSharedTypeInfo();
+        }
         break;
     default:
         break;
@@ -49,9 +55,12 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, 
     return vrp::GetClassObjectFromTable(vrp::AddinClasses(), clsid, iid, out);
 }
 
-// Live objects, class factories included, and LockServer locks all count.
+// Live objects, class factories included, and LockServer locks all count. The shared type
+// information counts for nothing; it goes once nothing is left that could read it.
 extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() noexcept {
-    return vrp::ModuleLock::Count() == 0 ? S_OK : S_FALSE;
+    if (vrp::ModuleLock::Count() != 0) return S_FALSE;
+    vrp::ReleaseSharedTypeInfo();
+    return S_OK;
 }
 
 // Without write access to the local-machine root this answers the registry's access error,

@@ -43,7 +43,8 @@ CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition
         if (!application) continue;
         if (edition->question_before_use != 0 && !ask_to_use_edition(edition->question_before_use))
             return {CamConnection::Outcome::EditionDeclined, {}};
-        return {CamConnection::Outcome::Connected, {std::move(application), CamRelease{edition, kUnknownCamYear}}};
+        return {CamConnection::Outcome::Connected,
+                CamSession(std::move(application), CamRelease{edition, kUnknownCamYear})};
     }
     return {CamConnection::Outcome::NoCamApplication, {}};
 }

@@ -2,6 +2,7 @@
 // Reaching the CAM application: the editions in their order, asking the caller before one that
 // is not the first choice.
 #include "bridge/CamEdition.h"
+#include "bridge/CamSession.h"
 
 #include <functional>
 

@@ -1,5 +1,7 @@
 #include "bridge/CamDocument.h"
 
+#include "bridge/CamSession.h"
+
 #include "com/Strings.h"
 #include "support/DiagnosticLog.h"
 
@@ -90,17 +92,10 @@ ComPtr<ITXMachineListEntry> GetFirstListedMachine(TXDoc* document) {
 
 bool GetDocumentMachineType(TXDoc* document, long& machine_type, ComPtr<ITXMachine>& machine) {
     machine.reset();
-    long kind = 0;
-    if (!document || FAILED(document->CamGetDocumentKind(&kind))) return false;
-    if (kind == kMachineListDocument) {
-        machine_type = kMillMachine;
-        return true;
-    }
-    ComPtr<ITXMachine> found = GetDocumentMachine(document);
-    long type = 0;
-    if (!found || FAILED(found->CamGetMachineType(&type))) return false;
-    machine_type = type;
-    machine = std::move(found);
+    CamDocumentMachine walk{ComPtr<TXDoc>(document)};
+    ITXMachine* found = nullptr;
+    if (!walk.MachineType(machine_type, found)) return false;
+    machine = ComPtr<ITXMachine>(found);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The CAM products the add-in can publish with, one row each, and the value a command carries
-// once one of them answered: the application, its edition and its release year.
+// The CAM products the add-in can publish with, one row each, and which of them answered with
+// its release year (the command's whole CAM session is in CamSession.h).
 #include "com/ComPtr.h"
 #include "support/CamRelease.h"
 #include "CamApi.h"
@@ -60,12 +60,6 @@ const CamEdition& CamEditionOfProductFlag(int product_flag) noexcept;
 struct CamRelease {
     const CamEdition* edition = &kQuarrowCam;
     CamYear year = kUnknownCamYear;
-};
-
-// The CAM application of one command: connected anew for each, released when it returns.
-struct CamSession {
-    ComPtr<ITXApp> application;
-    CamRelease release;
 };
 
 // A key of the edition's table with the year put in for its "%d".

@@ -3,6 +3,7 @@
 #include "bridge/CamCallScope.h"
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
+#include "bridge/CamSession.h"
 #include "bridge/DispatchByName.h"
 #include "com/ResultPolicy.h"
 #include "com/SehTranslator.h"
@@ -50,32 +51,19 @@ bool MachineHasPostableItems(Machine* machine, HRESULT* failure) {
     return GroupListHasPostableItems(groups.get(), failure);
 }
 
-// The machine's facet for its type, for the controller path and the machine name.
-ComPtr<ITXMachineIdentity> MachineFacet(ITXMachine* machine, long type) {
-    ComPtr<ITXMachineIdentity> facet;
-    const IID* iid = type == kMillMachine       ? &__uuidof(ITXMillMachine)
-                     : type == kTurnMachine     ? &__uuidof(ITXTurnMachine)
-                     : type == kMillTurnMachine ? &__uuidof(ITXMillTurnMachine)
-                                                : nullptr;
-    if (iid) IgnoreResult(machine->QueryInterface(*iid, facet.put_void()), "a machine without the facet answers null");
-    return facet;
-}
-
-}  // namespace
-
-PublishableVerdict CheckCamDocument(ITXApp* application, PatientMessageFilter::KeepWaiting ask_to_keep_waiting) {
+// Under the caller's call filter.
+PublishableVerdict CheckSessionDocument(CamSession& cam) {
     using Outcome = PublishableVerdict::Outcome;
-    CamCallScope calls(std::move(ask_to_keep_waiting));
     HRESULT status = S_OK;
-    ComPtr<TXDoc> document = GetCamDocument(application, status);
+    TXDoc* const document = cam.Document(status);
     if (!document) {
         if (IsCamServerFailure(status)) return {Outcome::CamStoppedResponding, status};
         return {Outcome::NoDocument};
     }
     bool available = false, allowed = false;
     HRESULT failure = S_OK;
-    QueryPostingAllowed(document.get(), available, allowed, &failure);
-    if (!available) allowed = DocumentHasPostableItems(document.get(), &failure);
+    QueryPostingAllowed(document, available, allowed, &failure);
+    if (!available) allowed = DocumentHasPostableItems(document, &failure);
     if (allowed) return {};
     if (IsCamServerFailure(failure)) return {Outcome::CamStoppedResponding, failure};
     // A call whose status the walk cannot see (an interface query) may have met a CAM that
@@ -84,6 +72,21 @@ PublishableVerdict CheckCamDocument(ITXApp* application, PatientMessageFilter::K
     const HRESULT probe = document->CamGetDocumentKind(&kind);
     if (IsCamServerFailure(probe)) return {Outcome::CamStoppedResponding, probe};
     return {Outcome::NothingToPost};
+}
+
+}  // namespace
+
+PublishableVerdict CheckCamDocument(ITXApp* application, PatientMessageFilter::KeepWaiting ask_to_keep_waiting) {
+    CamCallScope calls(std::move(ask_to_keep_waiting));
+    CamSession cam(ComPtr<ITXApp>(application), {});
+    const PublishableVerdict verdict = CheckSessionDocument(cam);
+    cam.Release();
+    return verdict;
+}
+
+PublishableVerdict CheckCamDocument(CamSession& cam, PatientMessageFilter::KeepWaiting ask_to_keep_waiting) {
+    CamCallScope calls(std::move(ask_to_keep_waiting));
+    return CheckSessionDocument(cam);
 }
 
 void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed, HRESULT* failure) {
@@ -149,18 +152,23 @@ bool GroupHasPostableItems(ITXGroup* group, HRESULT* failure) {
 }
 
 std::wstring GetControllerName(TXDoc* document) {
+    CamDocumentMachine walk{ComPtr<TXDoc>(document)};
+    return GetControllerName(walk);
+}
+
+std::wstring GetControllerName(CamDocumentMachine& walk) {
     std::wstring name;
     long kind = 0;
-    if (!document || FAILED(document->CamGetDocumentKind(&kind))) return name;
+    if (!walk.Document() || !walk.Kind(kind)) return name;
     UniqueBstr path;
     if (kind == kMachineListDocument) {
-        ComPtr<ITXMachineListEntry> entry = GetFirstListedMachine(document);
+        ITXMachineListEntry* entry = walk.FirstListed();
         if (!entry || FAILED(entry->CamGetControllerPath(path.put()))) return name;
     } else {
-        ComPtr<ITXMachine> machine = GetDocumentMachine(document);
         long type = 0;
-        if (!machine || FAILED(machine->CamGetMachineType(&type))) return name;
-        ComPtr<ITXMachineIdentity> facet = MachineFacet(machine.get(), type);
+        ITXMachine* machine = nullptr;
+        if (!walk.MachineType(type, machine) || !machine) return name;
+        ITXMachineIdentity* facet = walk.Identity();
         if (facet && FAILED(facet->CamGetControllerPath(path.put()))) return name;
     }
     name = ToWstring(path.get());
@@ -170,18 +178,23 @@ std::wstring GetControllerName(TXDoc* document) {
 }
 
 bool GetMachineName(TXDoc* document, std::wstring& name) {
+    CamDocumentMachine walk{ComPtr<TXDoc>(document)};
+    return GetMachineName(walk, name);
+}
+
+bool GetMachineName(CamDocumentMachine& walk, std::wstring& name) {
     long kind = 0;
-    if (!document || FAILED(document->CamGetDocumentKind(&kind))) return false;
+    if (!walk.Document() || !walk.Kind(kind)) return false;
     UniqueBstr text;
     if (kind == kMachineListDocument) {
-        ComPtr<ITXMachineListEntry> entry = GetFirstListedMachine(document);
+        ITXMachineListEntry* entry = walk.FirstListed();
         // Only the plain success code counts for a list entry.
         if (!entry || entry->CamGetMachineName(text.put()) != S_OK) return false;
     } else {
-        ComPtr<ITXMachine> machine = GetDocumentMachine(document);
         long type = 0;
-        if (!machine || FAILED(machine->CamGetMachineType(&type))) return false;
-        ComPtr<ITXMachineIdentity> facet = MachineFacet(machine.get(), type);
+        ITXMachine* machine = nullptr;
+        if (!walk.MachineType(type, machine) || !machine) return false;
+        ITXMachineIdentity* facet = walk.Identity();
         if (!facet || FAILED(facet->CamGetMachineName(text.put()))) return false;
     }
     // A success without a name (null or empty, one value by COM's rule for strings) is no name,

@@ -1,6 +1,7 @@
 #pragma once
 // Whether the active CAM document holds anything that may be posted, and the two names the
 // publish page shows of its machine.
+#include "bridge/CamSession.h"
 #include "CamApi.h"
 #include "com/MessageFilter.h"
 
@@ -15,7 +16,10 @@ struct PublishableVerdict {
     HRESULT failure = S_OK;  // with CamStoppedResponding: the failed call's status
 };
 
-// Runs under the CAM call filter; ask_to_keep_waiting answers for a call that hangs.
+// Runs under the CAM call filter; ask_to_keep_waiting answers for a call that hangs. The
+// session keeps the document it fetched for the rest of its command.
+PublishableVerdict CheckCamDocument(CamSession& cam, PatientMessageFilter::KeepWaiting ask_to_keep_waiting);
+// The same with a document fetched and let go of inside the check.
 PublishableVerdict CheckCamDocument(ITXApp* application, PatientMessageFilter::KeepWaiting ask_to_keep_waiting);
 
 // available: the CAM knows IsPostingAllowed and it did not fault; allowed: it answered yes.
@@ -28,8 +32,11 @@ bool DocumentHasPostableItems(TXDoc* document, HRESULT* failure = nullptr);
 bool GroupListHasPostableItems(IDispatch* group_list, HRESULT* failure = nullptr);
 bool GroupHasPostableItems(ITXGroup* group, HRESULT* failure = nullptr);
 
-// The controller file's name (last path component); empty when none is known.
+// The controller file's name (last path component); empty when none is known. The walk's
+// overloads read the machine through what it kept, and keep what they read.
 std::wstring GetControllerName(TXDoc* document);
+std::wstring GetControllerName(CamDocumentMachine& walk);
 bool GetMachineName(TXDoc* document, std::wstring& name);
+bool GetMachineName(CamDocumentMachine& walk, std::wstring& name);
 
 }  // namespace vrp

@@ -66,11 +66,16 @@ std::wstring TemplateFileName(const std::wstring& stored_name) {
 
 bool GetCurrentTemplateUsingRegsitry(ITXApp* application, const CamRelease& release, std::wstring& path,
                                      std::wstring& name) {
+    CamSession cam(ComPtr<ITXApp>(application), release);
+    return GetCurrentTemplateUsingRegsitry(cam, path, name);
+}
+
+bool GetCurrentTemplateUsingRegsitry(CamSession& cam, std::wstring& path, std::wstring& name) {
     LogMessage(L"GetCurrentTemplateUsingRegsitry");
-    ComPtr<TXDoc> document = GetCamDocument(application);
     long machine_type = 0;
-    ComPtr<ITXMachine> machine;
-    if (!document || !GetDocumentMachineType(document.get(), machine_type, machine)) return false;
+    ITXMachine* machine = nullptr;
+    if (!cam.Document() || !cam.DocumentMachine().MachineType(machine_type, machine)) return false;
+    const CamRelease& release = cam.release;
 
     if (const wchar_t* value_name = TemplateValueName(machine_type))
         GetRegistryValue(HKEY_CURRENT_USER, release.edition->template_names_key, value_name, name);

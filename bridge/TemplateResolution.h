@@ -2,6 +2,7 @@
 // The setup-sheet template that is current for the active document: as the CAM application
 // reports it, or worked out from the registry and the template folder.
 #include "bridge/CamEdition.h"
+#include "bridge/CamSession.h"
 #include "CamApi.h"
 
 #include <string>
@@ -15,6 +16,8 @@ bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::ws
 // true, with the template from the registry or else the first "*.xsl" of the folder.
 bool GetCurrentTemplateUsingRegsitry(ITXApp* application, const CamRelease& release, std::wstring& path,
                                      std::wstring& name);
+// The same with the session's document and machine, as far as it already read them.
+bool GetCurrentTemplateUsingRegsitry(CamSession& cam, std::wstring& path, std::wstring& name);
 
 // A stored template name as a file name: the "(xslt)" marker (not at the start) becomes
 // ".xslt" and cuts what follows it; any other name gets ".xsl".

@@ -1,6 +1,5 @@
 #include "publish/CUserPropertyManagerPage.h"
 
-#include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
@@ -67,14 +66,14 @@ void CUserPropertyManagerPage::AttachToAddin(PublishPageHost* addin) {
     view_.BuildControls(bitmap_handler_.get());
 }
 
-void CUserPropertyManagerPage::ShowForPublish(ITXApp* cam_application, int product_flag, CamYear cam_version) {
+void CUserPropertyManagerPage::ShowForPublish(CamSession& cam) {
     // Refilling now would put another path in front of the user while a box asks about the one
     // being published, and throw away what the user typed and added.
     if (session_.AttemptRunning()) return;
     session_.DropCamApplication();
     LogMessage(L"Showing Publish dialog");
-    session_.BeginRun(cam_application, product_flag, cam_version);
-    FillPageControls();
+    session_.BeginRun(cam.application.get(), cam.release.edition->product_flag, cam.release.year);
+    FillPageControls(cam);
     // The user gave up on a CAM application that stopped answering while the page was filled:
     // a page of placeholders would only lead to a publish that cannot work.
     if (CamCallScope::GaveUp()) {
@@ -85,7 +84,7 @@ void CUserPropertyManagerPage::ShowForPublish(ITXApp* cam_application, int produ
     view_.Show();
 }
 
-void CUserPropertyManagerPage::FillPageControls() {
+void CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
     ResourceLibraryScope scope;
     // No box comes up while the page is filled: the CAM queries below all run under the filter.
     UserCamCallScope calls;
@@ -95,45 +94,47 @@ void CUserPropertyManagerPage::FillPageControls() {
     view_.EmptyList(Role::ReferenceList);
 
     LogMessage(L"Showing output text");
-    view_.SetText(Role::OutputFile, GetDefaultOutputPath());
+    view_.SetText(Role::OutputFile, GetDefaultOutputPath(cam));
     view_.OperationWithZero();
     view_.SetChecked(Role::TemplateCheck, session_.TemplateFlag());
     view_.SetChecked(Role::ControllerCheck, session_.ControllerFlag());
 
     LogMessage(L"Showing controller name");
-    ComPtr<TXDoc> document = GetCamDocument(session_.CamApplication());
+    // Asked for as each step asks, though the command's session has it already.
+    cam.Document();
     view_.SetCaption(Role::ControllerLabel,
-                     ControllerLabel(GetControllerName(document.get()), LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
+                     ControllerLabel(GetControllerName(cam.DocumentMachine()), LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
 
     LogMessage(L"Showing template name");
-    ShowTemplateName();
+    ShowTemplateName(cam);
 }
 
-void CUserPropertyManagerPage::ShowTemplateName() {
+void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam) {
     std::wstring template_path, template_name;
-    if (GetCurrentTemplateUsingApi(session_.CamApplication(), template_path, template_name)) {
+    if (GetCurrentTemplateUsingApi(cam.application.get(), template_path, template_name)) {
         view_.SetCaption(Role::TemplateLabel, TemplateLabel(template_name, LoadResourceString(IDS_PAGE_NO_TEMPLATE)));
         return;
     }
     LogMessage(L"GetStyleSheetNameAndPath API not found, reading the template information from Registry");
-    GetCurrentTemplateUsingRegsitry(session_.CamApplication(), session_.Release(), template_path, template_name);
+    GetCurrentTemplateUsingRegsitry(cam, template_path, template_name);
     view_.SetCaption(Role::TemplateLabel,
                      TemplateFromSettingsLabel(template_name, LoadResourceString(IDS_PAGE_NO_TEMPLATE),
                                                LoadResourceString(IDS_PAGE_TEMPLATE_FROM_SETTINGS)));
 }
 
-std::wstring CUserPropertyManagerPage::GetDefaultOutputPath() {
+std::wstring CUserPropertyManagerPage::GetDefaultOutputPath(CamSession& cam) {
     const std::wstring document = addin_ ? addin_->GetActiveDocumentPath() : std::wstring();
     // The last dot of the whole name, even when it is in a folder's name.
     const size_t dot = document.rfind(L'.');
     const std::wstring stem = dot == std::wstring::npos ? document : document.substr(0, dot);
 
     UserCamCallScope calls;
-    ComPtr<TXDoc> cam_document = GetCamDocument(session_.CamApplication());
+    cam.Document();  // logged as the step asks for it; the session fetched it already
     std::wstring machine;
     // The machine's name is a label in the file name, never a path: made safe, it keeps the
     // package in the document's folder. An empty name is no name: it would leave a dangling "-".
-    const std::wstring label = GetMachineName(cam_document.get(), machine) ? ToFileNameLabel(machine) : std::wstring();
+    const std::wstring label =
+        GetMachineName(cam.DocumentMachine(), machine) ? ToFileNameLabel(machine) : std::wstring();
     if (!label.empty()) return stem + L"-" + label + kPackageExtension;
     LogMessage(L"Could not get Machine name");
     return stem + kPackageExtension;

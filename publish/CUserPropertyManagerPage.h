@@ -4,7 +4,7 @@
 // handler passes on from the page's controls, keeping the state of the runs in the session.
 #include "com/ComObject.h"
 #include "com/TypeLibDispatch.h"
-#include "bridge/CamEdition.h"
+#include "bridge/CamSession.h"
 #include "publish/CPMPageHandler.h"
 #include "publish/PublishPageView.h"
 #include "publish/PublishSession.h"
@@ -30,11 +30,12 @@ public:
     void AttachToAddin(PublishPageHost* addin);
 
     // Each run of the Publish command: keeps the CAM application (replacing the one of the last
-    // run), refills the page and shows it. While a publish attempt runs it does nothing at all:
-    // the page stays as the user left it and the attempt keeps its CAM application.
-    void ShowForPublish(ITXApp* cam_application, int product_flag, CamYear cam_version);
+    // run), refills the page from the command's CAM session and shows it. While a publish
+    // attempt runs it does nothing at all: the page stays as the user left it and the attempt
+    // keeps its CAM application.
+    void ShowForPublish(CamSession& cam);
     // Document path without its extension, "-" and the machine's name, ".txvrpkg".
-    std::wstring GetDefaultOutputPath();
+    std::wstring GetDefaultOutputPath(CamSession& cam);
 
     // What the handler passes on, by the role of the control the host named.
     void CheckboxToggled(page::Role role, VARIANT_BOOL checked) noexcept;
@@ -50,8 +51,8 @@ private:
     friend class ComObject<CUserPropertyManagerPage, TypeLibDispatch<IUserPropertyManagerPage>>;
     ~CUserPropertyManagerPage() override;
 
-    void FillPageControls();
-    void ShowTemplateName();
+    void FillPageControls(CamSession& cam);
+    void ShowTemplateName(CamSession& cam);
     // The save-as dialog for the output file, starting from the output box, owned by the host's
     // window when one was found (without one it opens unowned); false when cancelled.
     bool BrowseForOutputFile(std::wstring& path);

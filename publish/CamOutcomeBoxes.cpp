@@ -17,6 +17,17 @@ bool AskUserToUseEdition(UINT question_id) {
     return NVMessageBox(MessageBoxKind::InformationYesNo).ShowMessageBoxById(question_id) == IDYES;
 }
 
+bool ShowVerdict(const PublishableVerdict& verdict) {
+    using Outcome = PublishableVerdict::Outcome;
+    switch (verdict.outcome) {
+    case Outcome::Publishable: return true;
+    case Outcome::NoDocument: ShowError(IDS_ERR_NO_CAM_DOCUMENT); break;
+    case Outcome::NothingToPost: ShowError(IDS_ERR_NOTHING_TO_POST); break;
+    case Outcome::CamStoppedResponding: ReportCamServerFailure(verdict.failure); break;
+    }
+    return false;
+}
+
 }  // namespace
 
 CamSession ConnectToCamApplication() {
@@ -26,16 +37,12 @@ CamSession ConnectToCamApplication() {
     return std::move(connection.session);
 }
 
+bool CheckDocumentPublishable(CamSession& cam) {
+    return ShowVerdict(CheckCamDocument(cam, AskUserToKeepWaitingForCam));
+}
+
 bool CheckDocumentPublishable(ITXApp* application) {
-    using Outcome = PublishableVerdict::Outcome;
-    const PublishableVerdict verdict = CheckCamDocument(application, AskUserToKeepWaitingForCam);
-    switch (verdict.outcome) {
-    case Outcome::Publishable: return true;
-    case Outcome::NoDocument: ShowError(IDS_ERR_NO_CAM_DOCUMENT); break;
-    case Outcome::NothingToPost: ShowError(IDS_ERR_NOTHING_TO_POST); break;
-    case Outcome::CamStoppedResponding: ReportCamServerFailure(verdict.failure); break;
-    }
-    return false;
+    return ShowVerdict(CheckCamDocument(application, AskUserToKeepWaitingForCam));
 }
 
 void ReportCamServerFailure(HRESULT hr) {

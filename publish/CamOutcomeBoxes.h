@@ -2,7 +2,7 @@
 // What the user is shown of the bridge's CAM outcomes: the connection, the document check and a
 // CAM application that stopped responding.
 #include "CamApi.h"
-#include "bridge/CamEdition.h"
+#include "bridge/CamSession.h"
 
 namespace vrp {
 
@@ -11,7 +11,9 @@ namespace vrp {
 CamSession ConnectToCamApplication();
 
 // False after it has shown message 254 (no CAM document), 253 (nothing to post) or, when the
-// CAM application died or crashed on the way, 252.
+// CAM application died or crashed on the way, 252. The session keeps the document it fetched.
+bool CheckDocumentPublishable(CamSession& cam);
+// The same with a document of its own, let go of before it returns.
 bool CheckDocumentPublishable(ITXApp* application);
 
 // Logs the status and shows the error that the CAM application stopped responding.

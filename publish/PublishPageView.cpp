@@ -143,16 +143,20 @@ void PublishPageView::SetChecked(page::Role role, VARIANT_BOOL checked) const {
         TraceIfFailed(box->HostSetCheckboxState(checked), L"HostSetCheckboxState");
 }
 
-// Each answer must name fewer items than the one before, so a host that answers oddly cannot
-// keep this going.
 void PublishPageView::EmptyList(page::Role role) const {
-    IHostPageListbox* list = Listbox(role);
-    if (!list) return;
+    if (IHostPageListbox* list = Listbox(role)) EmptyListbox(list);
+}
+
+// The first deletion tells how many items are left; the rest go from the end, where a list box
+// moves nothing up. Each answer must name fewer items than the one before, so a host that
+// answers oddly cannot keep this going.
+void EmptyListbox(IHostPageListbox* list) {
     long previous = LONG_MAX;
-    for (;;) {
+    for (long index = 0;;) {
         long left = -1;
-        if (FAILED(list->HostListboxDeleteItem(0, &left)) || left <= 0 || left >= previous) return;
+        if (FAILED(list->HostListboxDeleteItem(index, &left)) || left <= 0 || left >= previous) return;
         previous = left;
+        index = left - 1;
     }
 }
 

@@ -71,4 +71,7 @@ private:
     std::map<long, ComPtr<IDispatch>> items_;  // by id: the groups and controls of the table
 };
 
+// Deletes every item of a list box (borrowed), however many the host kept.
+void EmptyListbox(IHostPageListbox* list);
+
 }  // namespace vrp

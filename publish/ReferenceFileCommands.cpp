@@ -29,16 +29,19 @@ void AddReferenceFile(ReferenceFileList& files, IHostPageListbox* list) {
     ResourceLibraryScope scope;
     NVVerranoAdditionalRefFileDlg dialog{ReferanceFileParams{}};
     if (dialog.DoModal() != IDOK) return;
+    AppendReferenceFile(files, list, dialog.Fields());
+}
 
-    ReferanceFileParams entry = dialog.Fields();
-    // Room first, so that once the list box has the item the entry cannot fail to follow.
-    files.reserve(files.size() + 1);
+void AppendReferenceFile(ReferenceFileList& files, IHostPageListbox* list, ReferanceFileParams entry) {
+    if (!list) return;
+    // Everything that can throw comes before the list box has the item, so the entry cannot fail
+    // to follow it. (Reserving one more each time would make a long list quadratic to fill.)
     UniqueVariant item;
     V_VT(item.get()) = VT_BSTR;
     V_BSTR(item.get()) = MakeBstr(entry.FilePath).release();
+    files.push_back(std::move(entry));
     VARIANT_BOOL added = VARIANT_FALSE;
     TraceIfFailed(list->HostListboxAddItems(*item.get(), &added), L"HostListboxAddItems");
-    files.push_back(std::move(entry));
 }
 
 void EditReferenceFile(ReferenceFileList& files, IHostPageListbox* list) {

@@ -1,5 +1,7 @@
 #include "DispatchEventSink.h"
 
+#include "SharedTypeInfo.h"
+
 #include <oleauto.h>
 #include <olectl.h>
 
@@ -144,8 +146,6 @@ HRESULT DispatchEventSinkBase::Connect(IUnknown* source) noexcept {
         const HRESULT hr = Disconnect();
         if (FAILED(hr)) return hr;
     }
-    // The registration may have changed since the last connection.
-    type_info_.reset();
     ComPtr<IConnectionPointContainer> container = TryQuery<IConnectionPointContainer>(source);
     if (!container) return CONNECT_E_NOCONNECTION;
     ComPtr<IConnectionPoint> point;
@@ -175,11 +175,7 @@ HRESULT DispatchEventSinkBase::Disconnect() noexcept {
 
 HRESULT DispatchEventSinkBase::EnsureTypeInfo() noexcept {
     if (type_info_) return S_OK;
-    ComPtr<ITypeLib> library;
-    HRESULT hr = ::LoadRegTypeLib(type_library_, major_, minor_, LOCALE_NEUTRAL, library.put());
-    if (FAILED(hr)) return hr;
-    if (!library) return TYPE_E_LIBNOTREGISTERED;
-    return library->GetTypeInfoOfGuid(events_, type_info_.put());
+    return GetSharedTypeInfo(type_library_, major_, minor_, events_, type_info_.put());
 }
 
 HRESULT DispatchEventSinkBase::ReadArguments(DISPID id, const DISPPARAMS* params, unsigned count,

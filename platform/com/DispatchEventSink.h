@@ -5,7 +5,8 @@
 // The sink shares its owner's reference count, so the source's connection keeps the owner alive
 // until the sink is disconnected: an event can never reach a destroyed owner. An incoming event
 // is looked up in the owner's table by dispatch id; its arguments are converted to the parameter
-// types that the source's registered type library declares, and the handler gets them in
+// types that the source's registered type library declares (its type information loaded once
+// per process and shared by all sinks, SharedTypeInfo.h), and the handler gets them in
 // declaration order. Events are notifications the owner cannot refuse, so an event without an
 // entry, one the type library does not describe, one that carries fewer arguments than the
 // entry reads, or one whose arguments do not convert is answered with success and no action;
@@ -68,7 +69,7 @@ public:
     STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** out) noexcept override;
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override;
 
-    // The version of the type library event parameters are read from (LoadRegTypeLib).
+    // The version of the registered type library event parameters are read from.
     void SetTypeLibraryVersion(WORD major, WORD minor) noexcept;
     WORD TypeLibraryMajor() const noexcept { return major_; }
     WORD TypeLibraryMinor() const noexcept { return minor_; }

@@ -19,16 +19,20 @@ ComPtr<TXDoc> Document(ITXApp* application) {
     return dispatch.try_query<TXDoc>();
 }
 
-// The document's machine and the identity facet of a mill, as the page asks for each name.
-ComPtr<ITXMachineIdentity> MillIdentity(TXDoc* document) {
+// The document's machine, as the page reads it once for the command.
+ComPtr<ITXMachine> Machine(TXDoc* document) {
     long kind = 0;
     if (FAILED(document->CamGetDocumentKind(&kind))) return {};
     ComPtr<ITXDocMachine> facet = TryQuery<ITXDocMachine>(document);
     ComPtr<IDispatch> dispatch;
     if (!facet || FAILED(facet->CamGetDocumentMachine(dispatch.put())) || !dispatch) return {};
-    ComPtr<ITXMachine> machine = dispatch.try_query<ITXMachine>();
+    return dispatch.try_query<ITXMachine>();
+}
+
+// The identity facet of a mill, for the machine's name and its controller.
+ComPtr<ITXMachineIdentity> MillIdentity(ITXMachine* machine) {
     long type = 0;
-    if (!machine || FAILED(machine->CamGetMachineType(&type))) return {};
+    if (FAILED(machine->CamGetMachineType(&type))) return {};
     ComPtr<ITXMachineIdentity> identity;
     (void)machine->QueryInterface(__uuidof(ITXMillMachine), identity.put_void());
     return identity;
@@ -45,8 +49,9 @@ bool BarePublishRoad::Command() {
     if (FAILED(::CLSIDFromProgID(L"QRCAM.TXApp", &class_id)) ||
         FAILED(::CoCreateInstance(class_id, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(ITXApp), application.put_void())))
         return false;
+    // The document, asked for once and kept for the command with what is read of its machine.
+    ComPtr<TXDoc> document = Document(application.get());
     {
-        ComPtr<TXDoc> document = Document(application.get());
         DISPID id = DISPID_UNKNOWN;
         UniqueVariant allowed;
         if (!document || !FindDispatchId(document.get(), L"IsPostingAllowed", id) ||
@@ -57,17 +62,12 @@ bool BarePublishRoad::Command() {
     if (FAILED(application->CamGetVersionText(version.put()))) return false;
     application_ = application;
 
+    ComPtr<ITXMachine> machine = Machine(document.get());
+    ComPtr<ITXMachineIdentity> identity = machine ? MillIdentity(machine.get()) : nullptr;
     UniqueBstr machine_name, controller;
-    {
-        ComPtr<TXDoc> document = Document(application.get());
-        ComPtr<ITXMachineIdentity> identity = document ? MillIdentity(document.get()) : nullptr;
-        if (!identity || FAILED(identity->CamGetMachineName(machine_name.put()))) return false;
-    }
-    ComPtr<TXDoc> document = Document(application.get());
-    {
-        ComPtr<ITXMachineIdentity> identity = document ? MillIdentity(document.get()) : nullptr;
-        if (!identity || FAILED(identity->CamGetControllerPath(controller.put()))) return false;
-    }
+    if (!identity || FAILED(identity->CamGetMachineName(machine_name.put())) ||
+        FAILED(identity->CamGetControllerPath(controller.put())))
+        return false;
     ComPtr<ITXApp4> newer = application.try_query<ITXApp4>();
     DISPID id = DISPID_UNKNOWN;
     if (!newer || !FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return false;

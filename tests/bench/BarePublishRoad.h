@@ -17,7 +17,8 @@ public:
 
     // Creates the CAM application, asks whether the document may be published, its version,
     // then lets go of the application of the last run and asks what the page shows: the
-    // machine's name, its controller and the template. False when a call failed.
+    // machine's name, its controller and the template. The document and its machine are fetched
+    // once and kept until the end. False when a call failed.
     bool Command();
     // The publish with one reference file, on the application of the last Command.
     bool Button();

@@ -10,9 +10,15 @@
 //                                bare (the ctest Bench.PublishRoadMakesOnlyTheCallsMadeBare)
 #include "addin/CVerranoPublisherAddin.h"
 #include "bridge/Publishability.h"
+#include "com/Strings.h"
+#include "com/UniqueAny.h"
+#include "publish/PublishPageView.h"
+#include "publish/ReferenceFileCommands.h"
 #include "sim/cam/CamApplication.h"
 #include "sim/cam/CamSimState.h"
+#include "sim/host/HostDocument.h"
 #include "sim/host/HostModel.h"
+#include "sim/host/HostPageControl.h"
 #include "support/DiagnosticLog.h"
 #include "support/LanguageLibrary.h"
 #include "support/ResourceLibraryScope.h"
@@ -286,6 +292,110 @@ void Walk(int groups, bool first_qualifies, int rounds) {
         });
 }
 
+// ---- reference files
+
+constexpr int kReferenceFiles = 10'000;
+
+std::wstring ReferencePath(int i) { return L"C:\\Jobs\\Notes\\Setup sheet " + std::to_wstring(i) + L".pdf"; }
+
+sim::ControlSetup ReferenceListSetup() {
+    sim::ControlSetup setup;
+    setup.id = 19;
+    setup.kind = static_cast<long>(sim::ControlKind::Listbox);
+    setup.parent = L"page";
+    return setup;
+}
+
+// What the page does with 10,000 files the user added, and with them when the page is filled
+// again: each entry appended to the list and the list box, then the list box emptied.
+void ReferenceFiles(IHostPageListbox* list, sim::HostModel& host) {
+    ReferenceFileList files;
+    for (int i = 0; i < kReferenceFiles; ++i) {
+        ReferanceFileParams entry;
+        entry.FilePath = ReferencePath(i);
+        entry.Text = L"Setup";
+        AppendReferenceFile(files, list, std::move(entry));
+    }
+    EmptyListbox(list);
+    g_sink += files.size();
+    host.ClearJournal();
+}
+
+// The floor: the same entries kept in a vector, and the list box calls with nothing around them:
+// one item added per file, then one deleted from the end each.
+void BareReferenceFiles(IHostPageListbox* list, sim::HostModel& host) {
+    ReferenceFileList files;
+    for (int i = 0; i < kReferenceFiles; ++i) {
+        ReferanceFileParams entry;
+        entry.FilePath = ReferencePath(i);
+        entry.Text = L"Setup";
+        UniqueVariant item;
+        V_VT(item.get()) = VT_BSTR;
+        V_BSTR(item.get()) = MakeBstr(entry.FilePath).release();
+        files.push_back(std::move(entry));
+        VARIANT_BOOL added = VARIANT_FALSE;
+        (void)list->HostListboxAddItems(*item.get(), &added);
+    }
+    for (long left = kReferenceFiles; left > 0;)
+        if (FAILED(list->HostListboxDeleteItem(left - 1, &left))) break;
+    g_sink += files.size();
+    host.ClearJournal();
+}
+
+// ---- first events of new documents
+
+constexpr int kNewDocuments = 100;
+constexpr DISPID kRegenPostNotify = 5;
+constexpr DISPID kDestroyNotify = 2;
+constexpr DISPID kDocumentNewNotify = 22;
+
+// 100 drawings made new in the host, each tracked by the add-in as the host announces it; the
+// first event of each document's sink against the second one of the same sinks. The documents
+// are made and closed outside the times.
+void FirstEventsOfNewDocuments(int rounds) {
+    sim::HostModel host;
+    host.SetRevision(L"30.1.0");
+    ComPtr<CVerranoPublisherAddin> addin = Make<CVerranoPublisherAddin>();
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    addin->ConnectToHost(host.ConnectionDispatch(), 7, &flag);
+    int made = 0;
+    auto open = [&] {
+        std::vector<sim::HostDocument*> documents;
+        for (int i = 0; i < kNewDocuments; ++i) {
+            sim::HostDocument* document = host.AddDocument(
+                sim::DocumentSetup::Saved(3, L"C:\\Jobs\\Sheet" + std::to_wstring(++made) + L".SLDDRW"));
+            host.SetActiveDocument(document);
+            host.FireApplicationEvent(kDocumentNewNotify, {document->AsDispatch()});
+            documents.push_back(document);
+        }
+        return documents;
+    };
+    auto fire = [&](const std::vector<sim::HostDocument*>& documents) {
+        for (sim::HostDocument* document : documents)
+            g_sink += host.FireDocumentEvent(document, kRegenPostNotify).size();
+    };
+    auto close = [&](const std::vector<sim::HostDocument*>& documents) {
+        host.SetActiveDocument(nullptr);
+        for (sim::HostDocument* document : documents) {
+            host.FireDocumentEvent(document, kDestroyNotify);
+            host.RemoveDocument(document);
+        }
+        host.ClearJournal();
+    };
+    close(open());  // warm: the first documents of the process belong to no round
+    std::vector<double> first, second;
+    for (int round = 0; round < rounds; ++round) {
+        const std::vector<sim::HostDocument*> documents = open();
+        first.push_back(Seconds([&] { fire(documents); }) / kNewDocuments);
+        second.push_back(Seconds([&] { fire(documents); }) / kNewDocuments);
+        close(documents);
+    }
+    PrintLine("first event of 100 new documents (per doc)", first, second);
+    addin->DisconnectFromHost(&flag);
+    addin.reset();
+    host.ReleaseAddinCallbacks();
+}
+
 struct Options {
     bool publish_only = false;
     PublishRoadOptions publish;
@@ -345,6 +455,16 @@ int Run(const Options& options) {
     }
 
     Compare("10,000 LogMessage", 11, 1, LogLines, [&] { RawLogLines(log_folder + L"raw.txt"); });
+    RemoveFiles(log_folder);
+
+    {
+        sim::HostModel host;
+        ComPtr<sim::HostPageControl> control = Make<sim::HostPageControl>(&host, ReferenceListSetup());
+        IHostPageListbox* list = static_cast<IHostPageListbox*>(control.get());
+        Compare("10,000 reference files, added and refilled", 9, 1, [&] { ReferenceFiles(list, host); },
+                [&] { BareReferenceFiles(list, host); });
+    }
+    FirstEventsOfNewDocuments(15);
     RemoveFiles(log_folder);
 
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

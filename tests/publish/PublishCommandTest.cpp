@@ -1,6 +1,7 @@
 // The Publish command against the host and CAM stand-ins: every answer of its result table with
 // what the user saw, the log of a run that reaches the page, and runs in a row.
 #include "tests/publish/PublishFixture.h"
+#include "com/Strings.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/UiRobot.h"
 #include "ResourceIds.h"
@@ -139,6 +140,63 @@ TEST_F(PublishCommand, ARunThatReachesThePageLogsInOrder) {
         "Showing template name", "Got GetStyleSheetNameAndPath API", "Successfully called GetStyleSheetNameAndPath API",
     };
     EXPECT_THAT(log_.Take(), ElementsAreArray(expected));
+}
+
+// The user cannot change the CAM document while the command runs: the document is fetched once
+// and its machine read once for the whole page, each step still logging its ask for it, and both
+// are let go of when the command returns. A read that failed is made again by the next step.
+TEST_F(PublishCommand, ReadsTheCamDocumentAndItsMachineOnceAndLetsGoOfThemWhenItReturns) {
+    using Counts = std::map<std::wstring, size_t>;
+    const struct {
+        const char* name;
+        void (*arrange)(camsim::CamScenario&);
+        Counts calls;
+        std::wstring output;
+        std::wstring controller;
+    } rows[] = {
+        {"a mill document", [](camsim::CamScenario&) {},
+         {{L"CamGetActiveDocument", 1}, {L"CamGetDocumentKind", 1}, {L"CamGetDocumentMachine", 1},
+          {L"CamGetMachineType", 1}, {L"CamGetMachineName", 1}, {L"CamGetControllerPath", 1}},
+         L"D:\\Jobs\\Bracket-Mill 1.txvrpkg", L"( Fanuc 0i.ctl )"},
+        {"a machine-list document",
+         [](camsim::CamScenario& s) {
+             s.document_kind = 2;
+             s.machine_list.assign(2, s.machine);
+             s.machine_list[0].controller_path = L"C:\\Controllers\\Haas.ctl";
+             s.machine_list[0].name = L"Cell 4";
+         },
+         {{L"CamGetActiveDocument", 1}, {L"CamGetDocumentKind", 1}, {L"CamGetDocumentMachineList", 1},
+          {L"CamListGetItem", 1}, {L"CamGetMachineName", 1}, {L"CamGetControllerPath", 1}},
+         L"D:\\Jobs\\Bracket-Cell 4.txvrpkg", L"( Haas.ctl )"},
+        {"the template from the registry reads the machine the page has read",
+         [](camsim::CamScenario& s) { s.has_style_sheet_method = false; },
+         {{L"CamGetActiveDocument", 1}, {L"CamGetDocumentKind", 1}, {L"CamGetDocumentMachine", 1},
+          {L"CamGetMachineType", 1}},
+         L"D:\\Jobs\\Bracket-Mill 1.txvrpkg", L"( Fanuc 0i.ctl )"},
+        {"a machine that could not be read for the name is read again for the controller",
+         [](camsim::CamScenario& s) { s.failures.push_back({L"CamGetDocumentMachine", 1}); },
+         {{L"CamGetActiveDocument", 1}, {L"CamGetDocumentKind", 1}, {L"CamGetDocumentMachine", 2},
+          {L"CamGetMachineType", 1}, {L"CamGetMachineName", 0}, {L"CamGetControllerPath", 1}},
+         L"D:\\Jobs\\Bracket.txvrpkg", L"( Fanuc 0i.ctl )"},
+    };
+    Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        camsim::CamScenario scenario = camsim::DefaultCamScenario();
+        row.arrange(scenario);
+        StartCam(scenario);
+        Connect();
+        ASSERT_EQ(Publish(), 1);
+        Counts calls;
+        for (const JournalEntry& call : cam_->Journal())
+            if (row.calls.contains(call.op)) ++calls[call.op];
+        for (const auto& [op, count] : row.calls) EXPECT_EQ(calls[op], count) << ToUtf8(op);
+        EXPECT_EQ(OutputText(), row.output);
+        EXPECT_EQ(LabelText(Role::ControllerLabel), row.controller);
+        EXPECT_EQ(cam_->LiveObjectCount(), 1u) << "only the page's CAM application is left";
+        Disconnect();
+        EXPECT_EQ(cam_->LiveObjectCount(), 0u);
+    }
 }
 
 TEST_F(PublishCommand, RunsInARowEachShowTheRefilledPage) {

@@ -2,6 +2,7 @@
 // library), driven through the UI robot with the real save-as dialog, and the page's Add, Edit
 // and Remove buttons against the host's list box 19.
 #include "publish/NVVerranoAdditionalRefFileDlg.h"
+#include "publish/PublishPageView.h"
 #include "publish/ReferenceFileCommands.h"
 #include "support/FileTime.h"
 #include "support/ResourceLibraryScope.h"
@@ -170,6 +171,29 @@ TEST_F(ReferenceFiles, RemoveTakesTheSelectedEntryAndItemAway) {
                                               IsEntry(Entry(L"C:\\c.txt", 1, L"", L"-"))));
     EXPECT_THAT(host_.ListControl()->Items(), ::testing::ElementsAre(L"C:\\a.txt", L"C:\\c.txt"));
     EXPECT_THAT(host_.ListJournal(), JournalIs({{L"HostListboxGetSelection", {}}, {L"HostListboxDeleteItem", {L"1"}}}));
+}
+
+// A refill empties the list box whatever the host kept in it: the first deletion tells how many
+// items are left, and the rest go from the end, so no item is moved up on the way.
+TEST_F(ReferenceFiles, EmptyingTheListBoxDeletesFromTheEnd) {
+    const struct {
+        const char* name;
+        std::vector<std::wstring> items;
+        std::vector<std::wstring> deleted;  // the indexes asked for, in order
+    } rows[] = {
+        {"an empty list box", {}, {L"0"}},
+        {"one item", {L"C:\\a.pdf"}, {L"0"}},
+        {"four items", {L"C:\\a.pdf", L"C:\\b.pdf", L"C:\\c.pdf", L"C:\\d.pdf"}, {L"0", L"2", L"1", L"0"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        host_.FillList(row.items, -1);
+        EmptyListbox(host_.list.get());
+        EXPECT_TRUE(host_.ListControl()->Items().empty());
+        JournalEntries expected;
+        for (const std::wstring& index : row.deleted) expected.push_back({L"HostListboxDeleteItem", {index}});
+        EXPECT_THAT(host_.ListJournal(), JournalIs(expected));
+    }
 }
 
 TEST_F(ReferenceFiles, EditAndRemoveWithoutAnEntrySelectedDoNothing) {
