@@ -101,7 +101,8 @@ std::wstring HolderEventName(unsigned major) {
 
 // Holds the prefix-wide mutex that orders registrations and releases. Without it (it could not
 // be made, or another process has held it for far too long) the step runs anyway: at worst a
-// registration is taken back while another process starts, which its own next start repairs.
+// release takes the keys away just as another process writes them, and that run's sinks miss
+// the library.
 class RegistrationTurn {
 public:
     RegistrationTurn() : mutex_(::CreateMutexW(nullptr, FALSE, kRegistrationMutex)) {
@@ -124,7 +125,7 @@ private:
 HRESULT DeleteClassesTree(const std::wstring& subkey) {
     const LONG error = ::RegDeleteTreeW(HKEY_CLASSES_ROOT, subkey.c_str());
     if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(error);
-    // RegDeleteTree empties a key and leaves the key itself.
+    // The key itself too, should the tree call have left it (it is gone already when not).
     const LONG deleted = ::RegDeleteKeyW(HKEY_CLASSES_ROOT, subkey.c_str());
     return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(deleted);
 }
