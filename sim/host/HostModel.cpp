@@ -104,7 +104,17 @@ void HostModel::NoteOverRelease(const std::wstring& name) { ++over_releases_[nam
 void HostModel::SetRevision(std::wstring revision) {
     revision_ = std::move(revision);
     const long major = MajorVersion();
-    typelib_registration_ = major > 0 ? RegisterHostTypeLibrary(static_cast<unsigned>(major)) : S_FALSE;
+    if (typelib_registration_ && major > 0 && typelib_registration_->Major() == static_cast<unsigned long>(major))
+        return;
+    // The new version is held before the old one goes, so a version the model keeps is never
+    // taken back in between.
+    auto registration = major > 0 ? std::make_unique<HostTypeLibraryRegistration>(static_cast<unsigned>(major))
+                                  : nullptr;
+    typelib_registration_ = std::move(registration);
+}
+
+HRESULT HostModel::TypeLibraryRegistration() const noexcept {
+    return typelib_registration_ ? typelib_registration_->Status() : S_FALSE;
 }
 
 long HostModel::MajorVersion() const noexcept { return LeadingNumber(revision_); }

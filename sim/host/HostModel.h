@@ -38,6 +38,7 @@ class HostComponent;
 class HostCommandManager;
 class HostCommandTab;
 class HostPage;
+class HostTypeLibraryRegistration;
 class HostPageControl;
 class HostMainWindow;
 
@@ -90,12 +91,13 @@ public:
     // Null makes HostGetLanguageName answer a null string.
     void SetLanguage(std::optional<std::wstring> language) { language_ = std::move(language); }
     const std::optional<std::wstring>& Language() const noexcept { return language_; }
-    // Also registers the host type library under <major>.0 (see HostTypeLibrary.h).
+    // Also registers the host type library under <major>.0 for the model's lifetime (see
+    // HostTypeLibrary.h).
     void SetRevision(std::wstring revision);
     const std::wstring& Revision() const noexcept { return revision_; }
     long MajorVersion() const noexcept;
     // The result of the last registration of the type library.
-    HRESULT TypeLibraryRegistration() const noexcept { return typelib_registration_; }
+    HRESULT TypeLibraryRegistration() const noexcept;
     void SetWorkingDirectory(std::wstring folder) { working_directory_ = std::move(folder); }
     const std::wstring& WorkingDirectory() const noexcept { return working_directory_; }
 
@@ -250,7 +252,7 @@ private:
 
     std::optional<std::wstring> language_ = std::wstring(L"english");
     std::wstring revision_;
-    HRESULT typelib_registration_ = S_FALSE;
+    std::unique_ptr<HostTypeLibraryRegistration> typelib_registration_;
     std::wstring working_directory_ = L"C:\\Users\\Public\\Documents\\";
     std::map<long, StoredCommandGroupIds> stored_ids_;
     long next_command_id_ = 33001;

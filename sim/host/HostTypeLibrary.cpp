@@ -84,6 +84,62 @@ HRESULT SetDefault(HKEY root, const std::wstring& subkey, const std::wstring& va
     return HRESULT_FROM_WIN32(error);
 }
 
+std::wstring LibraryKey() { return L"TypeLib\\" + GuidText(LIBID_VerranoHostApi); }
+
+std::wstring VersionKey(unsigned major) {
+    wchar_t version[16];
+    std::swprintf(version, 16, L"%x.0", major);
+    return LibraryKey() + L"\\" + version;
+}
+
+// Named objects live per prefix (one wineserver), the same for every process that registers.
+constexpr wchar_t kRegistrationMutex[] = L"VerranoHost.HostTypeLibrary.Registration";
+
+std::wstring HolderEventName(unsigned major) {
+    return L"VerranoHost.HostTypeLibrary." + std::to_wstring(major) + L".Holder";
+}
+
+// Holds the prefix-wide mutex that orders registrations and releases. Without it (it could not
+// be made, or another process has held it for far too long) the step runs anyway: at worst a
+// release takes the keys away just as another process writes them, and that run's sinks miss
+// the library.
+class RegistrationTurn {
+public:
+    RegistrationTurn() : mutex_(::CreateMutexW(nullptr, FALSE, kRegistrationMutex)) {
+        if (!mutex_) return;
+        // A holder that died inside its turn leaves the mutex abandoned: the turn is ours then.
+        const DWORD waited = ::WaitForSingleObject(mutex_.get(), 30000);
+        owned_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+    ~RegistrationTurn() {
+        if (owned_) ::ReleaseMutex(mutex_.get());
+    }
+    RegistrationTurn(const RegistrationTurn&) = delete;
+    RegistrationTurn& operator=(const RegistrationTurn&) = delete;
+
+private:
+    UniqueHandle mutex_;
+    bool owned_ = false;
+};
+
+HRESULT DeleteClassesTree(const std::wstring& subkey) {
+    const LONG error = ::RegDeleteTreeW(HKEY_CLASSES_ROOT, subkey.c_str());
+    if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(error);
+    // The key itself too, should the tree call have left it (it is gone already when not).
+    const LONG deleted = ::RegDeleteKeyW(HKEY_CLASSES_ROOT, subkey.c_str());
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(deleted);
+}
+
+bool HasSubkeys(const std::wstring& subkey) {
+    UniqueHkey key;
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, subkey.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return false;
+    DWORD subkeys = 0;
+    if (::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return true;  // unknown: keep it
+    return subkeys > 0;
+}
+
 }  // namespace
 
 std::wstring HostApiTypeLibPath() { return ProgramFolder() + L"HostApi.tlb"; }
@@ -119,9 +175,7 @@ HRESULT RegisterHostTypeLibrary(unsigned major) noexcept try {
         if (FAILED(hr)) return hr;
     }
 
-    wchar_t version[16];
-    std::swprintf(version, 16, L"%x.0", major);
-    const std::wstring key = L"TypeLib\\" + GuidText(LIBID_VerranoHostApi) + L"\\" + version;
+    const std::wstring key = VersionKey(major);
     const std::wstring folder = ProgramFolder();
     for (const auto& [subkey, value] : {std::pair<std::wstring, std::wstring>{key, help ? help : L""},
                                         {key + L"\\0\\win64", file},
@@ -133,6 +187,43 @@ HRESULT RegisterHostTypeLibrary(unsigned major) noexcept try {
     return S_OK;
 } catch (...) {
     return E_OUTOFMEMORY;
+}
+
+HRESULT UnregisterHostTypeLibrary(unsigned major) noexcept try {
+    if (major == 0 || major > 0xFFFF) return E_INVALIDARG;
+    const HRESULT hr = DeleteClassesTree(VersionKey(major));
+    if (FAILED(hr)) return hr;
+    // Another version of the library may still be registered below the same key.
+    if (HasSubkeys(LibraryKey())) return S_OK;
+    return DeleteClassesTree(LibraryKey());
+} catch (...) {
+    return E_OUTOFMEMORY;
+}
+
+HostTypeLibraryRegistration::HostTypeLibraryRegistration(unsigned major) : major_(major) {
+    if (major == 0 || major > 0xFFFF) {
+        status_ = E_INVALIDARG;
+        return;
+    }
+    const RegistrationTurn turn;
+    holder_.reset(::CreateEventW(nullptr, TRUE, FALSE, HolderEventName(major).c_str()));
+    status_ = RegisterHostTypeLibrary(major);
+}
+
+HostTypeLibraryRegistration::~HostTypeLibraryRegistration() {
+    if (status_ == E_INVALIDARG) return;
+    try {
+        const RegistrationTurn turn;
+        holder_.reset();
+        // The event outlives our handle only while another holder keeps one.
+        const UniqueHandle other(::OpenEventW(SYNCHRONIZE, FALSE, HolderEventName(major_).c_str()));
+        if (other) return;
+        const HRESULT hr = UnregisterHostTypeLibrary(major_);
+        if (FAILED(hr))
+            std::fwprintf(stderr, L"host stand-in: the host type library %u.0 stays registered (0x%08lX)\n", major_,
+                          static_cast<unsigned long>(hr));
+    } catch (...) {
+    }
 }
 
 long LeadingNumber(const std::wstring& text) noexcept { return std::wcstol(text.c_str(), nullptr, 10); }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace vrp::test {
@@ -102,6 +103,54 @@ TEST(HostTypeLibrary, RegistrationReachesTheRealClassesRootInsideARegistrySandbo
     EXPECT_EQ(28, found);
     // Nothing went to the sandbox's machine root: HKEY_CLASSES_ROOT is not reached through it.
     EXPECT_FALSE(sandbox.KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Classes\\" + LibraryKey()));
+}
+
+// The versions below are used by no other test, so no process running in parallel holds them.
+std::wstring VersionKey(const wchar_t* hex) { return LibraryKey() + L"\\" + hex; }
+
+TEST(HostTypeLibrary, TheLastModelOfAVersionTakesItsRegistrationBack) {
+    auto first = std::make_unique<sim::HostModel>();
+    auto second = std::make_unique<sim::HostModel>();
+    first->SetRevision(L"71.0");
+    second->SetRevision(L"71.2");
+    ASSERT_TRUE(ClassesKeyExists(VersionKey(L"47.0")));
+
+    first.reset();
+    WORD found = 0;
+    EXPECT_EQ(S_OK, LoadRegistered(71, &found)) << "a model still holds 71.0";
+    EXPECT_EQ(71, found);
+
+    second.reset();
+    EXPECT_FALSE(ClassesKeyExists(VersionKey(L"47.0")));
+    EXPECT_EQ(TYPE_E_LIBNOTREGISTERED, LoadRegistered(71, &found));
+}
+
+TEST(HostTypeLibrary, ANewRevisionTakesTheOldVersionBackAndKeepsTheNew) {
+    {
+        sim::HostModel model;
+        model.SetRevision(L"72.0");
+        model.SetRevision(L"73.0");
+        EXPECT_FALSE(ClassesKeyExists(VersionKey(L"48.0")));
+        EXPECT_TRUE(ClassesKeyExists(VersionKey(L"49.0\\0\\win64")));
+        // The same major again keeps the registration as it is.
+        model.SetRevision(L"73.1");
+        EXPECT_EQ(S_OK, model.TypeLibraryRegistration());
+        EXPECT_TRUE(ClassesKeyExists(VersionKey(L"49.0\\0\\win64")));
+    }
+    EXPECT_FALSE(ClassesKeyExists(VersionKey(L"49.0")));
+}
+
+TEST(HostTypeLibrary, ARegistrationLeftByAProcessThatDiedIsTakenBackByTheNextRun) {
+    // What a host that crashed midway leaves: the keys, and no holder.
+    ASSERT_EQ(S_OK, sim::RegisterHostTypeLibrary(74));
+    {
+        sim::HostModel model;
+        model.SetRevision(L"74.0");
+        EXPECT_EQ(S_OK, model.TypeLibraryRegistration());
+    }
+    EXPECT_FALSE(ClassesKeyExists(VersionKey(L"4a.0")));
+    // Taking back what is not there is no failure.
+    EXPECT_EQ(S_OK, sim::UnregisterHostTypeLibrary(74));
 }
 
 }  // namespace

@@ -12,6 +12,9 @@ prefix (msiexec and regsvr32 change a prefix's machine registry, which no other 
   6. msiexec /x removes every file, language folder and registry entry of ours, and the host's
      content beside ours stays.
 
+After the install and after the upgrade, the Add/Remove Programs entry shows the publisher, the
+install folder, the help file as help link and the logo as the product's icon.
+
     installer_test.py --source DIR --bin DIR --prefix DIR --msi FILE --shipped FILE.txt --scenario FILE.ini
                       --languages A,B
 
@@ -160,6 +163,33 @@ def installed_products(keys):
             if key.startswith(uninstall + "\\") and values.get("displayname") == f'"{PRODUCT_NAME}"']
 
 
+def text(data):
+    """A REG_SZ value's data as read_registry keeps it ("..." with escapes), as plain text."""
+    return unescape(data[1:-1]) if data and data.startswith('"') and data.endswith('"') else None
+
+
+def check_add_remove_programs(keys, prefix, source, when):
+    """What an administrator sees of the product in Add/Remove Programs: publisher, install
+    folder, help link, and the logo as the product's icon (Windows Installer keeps the icon in
+    its own folder and names it in the product's advertised entry)."""
+    entry = keys[installed_products(keys)[0]]
+    check(text(entry.get("publisher")) == "Verrano", f"{when}: the publisher is Verrano")
+    check(text(entry.get("installlocation")) == "C:\\" + INSTALL_DIR.replace("/", "\\") + "\\",
+          f"{when}: the install location is the install folder ({text(entry.get('installlocation'))})")
+    help_link = text(entry.get("helplink")) or ""
+    expected_help = "C:\\" + INSTALL_DIR.replace("/", "\\") + "\\lang\\english\\VRPublisher.chm"
+    check(help_link == expected_help, f"{when}: the help link is the installed help file ({help_link})")
+    advertised = [values for key, values in keys.items()
+                  if key.startswith("software\\classes\\installer\\products\\")
+                  and text(values.get("productname")) == PRODUCT_NAME]
+    check(len(advertised) == 1, f"{when}: one advertised product entry")
+    icon = text(advertised[0].get("producticon")) or ""
+    check(icon.lower().startswith("c:\\"), f"{when}: the product has an icon ({icon})")
+    icon_file = prefix.drive_c(icon[3:].replace("\\", "/"))
+    logo = pathlib.Path(source) / "lang" / "common" / "VerranoLogo.ico"
+    check(icon_file.is_file() and icon_file.read_bytes() == logo.read_bytes(), f"{when}: the product's icon is the logo")
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--source", "--bin", "--prefix", "--msi", "--shipped", "--scenario", "--languages"):
@@ -213,6 +243,7 @@ def main():
               f"the package wrote exactly what regsvr32 writes ({len(expected)} keys)"
               + (f"\n    missing: {missing}\n    extra: {extra}" if missing or extra else ""))
         check(len(installed_products(after_install)) == 1, "one installed product")
+        check_add_remove_programs(after_install, prefix, args.source, "installed")
 
         print("== the sandbox host finds the installed add-in and publishes the demo's part")
         output = prefix.run(windows_path(pathlib.Path(args.bin) / "VerranoHost.exe"), args.scenario).stdout
@@ -247,6 +278,7 @@ def main():
         products = installed_products(upgraded)
         check(len(products) == 1, "the upgrade leaves one installed product")
         check(upgraded[products[0]].get("displayversion") == '"1.0.1.0"', "and it is version 1.0.1.0")
+        check_add_remove_programs(upgraded, prefix, args.source, "upgraded")
         check(user_file.is_file(), "a file the user added to the install folder survives the upgrade")
         for file in shipped:
             check((prefix.drive_c(INSTALL_DIR) / file).is_file(), f"still installed: {file}")
