@@ -55,6 +55,8 @@ set(VRP_TUTORIAL_LANGUAGES "")
 
 vrp_language(english TUTORIAL)
 vrp_language(german TUTORIAL GROFF_LANGUAGE de)
+vrp_language(japanese)
+vrp_language(chinese-simplified)
 
 list(GET VRP_LANGUAGES 0 vrp_first_language)
 if(NOT vrp_first_language STREQUAL "english" OR NOT "english" IN_LIST VRP_TUTORIAL_LANGUAGES)

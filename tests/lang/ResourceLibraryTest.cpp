@@ -30,6 +30,9 @@ struct Language {
     // characters, that the UTF-8 scripts reached the string table as the right UTF-16.
     std::vector<std::pair<UINT, std::wstring>> known_texts;
     std::wstring accept_caption;
+    // The dialogs' font as the templates name it, with its size in points.
+    std::wstring dialog_face = L"MS Shell Dlg";
+    int dialog_points = 8;
 };
 
 // Failure messages name the language instead of dumping the parameter's bytes.
@@ -47,6 +50,24 @@ const Language kGerman{"german",
                         {IDS_BTN_CLOSE, L"Schließen"},
                         {IDS_PAGE_GROUP_REFERENCES, L"Zusätzliche Referenzdateien"}},
                        L"Übernehmen"};
+const Language kJapanese{"japanese",
+                         L"lang\\japanese\\VRPRes.dll",
+                         MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN),
+                         {{IDS_PAGE_PUBLISH, L"発行"},
+                          {IDS_BTN_CLOSE, L"閉じる"},
+                          {IDS_PAGE_GROUP_REFERENCES, L"追加の参照ファイル"}},
+                         L"OK",
+                         L"MS UI Gothic",
+                         9};
+const Language kChineseSimplified{"chinese_simplified",
+                                  L"lang\\chinese-simplified\\VRPRes.dll",
+                                  MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED),
+                                  {{IDS_PAGE_PUBLISH, L"发布"},
+                                   {IDS_BTN_CLOSE, L"关闭"},
+                                   {IDS_PAGE_GROUP_REFERENCES, L"附加参考文件"}},
+                                  L"确定",
+                                  L"宋体",
+                                  9};
 
 // Every text the add-in loads from a language library.
 const std::vector<UINT> kTextIds = [] {
@@ -385,6 +406,41 @@ TEST_P(LangLibrary, DialogTextsAreDecodedAsUtf8) {
     EXPECT_EQ(WindowText(::GetDlgItem(reference.get(), IDC_REF_ACCEPT)), GetParam().accept_caption);
 }
 
+// The dialogs come up in the font their template names, and that font draws every character of
+// their texts itself: a face the system lacks would be swapped for one without kana or hanzi,
+// and the texts would show as empty boxes. (Under Wine the CJK faces are the replacements the
+// test prefix maps to Debian's fonts.)
+TEST_P(LangLibrary, DialogFontDrawsEveryCharacter) {
+    for (const DialogLayout& layout : kDialogs) {
+        SCOPED_TRACE(layout.name);
+        UniqueDialog dialog = OpenDialog(module_, layout.id);
+        ASSERT_NE(dialog, nullptr);
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(dialog.get(), WM_GETFONT, 0, 0));
+        LOGFONTW named{};
+        ASSERT_EQ(::GetObjectW(font, sizeof named, &named), static_cast<int>(sizeof named));
+        EXPECT_EQ(std::wstring(named.lfFaceName), GetParam().dialog_face);
+        HDC dc = ::GetDC(dialog.get());
+        EXPECT_EQ(named.lfHeight, -::MulDiv(GetParam().dialog_points, ::GetDeviceCaps(dc, LOGPIXELSY), 72));
+
+        HGDIOBJ old = ::SelectObject(dc, font);
+        std::vector<HWND> windows = Children(dialog.get());
+        windows.push_back(dialog.get());
+        for (HWND window : windows) {
+            const std::wstring text = WindowText(window);
+            if (text.empty()) continue;
+            std::vector<WORD> glyphs(text.size());
+            ::GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                               GGI_MARK_NONEXISTING_GLYPHS);
+            for (size_t i = 0; i < text.size(); ++i)
+                EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for U+" << std::hex << static_cast<unsigned>(text[i])
+                                             << " in the text of control " << std::dec << ::GetDlgCtrlID(window)
+                                             << ": " << text;
+        }
+        ::SelectObject(dc, old);
+        ::ReleaseDC(dialog.get(), dc);
+    }
+}
+
 TEST_P(LangLibrary, LogoFitsThePictureControl) {
     UniqueDialog dialog = OpenDialog(module_, IDD_ABOUT);
     ASSERT_NE(dialog, nullptr);
@@ -471,7 +527,7 @@ TEST_P(LangLibrary, LoadsWithoutEntryPointOrImports) {
     ::FreeLibrary(module);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LangLibrary, testing::Values(kEnglish, kGerman),
+INSTANTIATE_TEST_SUITE_P(Languages, LangLibrary, testing::Values(kEnglish, kGerman, kJapanese, kChineseSimplified),
                          [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 // Both libraries in one process at once, as when the user switches language; each keeps its
