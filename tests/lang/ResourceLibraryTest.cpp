@@ -549,6 +549,25 @@ TEST(LangLibraries, GermanTranslatesAllButTheNames) {
     ::FreeLibrary(english);
 }
 
+// The same for the libraries in a script of their own: a line left in English would show up
+// among the kana or hanzi.
+TEST(LangLibraries, JapaneseAndChineseTranslateAllButTheNames) {
+    HMODULE english = OpenAsResources(kEnglish.path);
+    ASSERT_NE(english, nullptr);
+    for (const Language* language : {&kJapanese, &kChineseSimplified}) {
+        SCOPED_TRACE(language->name);
+        HMODULE translated = OpenAsResources(language->path);
+        ASSERT_NE(translated, nullptr);
+        std::vector<UINT> same;
+        for (UINT id : kTextIds)
+            if (!kUntranslatedTexts.count(id) && Text(english, id) == Text(translated, id)) same.push_back(id);
+        EXPECT_THAT(same, IsEmpty());
+        for (UINT id : kUntranslatedTexts) EXPECT_EQ(Text(english, id), Text(translated, id)) << id;
+        ::FreeLibrary(translated);
+    }
+    ::FreeLibrary(english);
+}
+
 // The add-in module's own texts, its last fallback, are the English library's, built from the
 // same script: every text there, word for word, and nothing of the library's beyond the texts.
 TEST(AddinModuleTexts, AreTheEnglishLibrarysTexts) {
