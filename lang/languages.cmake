@@ -59,6 +59,8 @@ vrp_language(german TUTORIAL GROFF_LANGUAGE de)
 vrp_language(french)
 vrp_language(italian)
 vrp_language(spanish)
+vrp_language(japanese)
+vrp_language(chinese-simplified)
 
 list(GET VRP_LANGUAGES 0 vrp_first_language)
 if(NOT vrp_first_language STREQUAL "english" OR NOT "english" IN_LIST VRP_TUTORIAL_LANGUAGES)

@@ -34,6 +34,9 @@ struct KnownLanguage {
     std::wstring accept_caption;
     // Words the language shares with English, which need no translation.
     std::set<UINT> same_as_english;
+    // The dialogs' font as the templates name it, with its size in points.
+    std::wstring dialog_face = L"MS Shell Dlg";
+    int dialog_points = 8;
 };
 
 const KnownLanguage kKnownLanguages[] = {
@@ -71,6 +74,20 @@ const KnownLanguage kKnownLanguages[] = {
       {IDS_ASK_OVERWRITE, L"El archivo\n%s\nya existe.\n\n¿Desea sobrescribirlo?"}},
      L"Aceptar",
      {IDS_TUTORIAL_NAME}},
+    {"japanese",
+     MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN),
+     {{IDS_PAGE_PUBLISH, L"発行"}, {IDS_BTN_CLOSE, L"閉じる"}, {IDS_PAGE_GROUP_REFERENCES, L"追加の参照ファイル"}},
+     L"OK",
+     {},
+     L"MS UI Gothic",
+     9},
+    {"chinese-simplified",
+     MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED),
+     {{IDS_PAGE_PUBLISH, L"发布"}, {IDS_BTN_CLOSE, L"关闭"}, {IDS_PAGE_GROUP_REFERENCES, L"附加参考文件"}},
+     L"确定",
+     {},
+     L"宋体",
+     9},
 };
 
 // A language library the package ships, from the build's language list.
@@ -441,6 +458,42 @@ TEST_P(LangLibrary, DialogTextsAreDecodedAsUtf8) {
     ASSERT_NE(reference, nullptr);
     ASSERT_NE(GetParam().known, nullptr);
     EXPECT_EQ(WindowText(::GetDlgItem(reference.get(), IDC_REF_ACCEPT)), GetParam().known->accept_caption);
+}
+
+// The dialogs come up in the font their template names, and that font draws every character of
+// their texts itself: a face the system lacks would be swapped for one without kana or hanzi,
+// and the texts would show as empty boxes. (Under Wine the CJK faces are the replacements the
+// test prefix maps to Debian's fonts.)
+TEST_P(LangLibrary, DialogFontDrawsEveryCharacter) {
+    ASSERT_NE(GetParam().known, nullptr);
+    for (const DialogLayout& layout : kDialogs) {
+        SCOPED_TRACE(layout.name);
+        UniqueDialog dialog = OpenDialog(module_, layout.id);
+        ASSERT_NE(dialog, nullptr);
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(dialog.get(), WM_GETFONT, 0, 0));
+        LOGFONTW named{};
+        ASSERT_EQ(::GetObjectW(font, sizeof named, &named), static_cast<int>(sizeof named));
+        EXPECT_EQ(std::wstring(named.lfFaceName), GetParam().known->dialog_face);
+        HDC dc = ::GetDC(dialog.get());
+        EXPECT_EQ(named.lfHeight, -::MulDiv(GetParam().known->dialog_points, ::GetDeviceCaps(dc, LOGPIXELSY), 72));
+
+        HGDIOBJ old = ::SelectObject(dc, font);
+        std::vector<HWND> windows = Children(dialog.get());
+        windows.push_back(dialog.get());
+        for (HWND window : windows) {
+            const std::wstring text = WindowText(window);
+            if (text.empty()) continue;
+            std::vector<WORD> glyphs(text.size());
+            ::GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                               GGI_MARK_NONEXISTING_GLYPHS);
+            for (size_t i = 0; i < text.size(); ++i)
+                EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for U+" << std::hex << static_cast<unsigned>(text[i])
+                                             << " in the text of control " << std::dec << ::GetDlgCtrlID(window)
+                                             << ": " << text;
+        }
+        ::SelectObject(dc, old);
+        ::ReleaseDC(dialog.get(), dc);
+    }
 }
 
 TEST_P(LangLibrary, LogoFitsThePictureControl) {

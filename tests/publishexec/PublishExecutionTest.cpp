@@ -562,6 +562,55 @@ TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
     EXPECT_THAT(names, ::testing::Contains("references/1/Notes.txt"));
 }
 
+// A package for a folder named in Japanese, with a reference file from a folder named in Chinese,
+// publishes whatever the host's language: the path reaches the CAM application, the question
+// after it in that language names it, and the viewer is started on it.
+TEST_F(PublishExecution, JapaneseAndChinesePathsPublishInEveryLanguage) {
+    const std::wstring viewer = env_.Folder().WriteFile(L"ビューアー\\TXVerrano.exe", "MZ");
+    ASSERT_TRUE(registry_.SetString(HKEY_LOCAL_MACHINE, kViewerKey, L"TornixVerrano", Folder() + L"ビューアー"));
+    const std::wstring notes = env_.Folder().WriteFile(L"加工数据\\装夹说明.txt", "setup notes");
+    env_.Folder().CreateFolder(L"ジョブ");
+    const std::wstring package = env_.Folder().PathOf(L"ジョブ\\ブラケット-立形3軸.txvrpkg");
+    for (const wchar_t* language : {L"english", L"german", L"japanese", L"chinese-simplified"}) {
+        SCOPED_TRACE(camtest::Narrow(language));
+        SetCurrentLanguageName(language);
+        ::DeleteFileW(package.c_str());
+        ComPtr<ITXApp> app = App(Scenario());
+        test::HostPageControls host;
+        host.SetOutputText(package);
+        test::ShellRecording shell;
+        UiRobot robot;
+        robot.Answer(IDYES);  // open it in the viewer
+
+        PublishAttempt attempt;
+        attempt.page = host.page;
+        attempt.output_path = TextboxText(host.output_box.get());
+        attempt.last_browsed_path = package;
+        attempt.reference_files = {Entry(notes, 1, L"装夹与工件原点", L"2025-01-02 03:04:05")};
+        attempt.cam = app;
+        attempt.cam_version = kCamVersion;
+        RunPublishAttempt(attempt);
+
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        const test::Box& box = robot.Boxes()[0];
+        EXPECT_TRUE(ResourceLibraryPath().ends_with(std::wstring(L"lang\\") + language + L"\\VRPRes.dll"));
+        EXPECT_EQ(box.text, Text(IDS_ASK_OPEN_RESULT, package));
+        EXPECT_NE(box.text.find(package), std::wstring::npos);
+        ASSERT_EQ(box.buttons.size(), 3u);
+        EXPECT_EQ(box.buttons[0], (test::BoxButton{IDYES, Text(IDS_BTN_OPEN_IN_VIEWER)}));
+        EXPECT_EQ(shell.Requests(),
+                  (std::vector<ui::ShellRequest>{{ui::ShellAction::StartProgram, viewer, L"\"" + package + L"\""}}));
+
+        std::string error;
+        const std::vector<camtest::ZipMember> members = camtest::ReadZip(camtest::ReadFileBytes(package), error);
+        ASSERT_EQ(error, "");
+        std::vector<std::string> names;
+        for (const auto& member : members) names.push_back(member.name);
+        EXPECT_THAT(names, ::testing::Contains("references/1/" + ToUtf8(L"装夹说明.txt")));
+    }
+    SetCurrentLanguageName(L"english");
+}
+
 TEST_F(PublishExecution, PathsThatCannotBeThePackageAreRefusedBeforeAnythingIsAskedOrCalled) {
     const std::wstring document = env_.Folder().WriteFile(L"Bracket.SLDPRT", "the part");
     const std::wstring notes = env_.Folder().WriteFile(L"Notes.txt", "setup notes");

@@ -124,6 +124,65 @@ TEST(ViewerPackageReader, TellsHowEachReferenceFileIsToBeUsed) {
     }
 }
 
+// A Japanese or Chinese shop names its folders, files, machines and notes in its own script: the
+// package carries them as UTF-8, flagged so in every header, and the viewer lists them as named.
+TEST(ViewerPackageReader, JapaneseAndChineseNamesSurviveThePackage) {
+    test::ScratchFolder folder(L"vrp-viewer");
+    camsim::CamScenario scenario;
+    scenario.machine = {1, folder.WriteFile(L"コントローラー\\ファナック 0i.ctl", "controller bytes"), L"立形3軸", true,
+                        {{{-1, 0}}}};
+    scenario.template_path = folder.WriteFile(L"程序单\\模板.xsl", "<xsl/>");
+    camsim::CamPackageContent content;
+    const std::wstring notes = folder.WriteFile(L"加工データ\\段取りメモ.txt", "notes");
+    content.reference_files = {{L"ref1", VARIANT_TRUE, L"第1段取り: 原点", notes, L"-"}};
+    const std::wstring package = folder.PathOf(L"ジョブ\\ブラケット-立形3軸.txvrpkg");
+    folder.CreateFolder(L"ジョブ");
+    const camsim::CamPackageWriter writer(scenario);
+    ASSERT_TRUE(writer.Write(package, content));
+
+    const PackageView view = ReadPackage(package);
+    EXPECT_EQ(view.outcome, ViewerOutcome::Opened) << ToUtf8(view.message);
+    EXPECT_THAT(Listed(view.entries),
+                ElementsAre(ViewerEntry{L"manifest.xml", writer.Manifest(content).size()},
+                            ViewerEntry{L"controller/ファナック 0i.ctl", 16}, ViewerEntry{L"template/模板.xsl", 6},
+                            ViewerEntry{L"references/1/段取りメモ.txt", 5}));
+    EXPECT_THAT(view.manifest,
+                AllOf(Contains(ManifestElement{L"verranoPackage/machine",
+                                               {{L"type", L"1"},
+                                                {L"name", L"立形3軸"},
+                                                {L"controller", scenario.machine.controller_path}}}),
+                      Contains(ManifestElement{L"verranoPackage/referenceFiles/referenceFile",
+                                               {{L"option", L"-1"},
+                                                {L"text", L"第1段取り: 原点"},
+                                                {L"path", notes},
+                                                {L"time", L"-"}}})));
+
+    // Bit 11 of the general purpose flags in each local header (offset 6) and central directory
+    // record (offset 8): without it a reader takes the bytes for the IBM PC code page.
+    const std::string archive = writer.Build(content);
+    const std::string japanese_name = "references/1/" + ToUtf8(L"段取りメモ.txt");
+    EXPECT_NE(archive.find(japanese_name), std::string::npos) << "the name is stored as UTF-8";
+    size_t local_headers = 0, central_records = 0;
+    for (size_t at = 0; at + 10 <= archive.size(); ++at) {
+        const std::uint32_t signature = Get32(archive, at);
+        if (signature != 0x04034b50 && signature != 0x02014b50) continue;
+        const size_t flags_at = at + (signature == 0x04034b50 ? 6 : 8);
+        EXPECT_TRUE(static_cast<unsigned char>(archive[flags_at + 1]) & 0x08) << "header at " << at;
+        ++(signature == 0x04034b50 ? local_headers : central_records);
+    }
+    EXPECT_EQ(local_headers, 4u);
+    EXPECT_EQ(central_records, 4u);
+
+    // The same bytes without the flag are IBM PC characters: the reader honours the flag.
+    std::string unflagged = archive;
+    const size_t record = unflagged.rfind("\x50\x4b\x01\x02");
+    ASSERT_NE(record, std::string::npos);
+    unflagged[record + 9] = static_cast<char>(unflagged[record + 9] & ~0x08);
+    const PackageView legacy = ReadPackage(MemorySource(unflagged));
+    ASSERT_EQ(legacy.entries.size(), 4u);
+    EXPECT_EQ(legacy.entries.back().name.substr(0, 16), L"references/1/\u00B5\u00AB\u2561") << "段 is E6 AE B5";
+}
+
 TEST(ViewerPackageReader, FindsTheEndRecordBehindAnyComment) {
     std::string fake_end(22, '\0');
     Put32(fake_end, 0, 0x06054b50);

@@ -18,6 +18,7 @@ TEST(ViewerCommandLine, FindsThePathQuotedOrNot) {
         {LR"(TXVerrano.exe   C:\my out\part 1.txvrpkg  )", LR"(C:\my out\part 1.txvrpkg)"},
         {LR"("C:\Verrano\TXVerrano.exe" "\"C:\out\a.txvrpkg\"")", LR"(C:\out\a.txvrpkg)"},
         {LR"(TXVerrano.exe "C:\out\a.txvrpkg")", LR"(C:\out\a.txvrpkg)"},
+        {LR"("C:\Verrano\TXVerrano.exe" "C:\ジョブ\ブラケット 立形3軸.txvrpkg")", LR"(C:\ジョブ\ブラケット 立形3軸.txvrpkg)"},
         {LR"("C:\Program Files\Verrano\TXVerrano.exe")", nullptr},
         {LR"(TXVerrano.exe    )", nullptr},
         {LR"(TXVerrano.exe "")", nullptr},
