@@ -143,7 +143,7 @@ struct BoxMeasurement {
     std::wstring face;
     int points = 0;
     std::vector<CaptionFit> fits;
-    std::vector<std::wstring> captions;  // every button's, as the box showed them
+    std::vector<std::wstring> captions;  // every shown button's
     std::vector<RECT> places;            // the renamed buttons', in the box's client area
     RECT client{};
 };
@@ -168,8 +168,10 @@ BoxMeasurement MeasureBox(HMODULE library, const RenamedBox& box) {
                                 measured.places.push_back(place);
                             }
                             ::GetClientRect(window, &measured.client);
+                            // The box's template holds every standard button; it hides those it does not use.
                             for (HWND child : Children(window))
-                                if (ClassOf(child) == L"Button") measured.captions.push_back(WindowText(child));
+                                if (ClassOf(child) == L"Button" && (::GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE))
+                                    measured.captions.push_back(WindowText(child));
                         }),
                         {UiRobot::Press, IDNO}});
     NVMessageBox shown(box.kind);
@@ -335,6 +337,7 @@ TEST_P(LanguageFit, NoMnemonicTwiceInADialogOrBox) {
         SCOPED_TRACE(box.name);
         const BoxMeasurement measured = MeasureBox(library_.get(), box);
         ASSERT_TRUE(measured.shown);
+        EXPECT_EQ(measured.captions.size(), box.buttons.size()) << "the box shows only the buttons renamed";
         EXPECT_THAT(MnemonicClashes(measured.captions), IsEmpty());
     }
 }
