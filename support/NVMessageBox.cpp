@@ -19,7 +19,8 @@ struct RenamingBox {
     HHOOK hook = nullptr;
     HHOOK layout_hook = nullptr;  // hears the box's initialisation end
     const NVMessageBox::ButtonCaptions* captions = nullptr;
-    HWND box = nullptr;  // the box renamed, once it was activated
+    HWND box = nullptr;          // the box renamed, once it was activated
+    HWND initialised = nullptr;  // the dialog whose initialisation returned last
 };
 RenamingBox g_renaming;
 
@@ -159,21 +160,23 @@ LRESULT CALLBACK RenameButtonsHook(int code, WPARAM wparam, LPARAM lparam) noexc
         SetCaption(box, IDNO, captions.no);
         if (captions.renaming == NVMessageBox::Renaming::YesNoCancel) SetCaption(box, IDCANCEL, captions.cancel);
         g_renaming.box = box;
-        WidenButtonsForCaptions(box);
+        if (g_renaming.initialised == box) WidenButtonsForCaptions(box);
     }
     IgnoreResult(::CallNextHookEx(g_renaming.hook, code, wparam, lparam),
                  "the hook's own answer is always \"let it through\"");
     return 0;
 }
 
-// Wine activates the box from inside its initialisation, after it has sized the buttons for the
-// standard captions but before it places them: the widening is done again once the
-// initialisation has returned, before the box is first shown.
+// The buttons have their places once the box's initialisation has returned. Wine activates the
+// box from inside it, after sizing the buttons for the standard captions but before placing
+// them: the widening then waits for the initialisation's end, before the box is first shown. A
+// box activated after its initialisation is widened at once.
 LRESULT CALLBACK WidenAfterLayoutHook(int code, WPARAM wparam, LPARAM lparam) noexcept {
     const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
-    if (code == HC_ACTION && message && message->message == WM_INITDIALOG && g_renaming.box &&
-        message->hwnd == g_renaming.box)
-        WidenButtonsForCaptions(message->hwnd);
+    if (code == HC_ACTION && message && message->message == WM_INITDIALOG) {
+        g_renaming.initialised = message->hwnd;
+        if (message->hwnd == g_renaming.box) WidenButtonsForCaptions(message->hwnd);
+    }
     return ::CallNextHookEx(g_renaming.layout_hook, code, wparam, lparam);
 }
 
