@@ -170,6 +170,66 @@ TEST_F(MessageBoxes, EachBoxKeepsItsOwnCaptions) {
                             BoxButton{IDCANCEL, L"Close"}));
 }
 
+// The box sizes its buttons for the standard captions before they are renamed. A longer caption
+// widens every button to one width, with the box around them; short captions leave the buttons
+// as the box made them.
+TEST_F(MessageBoxes, RenamedButtonsWidenForLongerCaptionsOnly) {
+    struct Placed {
+        std::vector<RECT> buttons;  // Yes, No, Cancel as shown, in the box's client area
+        RECT client{};
+        std::vector<int> text_widths;  // each caption drawn in its button's font
+    };
+    const auto show = [&](const std::vector<std::wstring>& captions) {
+        Placed placed;
+        robot_.AnswerDialog({UiRobot::Inspect([&](HWND box) {
+                                 ::GetClientRect(box, &placed.client);
+                                 for (int id : {IDYES, IDNO, IDCANCEL}) {
+                                     HWND button = ::GetDlgItem(box, id);
+                                     RECT r{};
+                                     ::GetWindowRect(button, &r);
+                                     ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
+                                     placed.buttons.push_back(r);
+                                     HDC dc = ::GetDC(button);
+                                     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(
+                                                                          ::SendMessageW(button, WM_GETFONT, 0, 0)));
+                                     SIZE text{};
+                                     wchar_t shown[128] = {};
+                                     ::GetWindowTextW(button, shown, 128);
+                                     ::GetTextExtentPoint32W(dc, shown, ::lstrlenW(shown), &text);
+                                     ::SelectObject(dc, old);
+                                     ::ReleaseDC(button, dc);
+                                     placed.text_widths.push_back(text.cx);
+                                 }
+                             }),
+                             {UiRobot::Press, IDCANCEL}});
+        NVMessageBox box(MessageBoxKind::InformationYesNoCancel);
+        if (!captions.empty()) box.SetButtonTexts(captions[0], captions[1], captions[2]);
+        EXPECT_EQ(box.ShowMessageBox(L"Published"), IDCANCEL);
+        return placed;
+    };
+    const auto width = [](const RECT& r) { return r.right - r.left; };
+
+    const Placed standard = show({});
+    const Placed short_ones = show({L"A", L"B", L"C"});
+    ASSERT_EQ(short_ones.buttons.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(::EqualRect(&short_ones.buttons[i], &standard.buttons[i])) << i;
+
+    const Placed long_ones =
+        show({L"Open the package in the viewer", L"Show the package in its folder", L"Close this question"});
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const RECT& r = long_ones.buttons[i];
+        EXPECT_GT(width(r), width(standard.buttons[i]));
+        EXPECT_EQ(width(r), width(long_ones.buttons[0])) << "one width for every button";
+        EXPECT_GE(width(r), long_ones.text_widths[i] + 2 * ::GetSystemMetrics(SM_CXEDGE));
+        EXPECT_TRUE(r.left >= 0 && r.right <= long_ones.client.right) << "inside the box";
+        if (i > 0) {
+            EXPECT_GT(r.left, long_ones.buttons[i - 1].right) << "side by side, in their order";
+        }
+    }
+    EXPECT_GT(long_ones.client.right, standard.client.right) << "the box widened for the row";
+}
+
 TEST_F(MessageBoxes, TheNextBoxShowsTheStandardCaptionsAgain) {
     robot_.Answer(IDCANCEL);
     NVMessageBox renamed(MessageBoxKind::WarningYesNoCancel);

@@ -1,0 +1,299 @@
+#include "ControlFit.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace vrp::fit {
+namespace {
+
+// A push button draws its 3D edge inside its client area, and the focus rectangle a pixel
+// inside that with a pixel of air to the text.
+int PushButtonMargin() { return ::GetSystemMetrics(SM_CXEDGE) + 2; }
+// A check box or radio button draws its box at the left; the text starts a small gap after it.
+constexpr int kBoxGap = 4;
+// A group box's caption sits on the frame, inset from both of its corners.
+constexpr int kGroupCaptionInset = 8;
+
+// The control's DC with the control's own font selected, for as long as the object lives.
+class ControlDc {
+public:
+    explicit ControlDc(HWND control) : control_(control), dc_(::GetDC(control)) {
+        auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+        // A control without a font of its own draws in the system font.
+        old_ = ::SelectObject(dc_, font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(SYSTEM_FONT));
+    }
+    ~ControlDc() {
+        ::SelectObject(dc_, old_);
+        ::ReleaseDC(control_, dc_);
+    }
+    ControlDc(const ControlDc&) = delete;
+    ControlDc& operator=(const ControlDc&) = delete;
+
+    HDC get() const noexcept { return dc_; }
+
+private:
+    HWND control_;
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+enum class Caption { None, Label, PushButton, CheckOrRadio, GroupBox };
+
+DWORD StyleOf(HWND control) { return static_cast<DWORD>(::GetWindowLongPtrW(control, GWL_STYLE)); }
+
+Caption CaptionOf(HWND control) {
+    const std::wstring cls = ClassOf(control);
+    const DWORD style = StyleOf(control);
+    if (cls == L"Static") {
+        switch (style & SS_TYPEMASK) {
+            case SS_LEFT:
+            case SS_CENTER:
+            case SS_RIGHT:
+            case SS_SIMPLE:
+            case SS_LEFTNOWORDWRAP: return Caption::Label;
+            default: return Caption::None;  // pictures, frames, owner-drawn
+        }
+    }
+    if (cls != L"Button" || (style & (BS_BITMAP | BS_ICON))) return Caption::None;
+    switch (style & BS_TYPEMASK) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON: return Caption::PushButton;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return Caption::CheckOrRadio;
+        case BS_GROUPBOX: return Caption::GroupBox;
+        default: return Caption::None;
+    }
+}
+
+bool ShowsPrefixes(HWND control) {
+    return !(ClassOf(control) == L"Static" && (StyleOf(control) & SS_NOPREFIX));
+}
+
+// A label of the wrapping kind tall enough for a second line, a button that wraps, or a text
+// with a line break of its own: laid out as the control will, in its width.
+bool IsMultiLine(HWND control, HDC dc, Caption caption, const std::wstring& text, const SIZE& room) {
+    if (text.find(L'\n') != std::wstring::npos) return true;
+    const DWORD style = StyleOf(control);
+    if (caption == Caption::Label) {
+        const DWORD type = style & SS_TYPEMASK;
+        if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) return false;
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(dc, &metrics);
+        return room.cy >= 2 * metrics.tmHeight;
+    }
+    return caption != Caption::GroupBox && (style & BS_MULTILINE);
+}
+
+// The text as it is drawn: "&&" is one '&', a single '&' marks the next letter and is not drawn.
+std::wstring Drawn(const std::wstring& caption) {
+    std::wstring drawn;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == L'&' && i + 1 < caption.size()) ++i;
+        else if (caption[i] == L'&') continue;
+        drawn.push_back(caption[i]);
+    }
+    return drawn;
+}
+
+SIZE RoomFor(HWND control, Caption caption) {
+    RECT client{};
+    ::GetClientRect(control, &client);
+    SIZE room{client.right - client.left, client.bottom - client.top};
+    switch (caption) {
+        case Caption::PushButton:
+            room.cx -= 2 * PushButtonMargin();
+            room.cy -= 2 * ::GetSystemMetrics(SM_CYEDGE);
+            break;
+        case Caption::CheckOrRadio: room.cx -= ::GetSystemMetrics(SM_CXMENUCHECK) + kBoxGap; break;
+        case Caption::GroupBox: room.cx -= 2 * kGroupCaptionInset; break;
+        case Caption::Label:
+        case Caption::None: break;
+    }
+    return room;
+}
+
+CaptionFit Measure(HWND control, Caption caption, const std::wstring& text) {
+    ControlDc dc(control);
+    CaptionFit fit{::GetDlgCtrlID(control), text, {}, RoomFor(control, caption)};
+    const bool prefixes = ShowsPrefixes(control);
+    if (IsMultiLine(control, dc.get(), caption, text, fit.room)) {
+        // Wrapped in the room's width; a word longer than a line comes back wider than the room.
+        RECT laid_out{0, 0, fit.room.cx, 0};
+        ::DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &laid_out,
+                    DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | (prefixes ? 0u : DT_NOPREFIX));
+        fit.needed = {laid_out.right - laid_out.left, laid_out.bottom - laid_out.top};
+    } else {
+        const std::wstring drawn = prefixes ? Drawn(text) : text;
+        ::GetTextExtentPoint32W(dc.get(), drawn.c_str(), static_cast<int>(drawn.size()), &fit.needed);
+    }
+    return fit;
+}
+
+std::wstring RegistryText(HKEY root, const wchar_t* key, const std::wstring& name) {
+    DWORD type = 0;
+    DWORD bytes = 0;
+    if (::RegGetValueW(root, key, name.c_str(), RRF_RT_REG_SZ | RRF_RT_REG_MULTI_SZ, &type, nullptr, &bytes) !=
+            ERROR_SUCCESS ||
+        bytes < sizeof(wchar_t))
+        return {};
+    std::wstring value(bytes / sizeof(wchar_t), L'\0');
+    if (::RegGetValueW(root, key, name.c_str(), RRF_RT_REG_SZ | RRF_RT_REG_MULTI_SZ, &type, value.data(), &bytes) !=
+        ERROR_SUCCESS)
+        return {};
+    value.resize(bytes / sizeof(wchar_t));
+    return value;
+}
+
+// The names in a registry value: one, or a list of them separated by nulls; a ",charset"
+// suffix of a font substitute is no part of the name.
+void AppendFaces(const std::wstring& value, std::vector<std::wstring>& faces) {
+    size_t start = 0;
+    while (start < value.size()) {
+        size_t end = value.find(L'\0', start);
+        if (end == std::wstring::npos) end = value.size();
+        std::wstring face = value.substr(start, end - start);
+        face = face.substr(0, face.find(L','));
+        if (!face.empty()) faces.push_back(face);
+        start = end + 1;
+    }
+}
+
+// A string or an ordinal in a dialog template; moves past it.
+void SkipNameOrOrdinal(const WORD*& p) {
+    if (*p == 0xFFFF) p += 2;
+    else
+        while (*p++ != 0) {
+        }
+}
+
+}  // namespace
+
+std::optional<CaptionFit> MeasureCaption(HWND control) {
+    const Caption caption = CaptionOf(control);
+    const std::wstring text = WindowText(control);
+    if (caption == Caption::None || text.empty()) return std::nullopt;
+    return Measure(control, caption, text);
+}
+
+CaptionFit MeasureAsButtonCaption(HWND button, const std::wstring& text) {
+    return Measure(button, Caption::PushButton, text);
+}
+
+std::vector<wchar_t> Mnemonics(const std::wstring& caption) {
+    std::vector<wchar_t> letters;
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != L'&') continue;
+        wchar_t letter = caption[++i];
+        if (letter == L'&') continue;  // "&&" draws one '&'
+        ::CharUpperBuffW(&letter, 1);
+        letters.push_back(letter);
+    }
+    return letters;
+}
+
+std::vector<wchar_t> ControlMnemonics(HWND control) {
+    if (CaptionOf(control) == Caption::None || !ShowsPrefixes(control)) return {};
+    return Mnemonics(WindowText(control));
+}
+
+std::wstring SelectedFace(HWND control) {
+    ControlDc dc(control);
+    wchar_t face[LF_FACESIZE] = {};
+    ::GetTextFaceW(dc.get(), LF_FACESIZE, face);
+    return face;
+}
+
+int SelectedPoints(HWND control) {
+    ControlDc dc(control);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc.get(), &metrics);
+    return ::MulDiv(metrics.tmHeight - metrics.tmInternalLeading, 72, ::GetDeviceCaps(dc.get(), LOGPIXELSY));
+}
+
+std::wstring MissingGlyphs(HWND control, const std::wstring& text) {
+    std::wstring shown;
+    for (wchar_t c : text)
+        if (c >= L' ' && c != L'&') shown.push_back(c);
+    if (shown.empty()) return {};
+    ControlDc dc(control);
+    std::vector<WORD> glyphs(shown.size());
+    if (::GetGlyphIndicesW(dc.get(), shown.c_str(), static_cast<int>(shown.size()), glyphs.data(),
+                           GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+        return shown;
+    std::wstring missing;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (glyphs[i] == 0xFFFF && missing.find(shown[i]) == std::wstring::npos) missing.push_back(shown[i]);
+    return missing;
+}
+
+std::vector<std::wstring> FacesStandingFor(const std::wstring& face) {
+    std::vector<std::wstring> faces{face};
+    AppendFaces(RegistryText(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes",
+                             face),
+                faces);
+    AppendFaces(RegistryText(HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\Replacements", face), faces);
+    return faces;
+}
+
+bool SameFace(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
+// The layouts of DLGTEMPLATEEX and DLGTEMPLATE: a fixed header, then the menu, the window
+// class and the caption, then the font when the style asks for one.
+std::optional<TemplateFont> DialogTemplateFont(HMODULE module, UINT dialog_id) {
+    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(dialog_id), RT_DIALOG);
+    if (!resource) return std::nullopt;
+    const auto* base = static_cast<const BYTE*>(::LockResource(::LoadResource(module, resource)));
+    if (!base) return std::nullopt;
+    const auto* words = reinterpret_cast<const WORD*>(base);
+    const bool extended = words[0] == 1 && words[1] == 0xFFFF;
+    DWORD style = 0;
+    const WORD* p = nullptr;
+    if (extended) {
+        style = *reinterpret_cast<const DWORD*>(base + 12);
+        p = reinterpret_cast<const WORD*>(base + 26);
+    } else {
+        style = *reinterpret_cast<const DWORD*>(base);
+        p = reinterpret_cast<const WORD*>(base + 18);
+    }
+    if (!(style & DS_SETFONT)) return std::nullopt;
+    SkipNameOrOrdinal(p);  // menu
+    SkipNameOrOrdinal(p);  // window class
+    while (*p++ != 0) {    // caption
+    }
+    TemplateFont font;
+    font.points = *p++;
+    if (extended) p += 2;  // weight, then italic and charset in one word
+    font.face = reinterpret_cast<const wchar_t*>(p);
+    return font;
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int bytes =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), bytes, nullptr,
+                          nullptr);
+    return out;
+}
+
+}  // namespace vrp::fit
