@@ -14,6 +14,8 @@
 #include "sim/host/HostModel.h"
 #include "support/ResourceLibraryScope.h"
 #include "tests/cam/CamObjectsFixture.h"
+#include "tests/cam/CamServerFixture.h"
+#include "tests/cam/CamTestSupport.h"
 #include "tests/publishexec/HostPageControls.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RefCount.h"
@@ -27,7 +29,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -274,6 +278,59 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
         std::vector<Step> steps{{"Publish button clicked"}};
         steps.insert(steps.end(), c.steps.begin(), c.steps.end());
         for (const std::string& line : ExpectLog(steps)) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+}
+
+// The same two failures with TXCamSim.exe as a real local server: across the process boundary a
+// refusal still brings its code back, and a server that dies in the call leaves an RPC status
+// and nothing of its out values.
+class LogFlowServer : public camtest::CamServerTest {
+protected:
+    test::TestEnvironment env_;
+    test::RegistrySandbox registry_;
+    test::LogCapture log_{env_.AppData()};
+};
+
+TEST_F(LogFlowServer, ARefusalAndADeadServerReadApartAfterTheSameFixedLine) {
+    const std::wstring package = env_.Folder().PathOf(L"Bracket-Mill 1.txvrpkg");
+    struct Case {
+        const char* name;
+        std::string scenario;
+        UINT box;
+        ::testing::Matcher<std::string> detail;
+    } cases[] = {
+        {"refused with code 5", "publish error = 5\npublish succeeded = 0\n", 235,
+         "Detail: PublishVerranoFileRef returned HRESULT 0x00000000 (S_OK), publish error code 5, succeeded flag "
+         "false"},
+        {"the server dies in the call", "fail PublishVerranoFileRef = fault\n", IDS_ERR_CAM_NOT_RESPONDING,
+         ::testing::AllOf(::testing::StartsWith("Detail: PublishVerranoFileRef returned HRESULT 0x800706"),
+                          ::testing::EndsWith(", publish error code 0 (none given), succeeded flag true"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Register(env_.Folder(), "machine = 1\nname = Mill 1\ngroup = -1\n" + c.scenario);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::set<DWORD> before = camtest::CamSimServersStartedHere();
+        ComPtr<ITXApp> cam = ConnectToCamApplication().application;
+        ASSERT_TRUE(cam);
+        UniqueHandle server = camtest::NewCamSimServer(before);
+        ASSERT_TRUE(server);
+        log_.Take();
+        {
+            test::UiRobot robot;
+            robot.Answer(IDOK);
+            EXPECT_EQ(PublishVerranoFile(cam.get(), {}, package, VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+            ASSERT_EQ(robot.Boxes().size(), 1u);
+            EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(c.box));
+        }
+        const Lines log = log_.TakeWithDetails();
+        const auto failed = std::find(log.begin(), log.end(), "Publish API failed");
+        ASSERT_NE(failed, log.end());
+        ASSERT_NE(failed + 1, log.end());
+        EXPECT_THAT(failed[1], c.detail);
+        cam.reset();
+        EXPECT_NE(camtest::WaitForServerEnd(server), static_cast<DWORD>(STILL_ACTIVE)) << "nothing is left running";
+        registration_.reset();
     }
 }
 
