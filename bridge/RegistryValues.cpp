@@ -118,8 +118,7 @@ bool SetRegistryValue(HKEY root, const std::wstring& key, const std::wstring& va
     LogMessage(text);
 
     UniqueHkey opened;
-    // The key is never created: a missing key fails the write, which is how the setting stays
-    // unwritten until the CAM application made its key.
+    // The key is never created here: a missing key fails the write.
     const LSTATUS open_status = ::RegOpenKeyExW(root, key.c_str(), 0, KEY_SET_VALUE, opened.put());
     if (open_status != ERROR_SUCCESS) {
         LogMessage(L"SetRegistryValue failed");
