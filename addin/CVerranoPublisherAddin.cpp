@@ -12,6 +12,7 @@
 #include "com/ThisModule.h"
 #include "support/AboutDlg.h"
 #include "support/DiagnosticLog.h"
+#include "support/DiagnosticLogDetails.h"
 #include "support/NVMessageBox.h"
 #include "support/Tutorial.h"
 #include "publish/CamCallsWithUser.h"
@@ -32,6 +33,31 @@ HRESULT AlwaysEnabled(long* status) noexcept {
     return S_OK;
 }
 
+std::wstring OrNone(const std::wstring& text) { return text.empty() ? std::wstring(L"(none)") : text; }
+
+// The folder of a library below lang\: "english" for ...\lang\english\VRPRes.dll.
+std::wstring LanguageFolderOf(const std::wstring& library_path) {
+    const size_t file = library_path.find_last_of(L'\\');
+    if (file == std::wstring::npos || file == 0) return {};
+    const size_t separator = library_path.find_last_of(L'\\', file - 1);
+    const size_t start = separator == std::wstring::npos ? 0 : separator + 1;
+    return library_path.substr(start, file - start);
+}
+
+// What support asks first: which add-in ran, under which host, and with which texts (the
+// library of the host's language, or the one taken instead when it is missing).
+void LogConnectionDetails(const std::wstring& host_revision) {
+    const std::wstring version = ModuleFileVersion(ThisModule());
+    LogDetail(L"add-in file version " + (version.empty() ? std::wstring(L"unknown") : version) + L", " +
+              ModulePath(ThisModule()));
+    const std::wstring& language = CurrentLanguageName();
+    LogDetail(L"host revision " + OrNone(host_revision) + L", language " + OrNone(language));
+    const std::wstring library = ResourceLibraryPath();
+    LogDetail(L"language library: " + OrNone(language) + L" asked, " +
+              (library.empty() ? std::wstring(L"none loaded (the add-in's own texts)")
+                               : OrNone(LanguageFolderOf(library)) + L" loaded, " + library));
+}
+
 }  // namespace
 
 std::span<const InterfaceEntry<CVerranoPublisherAddin>> CVerranoPublisherAddin::InterfaceTable() noexcept {
@@ -49,10 +75,15 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
     OpenDiagnosticLog();
 
     ComPtr<IHostConnection> connection = TryQuery<IHostConnection>(host);
-    if (connection) IgnoreResult(connection->HostGetApplicationInterface(host_application_.put()),
-                                 kOutParameterIsTheAnswer);
+    // Looked at only for the log: the application itself says whether the call gave one.
+    const HRESULT application_status =
+        connection ? connection->HostGetApplicationInterface(host_application_.put()) : E_NOINTERFACE;
     if (!host_application_) {
         LogMessage(L"Unable to get ISldWorks");
+        if (connection)
+            LogCallResult(L"HostGetApplicationInterface", application_status);
+        else
+            LogDetail(L"the host object has no IHostConnection");
         // A host that gives up here may never disconnect: the file must not stay open until
         // the DLL unloads.
         CloseDiagnosticLog();
@@ -80,6 +111,7 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
     SyncTemplateFolderSetting();
     InstallSehTranslator();
     StartEventSinks();  // its result leaves the connection reported as made
+    LogConnectionDetails(ToWstring(revision.get()));
 
     if (connected) *connected = VARIANT_TRUE;
     return S_OK;

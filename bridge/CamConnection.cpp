@@ -1,6 +1,8 @@
 #include "bridge/CamConnection.h"
 
 #include "support/DiagnosticLog.h"
+#include "support/DiagnosticLogDetails.h"
+#include "com/GuidText.h"
 
 namespace vrp {
 namespace {
@@ -9,12 +11,17 @@ namespace {
 // creation runs without the CAM call filter: under Wine a local server's activation never
 // completes while the filter's scope posts its ticks to the thread, and the activation has a
 // time limit of its own.
-ComPtr<ITXApp> CreateLocalServer(REFCLSID class_id) {
+ComPtr<ITXApp> CreateLocalServer(REFCLSID class_id, HRESULT& status) {
     ComPtr<ITXApp> application;
-    const HRESULT hr = ::CoCreateInstance(class_id, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(ITXApp),
-                                          application.put_void());
-    if (FAILED(hr)) application.reset();
+    status = ::CoCreateInstance(class_id, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(ITXApp), application.put_void());
+    if (FAILED(status)) application.reset();
     return application;
+}
+
+// Which edition answered and through which class: the ProgID's registration or the built-in one.
+void LogCreatedApplication(const CamEdition& edition, REFCLSID class_id, bool from_prog_id) {
+    LogDetail(std::wstring(L"CAM ProgID ") + edition.prog_id + L", class " + GuidText(class_id) +
+              (from_prog_id ? L" registered for it" : L" built in"));
 }
 
 }  // namespace
@@ -23,17 +30,26 @@ ComPtr<ITXApp> CreateCamApplication(const CamEdition& edition) {
     const CamCreationLog& log = edition.log;
     LogMessage(log.opening);
     CLSID class_id{};
-    if (FAILED(::CLSIDFromProgID(edition.prog_id, &class_id))) {
+    const HRESULT class_status = ::CLSIDFromProgID(edition.prog_id, &class_id);
+    HRESULT status = S_OK;
+    if (FAILED(class_status)) {
         LogMessage(log.no_class_id);
+        LogCallResult(L"CLSIDFromProgID", class_status);
     } else {
-        if (ComPtr<ITXApp> application = CreateLocalServer(class_id)) {
+        if (ComPtr<ITXApp> application = CreateLocalServer(class_id, status)) {
             LogMessage(log.created);
+            LogCreatedApplication(edition, class_id, true);
             return application;
         }
         LogMessage(log.creation_failed);
+        LogCallResult(L"CoCreateInstance of " + GuidText(class_id), status);
     }
-    ComPtr<ITXApp> application = CreateLocalServer(*edition.fallback_class);
+    ComPtr<ITXApp> application = CreateLocalServer(*edition.fallback_class, status);
     LogMessage(application ? log.fallback_created : log.fallback_failed);
+    if (application)
+        LogCreatedApplication(edition, *edition.fallback_class, false);
+    else
+        LogCallResult(L"CoCreateInstance of " + GuidText(*edition.fallback_class), status);
     return application;
 }
 

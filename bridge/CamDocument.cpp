@@ -4,6 +4,7 @@
 
 #include "com/Strings.h"
 #include "support/DiagnosticLog.h"
+#include "support/DiagnosticLogDetails.h"
 
 #include <cstdlib>
 #include <string>
@@ -21,12 +22,14 @@ ComPtr<TXDoc> GetCamDocument(ITXApp* application, HRESULT& status) {
     status = application ? application->CamGetActiveDocument(dispatch.put()) : E_POINTER;
     if (FAILED(status) || !dispatch) {
         LogMessage(L"Failed to get TXDoc dispatch");
+        LogCallResult(L"CamGetActiveDocument", status, L"no document");
         return {};
     }
     ComPtr<TXDoc> document;
     status = dispatch.query(document);
     if (FAILED(status) || !document) {
         LogMessage(L"Failed to get TXDoc");
+        LogCallResult(L"QueryInterface for TXDoc", status);
         return {};
     }
     return document;
@@ -48,9 +51,13 @@ CamYear GetCamVersion(ITXApp* application, HRESULT& status) {
     const HRESULT hr = status = application ? application->CamGetVersionText(text.put()) : E_POINTER;
     if (FAILED(hr)) {
         LogMessage(L"Failed to get TX version");
+        LogCallResult(L"CamGetVersionText", hr);
         return kUnknownCamYear;
     }
-    return ParseCamVersion(ToWstring(text.get()));
+    const std::wstring version_text = ToWstring(text.get());
+    const CamYear year = ParseCamVersion(version_text);
+    LogDetail(L"CAM version text \"" + version_text + L"\", release year " + std::to_wstring(year));
+    return year;
 }
 
 ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch) {
@@ -59,11 +66,14 @@ ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDi
     const HRESULT hr = document ? document->CamCreateReferenceFileEntry(dispatch.put()) : E_POINTER;
     if (FAILED(hr) || !dispatch) {
         LogMessage(L"Failed to get IReferanceFileParams dispatch");
+        LogCallResult(L"CamCreateReferenceFileEntry", hr, L"no entry");
         return {};
     }
     ComPtr<ITXVRRefFileParams> entry;
-    if (FAILED(dispatch.query(entry)) || !entry) {
+    const HRESULT query_status = dispatch.query(entry);
+    if (FAILED(query_status) || !entry) {
         LogMessage(L"Failed to get refeerence file insatance");
+        LogCallResult(L"QueryInterface for ITXVRRefFileParams", query_status);
         return {};
     }
     return entry;

@@ -10,6 +10,7 @@
 #include "com/Strings.h"
 #include "com/Variant.h"
 #include "support/DiagnosticLog.h"
+#include "support/DiagnosticLogDetails.h"
 
 #include <utility>
 
@@ -105,11 +106,14 @@ void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed, HRESUL
         if (Succeeded(hr, failure) && answer.type() == VT_BOOL && IsSet(V_BOOL(answer.get()))) {
             LogMessage(L"IsPostingAllowed API SUCCEEDED");
             allowed = true;
+        } else if (FAILED(hr)) {
+            LogCallResult(L"IsPostingAllowed", hr);
         }
         available = true;
     } catch (...) {
         // A hardware fault inside the CAM's code arrives here as SE_Exception: fall back to the walk.
         LogMessage(L"IsPostingAllowed API crashed");
+        LogDetail(L"IsPostingAllowed: " + CurrentExceptionText());
         available = false;
     }
 }

@@ -3,6 +3,7 @@
 #include "com/ResultPolicy.h"
 #include "com/UniqueAny.h"
 #include "support/DiagnosticLog.h"
+#include "support/DiagnosticLogDetails.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -117,8 +118,11 @@ bool SetRegistryValue(HKEY root, const std::wstring& key, const std::wstring& va
     LogMessage(text);
 
     UniqueHkey opened;
-    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_SET_VALUE, opened.put()) != ERROR_SUCCESS) {
+    // The key is never created here: a missing key fails the write.
+    const LSTATUS open_status = ::RegOpenKeyExW(root, key.c_str(), 0, KEY_SET_VALUE, opened.put());
+    if (open_status != ERROR_SUCCESS) {
         LogMessage(L"SetRegistryValue failed");
+        LogWin32Result(L"RegOpenKeyExW", static_cast<DWORD>(open_status), L"nothing written");
         return false;
     }
     const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
@@ -127,6 +131,7 @@ bool SetRegistryValue(HKEY root, const std::wstring& key, const std::wstring& va
     CloseKey(opened, root);
     if (status != ERROR_SUCCESS) {
         LogMessage(L"SetRegistryValue failed");
+        LogWin32Result(L"RegSetValueExW", static_cast<DWORD>(status), L"nothing written");
         return false;
     }
     LogMessage(L"SetRegistryValue Successfully");

@@ -7,6 +7,7 @@
 #include "com/Strings.h"
 #include "com/Variant.h"
 #include "support/DiagnosticLog.h"
+#include "support/DiagnosticLogDetails.h"
 #include "support/NVFileAndFolderUtilities.h"
 
 #include <windows.h>
@@ -44,7 +45,10 @@ bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::ws
     V_BSTRREF(&arguments[1]) = template_path.put();
     V_VT(&arguments[2]) = VT_VARIANT | VT_BYREF;
     V_VARIANTREF(&arguments[2]) = details.get();
-    if (FAILED(InvokeMethod(newer.get(), id, arguments, nullptr))) return false;
+    if (const HRESULT hr = InvokeMethod(newer.get(), id, arguments, nullptr); FAILED(hr)) {
+        LogCallResult(L"GetStyleSheetNameAndPath", hr);
+        return false;
+    }
     // A success that hands back neither string is no answer, and the registry may still know the
     // template. An empty name is an answer: the page shows it as "no template".
     if (!template_name.get() && !template_path.get()) {

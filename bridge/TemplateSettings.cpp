@@ -3,6 +3,7 @@
 #include "bridge/CamDocument.h"
 #include "bridge/RegistryValues.h"
 #include "support/DiagnosticLog.h"
+#include "support/DiagnosticLogDetails.h"
 #include "support/FileNameRules.h"
 
 #include <windows.h>
@@ -66,6 +67,7 @@ void SyncTemplateFolderSetting() {
     }
     if (folder.empty()) {
         LogMessage(L"Regsitry value is empty in HKEY_CURRENT_USER as well as HKEY_LOCAL_MACHINE");
+        LogDetail(L"no template folder setting to copy; the connection goes on without it");
         return;
     }
     CopyTemplateFolder(kQuarrowCam, folder);

@@ -14,6 +14,7 @@
 #include "publish/CamOutcomeBoxes.h"
 #include "publish/WaitCursor.h"
 #include "support/DiagnosticLog.h"
+#include "support/DiagnosticLogDetails.h"
 #include "support/ErrorBox.h"
 #include "support/FileNameRules.h"
 #include "support/NVFileAndFolderUtilities.h"
@@ -101,7 +102,21 @@ struct PublishCall {
     HRESULT status = E_FAIL;
     VARIANT_BOOL succeeded = VARIANT_TRUE;
     long error_code = kNoPublishErrorCode;
+    const wchar_t* name = nullptr;  // the CAM method called; null while none was
 };
+
+// The three answers of a failed publish as the add-in read them: they tell a refusal (a code)
+// from a CAM application that broke down in the call (an RPC status).
+void LogPublishResult(const PublishCall& call) {
+    if (!call.name) {
+        LogDetail(L"no CAM document, so no publish method was called");
+        return;
+    }
+    std::wstring outcome = L"publish error code " + std::to_wstring(call.error_code);
+    if (call.error_code == kNoPublishErrorCode) outcome += L" (none given)";
+    outcome += call.succeeded == VARIANT_FALSE ? L", succeeded flag false" : L", succeeded flag true";
+    LogCallResult(call.name, call.status, outcome);
+}
 
 // PublishVerranoFileRef by name, with the entries as one array (or the empty variant for none).
 HRESULT CallPublishWithReferences(TXDoc* document, DISPID id, std::vector<ComPtr<IDispatch>>& entries,
@@ -204,6 +219,7 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
         return GetCamDocument(cam, document_status);
     }();
     LogMessage(L"Calling Publish API");
+    LogDetail(L"output path " + output_path + L", reference files: " + std::to_wstring(reference_files.size()));
     PublishCall call;
     std::vector<ComPtr<IDispatch>> entries;
     try {
@@ -215,15 +231,20 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
             DISPID id = DISPID_UNKNOWN;
             if (!Guarded([&] { return FindDispatchId(document.get(), L"PublishVerranoFileRef", id); })) {
                 // An older CAM application: the package goes out without the reference files.
-                if (!reference_files.empty())
+                call.name = L"CamPublishVerranoFile";
+                if (!reference_files.empty()) {
+                    LogDetail(L"the CAM application has no PublishVerranoFileRef, reference files left out: " +
+                              std::to_wstring(reference_files.size()));
                     IgnoreResult(NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(IDS_REF_FILES_UNSUPPORTED),
                                  "a box with one button");
+                }
                 WaitCursor wait;
                 call.status = Guarded([&] {
                     return document->CamPublishVerranoFile(path.get(), include_cam_data, controller_flag,
                                                            template_flag, &call.error_code, &call.succeeded);
                 });
             } else {
+                call.name = L"PublishVerranoFileRef";
                 std::optional<WaitCursor> wait(std::in_place);
                 if (!Guarded([&] { return MakeReferenceEntries(document.get(), reference_files, entries); })) {
                     wait.reset();
@@ -243,6 +264,7 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
         ReleaseUnderFilter(document, entries);
         if (FAILED(call.status) || call.succeeded == VARIANT_FALSE) {
             LogMessage(L"Publish API failed");
+            LogPublishResult(call);
             // A CAM application that died or stopped answering in the call is told as such, as
             // the connection tells it, with the status in the log.
             if (IsCamServerFailure(call.status))
@@ -256,6 +278,8 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
         call.error_code = kPublishCrashedErrorCode;
         ShowPublishError(call.error_code);
         LogMessage(L"Publish API crashed. Unable to Publish on this part.");
+        LogDetail(CurrentExceptionText() + L" in the CAM application, publishing through " +
+                  (call.name ? call.name : L"no method yet"));
         call.status = E_FAIL;
     }
     return call.status;

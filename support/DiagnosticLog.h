@@ -1,6 +1,7 @@
 #pragma once
 // The add-in's one diagnostic log per host connection, in %APPDATA%\VerranoPublisherLog\.
-// Every step of the add-in writes a fixed English line here; nothing reads it back.
+// Every step of the add-in writes a fixed English line here; nothing reads it back. The facts
+// behind a line follow it as detail lines (DiagnosticLogDetails.h).
 #include <windows.h>
 #include <cstddef>
 #include <string>

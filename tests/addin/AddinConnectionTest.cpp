@@ -242,8 +242,13 @@ TEST_F(AddinConnection, WithoutTheApplicationItIsHalfConnected) {
         VARIANT_BOOL connected = 0x5a5a;
         EXPECT_EQ(Connect(&connected), E_FAIL);
         EXPECT_EQ(connected, VARIANT_FALSE) << "a host that reads the flag anyway must read no";
-        // The log is complete and closed at once, not when the DLL unloads: the file can go.
-        EXPECT_NE(LogText().find(" Data : Unable to get ISldWorks\r\nStart_End : "), std::string::npos) << LogText();
+        // The log is complete and closed at once, not when the DLL unloads: the file can go. The
+        // fixed line is followed by what the host answered.
+        const std::string answered = nothing ? "0x00000000 (S_OK)" : "0x80004002 (E_NOINTERFACE)";
+        EXPECT_NE(LogText().find(" Data : Unable to get ISldWorks\r\n Data : Detail: HostGetApplicationInterface "
+                                 "returned HRESULT " + answered + "\r\nStart_End : "),
+                  std::string::npos)
+            << LogText();
         EXPECT_EQ(RemoveLogFiles(), 1u) << "the log file is still open";
         EXPECT_EQ(Disconnect(), VARIANT_TRUE);
         EXPECT_THAT(OpsOf(host_.Journal()), ElementsAre(L"HostGetApplicationInterface"));

@@ -1,7 +1,12 @@
 // The diagnostic log's file: where it goes, its exact bytes, and that it never gets in the way.
 #include "support/DiagnosticLog.h"
+#include "support/DiagnosticLogDetails.h"
 #include "support/TXTimeLog.h"
+#include "com/SehTranslator.h"
+#include "com/ThisModule.h"
+#include "com/UniqueAny.h"
 #include "tests/support/ReplacedContext.h"
+#include "Version.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -13,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -308,6 +315,92 @@ TEST_F(DiagnosticLog, RegistryRootsAreLoggedByName) {
               " Data : HKEY_CLASSES_ROOT\r\n Data : HKEY_CURRENT_USER\r\n"
               " Data : HKEY_LOCAL_MACHINE\r\n Data : HKEY_USERS\r\n"
               "Start_End : 0 mins, 0 secs ; Total in MilliSecs: 0\r\n");
+}
+
+// Detail lines go through the same writer as the fixed lines: same form, same cut of long text.
+TEST_F(DiagnosticLog, DetailLinesCarryOneMarkAndAreCutLikeAnyMessage) {
+    OpenDiagnosticLog();
+    LogMessage(L"Publish API failed");
+    LogCallResult(L"PublishVerranoFileRef", RPC_E_DISCONNECTED, L"publish error code 0");
+    LogCallResult(L"CamGetVersionText", static_cast<HRESULT>(0x80041234));
+    LogWin32Result(L"RegOpenKeyExW", ERROR_FILE_NOT_FOUND, L"nothing written");
+    LogDetail(L"output path " + std::wstring(kLongestLoggedMessage, L'p'));
+    CloseDiagnosticLog();
+    const auto files = FilesIn(LogFolder());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string cut = "Detail: output path " + std::string(kLongestLoggedMessage - 20, 'p') + " ... [cut: " +
+                            std::to_string(kLongestLoggedMessage + 20) + " characters in all]";
+    EXPECT_EQ(ReadBytes(LogFolder() + files[0]),
+              "Part : Start_Start\r\n"
+              " Data : Publish API failed\r\n"
+              " Data : Detail: PublishVerranoFileRef returned HRESULT 0x80010108 (RPC_E_DISCONNECTED), publish error "
+              "code 0\r\n"
+              " Data : Detail: CamGetVersionText returned HRESULT 0x80041234\r\n"
+              " Data : Detail: RegOpenKeyExW returned error 2 (ERROR_FILE_NOT_FOUND), nothing written\r\n"
+              " Data : " + cut + "\r\n"
+              "Start_End : 0 mins, 0 secs ; Total in MilliSecs: 0\r\n");
+}
+
+TEST(LogDetails, ResultsAreNamedWhereSupportKnowsTheName) {
+    struct Row {
+        HRESULT hr;
+        const wchar_t* text;
+    } rows[] = {
+        {S_OK, L"0x00000000 (S_OK)"},
+        {E_FAIL, L"0x80004005 (E_FAIL)"},
+        {REGDB_E_CLASSNOTREG, L"0x80040154 (REGDB_E_CLASSNOTREG)"},
+        {HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), L"0x800706BA (RPC_S_SERVER_UNAVAILABLE)"},
+        {RPC_E_CALL_CANCELED, L"0x80010002 (RPC_E_CALL_CANCELED)"},
+        {static_cast<HRESULT>(0x8004FFFF), L"0x8004FFFF"},  // no name: the number alone
+        {static_cast<HRESULT>(0x00000002), L"0x00000002"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(HResultText(row.hr), row.text);
+    EXPECT_EQ(Win32ErrorText(ERROR_ACCESS_DENIED), L"5 (ERROR_ACCESS_DENIED)");
+    EXPECT_EQ(Win32ErrorText(1234567), L"1234567");
+}
+
+// The DLL's version is its version resource's, as Explorer shows it; a module without a usable
+// one has none.
+TEST(LogDetails, FileVersionComesFromTheModulesOwnVersionResource) {
+    struct Row {
+        const wchar_t* file;  // beside the test program; null: the test program itself
+        const wchar_t* version;
+    } rows[] = {
+        {L"VerranoPublisherAddin.dll", L"" VRP_VERSION_TEXT},
+        {L"lang\\english\\VRPRes.dll", L""},  // no version resource
+        {nullptr, L""},                       // one too short to hold its own header
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file ? std::filesystem::path(row.file).string() : "the test program");
+        if (!row.file) {
+            EXPECT_EQ(ModuleFileVersion(ThisModule()), row.version);
+            continue;
+        }
+        const std::wstring path = std::filesystem::path(ModulePath(ThisModule())).parent_path().wstring() + L"\\" + row.file;
+        UniqueHmodule module(::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        ASSERT_TRUE(module);
+        EXPECT_EQ(ModuleFileVersion(module.get()), row.version);
+    }
+}
+
+TEST(LogDetails, AnExceptionBeingHandledIsToldByItsKind) {
+    struct Row {
+        void (*raise)();
+        const wchar_t* text;
+    } rows[] = {
+        {[] { throw SE_Exception{0xC0000005}; }, L"hardware fault 0xC0000005"},
+        {[] { throw std::bad_alloc(); }, L"out of memory"},
+        {[] { throw std::runtime_error("details stay out of the log"); }, L"C++ exception"},
+        {[] { throw 5; }, L"unknown exception"},
+    };
+    for (const Row& row : rows) {
+        try {
+            row.raise();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (...) {
+            EXPECT_EQ(CurrentExceptionText(), row.text);
+        }
+    }
 }
 
 }  // namespace

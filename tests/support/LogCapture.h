@@ -1,10 +1,14 @@
 #pragma once
 // Opens the diagnostic log in the test's own APPDATA and hands back the message lines written
 // since the last look, without their " Data : " prefix, so tests can compare what was logged.
+// Take gives the flow's fixed lines alone, as log readers that look for them see the log;
+// TakeWithDetails gives the detail lines between them too.
 #include "support/DiagnosticLog.h"
+#include "support/DiagnosticLogDetails.h"
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,8 +24,16 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    // The messages since the last call; the log goes on in a fresh file.
+    // The fixed lines since the last look; the log goes on in a fresh file.
     std::vector<std::string> Take() {
+        std::vector<std::string> lines = TakeWithDetails();
+        const std::string mark(std::begin(kLogDetailMark), std::end(kLogDetailMark) - 1);
+        std::erase_if(lines, [&](const std::string& line) { return line.rfind(mark, 0) == 0; });
+        return lines;
+    }
+
+    // Every message since the last look, detail lines included.
+    std::vector<std::string> TakeWithDetails() {
         CloseDiagnosticLog();
         std::vector<std::string> lines;
         std::vector<std::filesystem::path> files;
