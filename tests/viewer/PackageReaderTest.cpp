@@ -153,6 +153,7 @@ TEST(ViewerPackageReader, JapaneseAndChineseNamesSurviveThePackage) {
                                                 {L"controller", scenario.machine.controller_path}}}),
                       Contains(ManifestElement{L"verranoPackage/referenceFiles/referenceFile",
                                                {{L"option", L"-1"},
+                                                {L"use", L"embedded"},
                                                 {L"text", L"第1段取り: 原点"},
                                                 {L"path", notes},
                                                 {L"time", L"-"}}})));
