@@ -8,9 +8,8 @@ label of the same page table row.
 """
 import argparse
 import html
-import importlib.machinery
-import importlib.util
 import re
+import runpy
 import subprocess
 import sys
 
@@ -22,11 +21,7 @@ def fail(message):
 
 def page_rows(script, table):
     """The page table's rows, read as the picture's script reads them."""
-    loader = importlib.machinery.SourceFileLoader("make_page_picture", script)
-    spec = importlib.util.spec_from_loader("make_page_picture", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module.read_rows(table)
+    return runpy.run_path(script, run_name="make_page_picture")["read_rows"](table)
 
 
 def shown_labels(output):
