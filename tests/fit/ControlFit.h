@@ -5,6 +5,8 @@
 // user will see.
 #include <windows.h>
 
+#include "sim/ui/DialogWindows.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,9 +53,8 @@ struct TemplateFont {
 };
 std::optional<TemplateFont> DialogTemplateFont(HMODULE module, UINT dialog_id);
 
-std::wstring WindowText(HWND window);
-std::wstring ClassOf(HWND window);
-// A text for output: UTF-8, which gtest's messages and the table pass through unchanged.
-std::string Utf8(const std::wstring& text);
+// How the windows read, as the UI robot reads them.
+using sim::ClassOf;
+using sim::WindowText;
 
 }  // namespace vrp::fit

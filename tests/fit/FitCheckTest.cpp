@@ -6,11 +6,13 @@
 // FitTable prints the measurements, language by language.
 #include "ControlFit.h"
 #include "FitFixtures.h"
-#include "FitLanguages.h"
+#include "ShippedLanguages.h"
 
+#include "com/Strings.h"
 #include "com/UniqueAny.h"
 #include "support/MessageFormat.h"
 #include "support/NVMessageBox.h"
+#include "tests/support/DialogProbe.h"
 #include "tests/support/ReplacedContext.h"
 #include "tests/support/UiRobot.h"
 #include "ResourceIds.h"
@@ -27,12 +29,13 @@
 namespace vrp::fit {
 namespace {
 
+using test::ChildWindows;
+using test::LibraryText;
+using test::OpenQuietDialog;
 using test::UiRobot;
+using test::UniqueDialog;
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-inline void DestroyDialog(HWND dialog) noexcept { ::DestroyWindow(dialog); }
-using UniqueDialog = UniqueAny<HWND, DestroyDialog, 0>;
 
 struct DialogUnderTest {
     const char* name;
@@ -79,34 +82,10 @@ UniqueHmodule OpenLibrary(const std::wstring& language) {
                                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
 }
 
-std::wstring Text(HMODULE module, UINT id) {
-    const wchar_t* text = nullptr;
-    const int length = ::LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
-    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
-}
-
-INT_PTR CALLBACK QuietDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
-
-// Created as the add-in creates it; the templates have no WS_VISIBLE, so nothing shows.
-UniqueDialog OpenDialog(HMODULE module, UINT id) {
-    return UniqueDialog(::CreateDialogParamW(module, MAKEINTRESOURCEW(id), nullptr, QuietDialog, 0));
-}
-
-std::vector<HWND> Children(HWND dialog) {
-    std::vector<HWND> children;
-    ::EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&children));
-    return children;
-}
 
 std::vector<CaptionFit> MeasureDialog(HWND dialog) {
     std::vector<CaptionFit> fits;
-    for (HWND child : Children(dialog))
+    for (HWND child : ChildWindows(dialog))
         if (auto fit = MeasureCaption(child)) fits.push_back(*fit);
     return fits;
 }
@@ -115,7 +94,7 @@ std::string Describe(const CaptionFit& fit) {
     char sizes[96];
     std::snprintf(sizes, sizeof sizes, " (control %d) needs %ldx%ld px, has %ldx%ld", fit.id, fit.needed.cx,
                   fit.needed.cy, fit.room.cx, fit.room.cy);
-    return "\"" + Utf8(fit.text) + "\"" + sizes;
+    return "\"" + ToUtf8(fit.text) + "\"" + sizes;
 }
 
 // The mnemonics used more than once among these captions, and the captions with more than one.
@@ -124,13 +103,13 @@ std::vector<std::string> MnemonicClashes(const std::vector<std::wstring>& captio
     std::vector<std::string> clashes;
     for (const std::wstring& caption : captions) {
         const std::vector<wchar_t> letters = Mnemonics(caption);
-        if (letters.size() > 1) clashes.push_back("\"" + Utf8(caption) + "\" has more than one mnemonic");
+        if (letters.size() > 1) clashes.push_back("\"" + ToUtf8(caption) + "\" has more than one mnemonic");
         for (wchar_t letter : letters) owners[letter].push_back(caption);
     }
     for (const auto& [letter, users] : owners) {
         if (users.size() < 2) continue;
-        std::string clash = "&" + Utf8(std::wstring(1, letter)) + " in";
-        for (const std::wstring& user : users) clash += " \"" + Utf8(user) + "\"";
+        std::string clash = "&" + ToUtf8(std::wstring(1, letter)) + " in";
+        for (const std::wstring& user : users) clash += " \"" + ToUtf8(user) + "\"";
         clashes.push_back(clash);
     }
     return clashes;
@@ -169,18 +148,18 @@ BoxMeasurement MeasureBox(HMODULE library, const RenamedBox& box) {
                             }
                             ::GetClientRect(window, &measured.client);
                             // The box's template holds every standard button; it hides those it does not use.
-                            for (HWND child : Children(window))
+                            for (HWND child : ChildWindows(window))
                                 if (ClassOf(child) == L"Button" && (::GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE))
                                     measured.captions.push_back(WindowText(child));
                         }),
                         {UiRobot::Press, IDNO}});
     NVMessageBox shown(box.kind);
     if (box.buttons.size() == 3)
-        shown.SetButtonTexts(Text(library, box.buttons[0].text), Text(library, box.buttons[1].text),
-                             Text(library, box.buttons[2].text));
+        shown.SetButtonTexts(LibraryText(library, box.buttons[0].text), LibraryText(library, box.buttons[1].text),
+                             LibraryText(library, box.buttons[2].text));
     else
-        shown.SetButtonTexts(Text(library, box.buttons[0].text), Text(library, box.buttons[1].text));
-    const int answer = shown.ShowMessageBox(FormatResourceText(Text(library, box.message), {L"C:\\Jobs\\Bracket.txvrpkg"}));
+        shown.SetButtonTexts(LibraryText(library, box.buttons[0].text), LibraryText(library, box.buttons[1].text));
+    const int answer = shown.ShowMessageBox(FormatResourceText(LibraryText(library, box.message), {L"C:\\Jobs\\Bracket.txvrpkg"}));
     if (answer != IDNO) measured.shown = false;
     return measured;
 }
@@ -226,7 +205,7 @@ TEST(ControlFit, MnemonicsAreTheMarkedLettersUpperCased) {
         {L"&One &two", {L'O', L'T'}},
         {L"", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Mnemonics(c.caption), c.letters) << Utf8(c.caption);
+    for (const auto& c : cases) EXPECT_EQ(Mnemonics(c.caption), c.letters) << ToUtf8(c.caption);
 
     EXPECT_THAT(MnemonicClashes({L"&Help", L"&Reference", L"\u30D8\u30EB\u30D7(&h)", L"&One &two"}),
                 ElementsAre("\"&One &two\" has more than one mnemonic", "&H in \"&Help\" \"\u30D8\u30EB\u30D7(&h)\""));
@@ -234,7 +213,7 @@ TEST(ControlFit, MnemonicsAreTheMarkedLettersUpperCased) {
 }
 
 TEST(ControlFit, FindsEachCaptionThatIsCutOff) {
-    UniqueDialog dialog = OpenDialog(::GetModuleHandleW(nullptr), IDD_FIT_FIXTURE);
+    UniqueDialog dialog = OpenQuietDialog(::GetModuleHandleW(nullptr), IDD_FIT_FIXTURE);
     ASSERT_TRUE(dialog) << "error " << ::GetLastError();
     ::SetDlgItemTextW(dialog.get(), IDC_FIT_EDIT, L"A text far longer than the field is wide");
     std::map<int, CaptionFit> fits;
@@ -268,11 +247,11 @@ TEST(ControlFit, SeesThatADialogsFontIsNotInstalled) {
     EXPECT_EQ(font->face, L"Verrano Missing Face");
     EXPECT_EQ(font->points, 9);
 
-    UniqueDialog dialog = OpenDialog(::GetModuleHandleW(nullptr), IDD_FIT_MISSING_FONT);
+    UniqueDialog dialog = OpenQuietDialog(::GetModuleHandleW(nullptr), IDD_FIT_MISSING_FONT);
     ASSERT_TRUE(dialog);
     const std::wstring got = SelectedFace(::GetDlgItem(dialog.get(), IDC_FIT_WIDE_LABEL));
     EXPECT_FALSE(got.empty());
-    for (const std::wstring& face : FacesStandingFor(font->face)) EXPECT_FALSE(SameFace(got, face)) << Utf8(got);
+    for (const std::wstring& face : FacesStandingFor(font->face)) EXPECT_FALSE(SameFace(got, face)) << ToUtf8(got);
 }
 
 // ---- Every language ----
@@ -281,7 +260,7 @@ class LanguageFit : public testing::TestWithParam<const wchar_t*> {
 protected:
     void SetUp() override {
         library_ = OpenLibrary(GetParam());
-        ASSERT_TRUE(library_) << "cannot open " << Utf8(LibraryPath(GetParam())) << ", error " << ::GetLastError();
+        ASSERT_TRUE(library_) << "cannot open " << ToUtf8(LibraryPath(GetParam())) << ", error " << ::GetLastError();
     }
 
     UniqueHmodule library_;
@@ -290,7 +269,7 @@ protected:
 TEST_P(LanguageFit, DialogCaptionsFitTheirControls) {
     for (const DialogUnderTest& d : kDialogs) {
         SCOPED_TRACE(d.name);
-        UniqueDialog dialog = OpenDialog(library_.get(), d.id);
+        UniqueDialog dialog = OpenQuietDialog(library_.get(), d.id);
         ASSERT_TRUE(dialog) << "error " << ::GetLastError();
         const std::vector<CaptionFit> fits = MeasureDialog(dialog.get());
         EXPECT_FALSE(fits.empty());
@@ -307,18 +286,18 @@ TEST_P(LanguageFit, DialogsGetTheFontTheirTemplateNamesWithEveryGlyph) {
         const auto font = DialogTemplateFont(library_.get(), d.id);
         ASSERT_TRUE(font) << "the template names no font";
         const std::vector<std::wstring> accepted = FacesStandingFor(font->face);
-        UniqueDialog dialog = OpenDialog(library_.get(), d.id);
+        UniqueDialog dialog = OpenQuietDialog(library_.get(), d.id);
         ASSERT_TRUE(dialog);
-        for (HWND child : Children(dialog.get())) {
+        for (HWND child : ChildWindows(dialog.get())) {
             const std::wstring text = WindowText(child);
             if (!MeasureCaption(child)) continue;
             const std::wstring got = SelectedFace(child);
             EXPECT_TRUE(std::any_of(accepted.begin(), accepted.end(),
                                     [&](const std::wstring& face) { return SameFace(face, got); }))
-                << "the template names \"" << Utf8(font->face) << "\", the control got \"" << Utf8(got)
+                << "the template names \"" << ToUtf8(font->face) << "\", the control got \"" << ToUtf8(got)
                 << "\": that font is not installed";
-            EXPECT_EQ(Utf8(MissingGlyphs(child, text)), "") << "no glyph in " << Utf8(got) << " for these, in \""
-                                                            << Utf8(text) << "\"";
+            EXPECT_EQ(ToUtf8(MissingGlyphs(child, text)), "") << "no glyph in " << ToUtf8(got) << " for these, in \""
+                                                            << ToUtf8(text) << "\"";
         }
     }
 }
@@ -326,10 +305,10 @@ TEST_P(LanguageFit, DialogsGetTheFontTheirTemplateNamesWithEveryGlyph) {
 TEST_P(LanguageFit, NoMnemonicTwiceInADialogOrBox) {
     for (const DialogUnderTest& d : kDialogs) {
         SCOPED_TRACE(d.name);
-        UniqueDialog dialog = OpenDialog(library_.get(), d.id);
+        UniqueDialog dialog = OpenQuietDialog(library_.get(), d.id);
         ASSERT_TRUE(dialog);
         std::vector<std::wstring> captions;
-        for (HWND child : Children(dialog.get()))
+        for (HWND child : ChildWindows(dialog.get()))
             if (!ControlMnemonics(child).empty()) captions.push_back(WindowText(child));
         EXPECT_THAT(MnemonicClashes(captions), IsEmpty());
     }
@@ -351,16 +330,16 @@ TEST_P(LanguageFit, RenamedBoxButtonsFitTheBoxesButtons) {
         ASSERT_TRUE(measured.shown) << "the box was not shown, or not answered as the test answered it";
         ASSERT_EQ(measured.fits.size(), box.buttons.size()) << "a button the add-in renames is missing";
         for (size_t i = 0; i < box.buttons.size(); ++i) {
-            EXPECT_EQ(measured.fits[i].text, Text(library_.get(), box.buttons[i].text)) << "not renamed";
+            EXPECT_EQ(measured.fits[i].text, LibraryText(library_.get(), box.buttons[i].text)) << "not renamed";
             EXPECT_TRUE(measured.fits[i].Fits()) << "cut off: " << Describe(measured.fits[i]);
             const RECT& place = measured.places[i];
             EXPECT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= measured.client.right &&
                         place.bottom <= measured.client.bottom)
-                << Utf8(measured.fits[i].text) << " reaches outside the box";
+                << ToUtf8(measured.fits[i].text) << " reaches outside the box";
             for (size_t j = 0; j < i; ++j) {
                 RECT overlap{};
                 EXPECT_FALSE(::IntersectRect(&overlap, &place, &measured.places[j]))
-                    << Utf8(measured.fits[i].text) << " lies over " << Utf8(measured.fits[j].text);
+                    << ToUtf8(measured.fits[i].text) << " lies over " << ToUtf8(measured.fits[j].text);
             }
         }
     }
@@ -369,23 +348,23 @@ TEST_P(LanguageFit, RenamedBoxButtonsFitTheBoxesButtons) {
 // A text that names a path in English names it exactly once in every language, with the same
 // field; a text without one in English has none elsewhere either.
 TEST_P(LanguageFit, TextsHaveTheFormatFieldsOfTheEnglishText) {
-    UniqueHmodule english = OpenLibrary(kLanguages[0]);
+    UniqueHmodule english = OpenLibrary(kShippedLanguages[0]);
     ASSERT_TRUE(english);
     int with_a_path = 0;
     for (UINT id : StringIds(english.get())) {
-        const std::wstring reference = Text(english.get(), id);
+        const std::wstring reference = LibraryText(english.get(), id);
         if (reference.empty()) continue;
         const std::vector<std::wstring> fields = FormatFields(reference);
         if (fields == std::vector<std::wstring>{L"%s"}) ++with_a_path;
-        EXPECT_EQ(FormatFields(Text(library_.get(), id)), fields)
-            << "text " << id << ": \"" << Utf8(Text(library_.get(), id)) << "\"";
+        EXPECT_EQ(FormatFields(LibraryText(library_.get(), id)), fields)
+            << "text " << id << ": \"" << ToUtf8(LibraryText(library_.get(), id)) << "\"";
     }
     EXPECT_GE(with_a_path, 1) << "no English text names a path: the check would check nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LanguageFit, testing::ValuesIn(kLanguages),
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageFit, testing::ValuesIn(kShippedLanguages),
                          [](const testing::TestParamInfo<const wchar_t*>& info) {
-                             std::string name = Utf8(info.param);
+                             std::string name = ToUtf8(info.param);
                              std::replace(name.begin(), name.end(), '-', '_');  // gtest names: letters, digits, _
                              return name;
                          });
@@ -414,14 +393,14 @@ std::string Cell(const CaptionFit* fit) {
     if (!fit) return "-";
     char sizes[48];
     std::snprintf(sizes, sizeof sizes, " %ld/%ld%s", fit->needed.cx, fit->room.cx, fit->Fits() ? "" : " CUT OFF");
-    return "\"" + Utf8(fit->text) + "\"" + sizes;
+    return "\"" + ToUtf8(fit->text) + "\"" + sizes;
 }
 
 void PrintRow(const std::wstring& language, const char* what, const std::wstring& face, int points,
               const std::vector<CaptionFit>& fits) {
     const Extremes e = ExtremesOf(fits);
-    std::printf("%-20s %-18s %-24s widest %-42s tightest %s\n", Utf8(language).c_str(), what,
-                (Utf8(face) + " " + std::to_string(points) + "pt").c_str(), Cell(e.widest).c_str(),
+    std::printf("%-20s %-18s %-24s widest %-42s tightest %s\n", ToUtf8(language).c_str(), what,
+                (ToUtf8(face) + " " + std::to_string(points) + "pt").c_str(), Cell(e.widest).c_str(),
                 Cell(e.tightest).c_str());
 }
 
@@ -429,20 +408,20 @@ void PrintRow(const std::wstring& language, const char* what, const std::wstring
 // language and for the one with the least room to spare; the other tests fail on a cut-off.
 TEST(FitTable, ShowsTheWidestCaptionPerDialogAndLanguage) {
     std::printf("Fit check: width needed / width there in pixels, in the font each dialog and box got\n");
-    for (const wchar_t* language : kLanguages) {
+    for (const wchar_t* language : kShippedLanguages) {
         UniqueHmodule library = OpenLibrary(language);
-        ASSERT_TRUE(library) << Utf8(language);
+        ASSERT_TRUE(library) << ToUtf8(language);
         for (const DialogUnderTest& d : kDialogs) {
-            UniqueDialog dialog = OpenDialog(library.get(), d.id);
-            ASSERT_TRUE(dialog) << Utf8(language) << ", " << d.name;
+            UniqueDialog dialog = OpenQuietDialog(library.get(), d.id);
+            ASSERT_TRUE(dialog) << ToUtf8(language) << ", " << d.name;
             const std::vector<CaptionFit> fits = MeasureDialog(dialog.get());
-            ASSERT_FALSE(fits.empty()) << Utf8(language) << ", " << d.name;
+            ASSERT_FALSE(fits.empty()) << ToUtf8(language) << ", " << d.name;
             HWND measured = ::GetDlgItem(dialog.get(), fits.front().id);
             PrintRow(language, d.name, SelectedFace(measured), SelectedPoints(measured), fits);
         }
         for (const RenamedBox& box : kRenamedBoxes) {
             const BoxMeasurement measured = MeasureBox(library.get(), box);
-            EXPECT_TRUE(measured.shown) << Utf8(language) << ", " << box.name;
+            EXPECT_TRUE(measured.shown) << ToUtf8(language) << ", " << box.name;
             PrintRow(language, box.name, measured.face, measured.points, measured.fits);
         }
     }

@@ -3,6 +3,8 @@
 // the add-in asks for. The same checks run against every language.
 #include "ResourceIds.h"
 #include "ShippedLanguages.h"
+#include "sim/ui/DialogWindows.h"
+#include "tests/support/DialogProbe.h"
 
 #include <windows.h>
 
@@ -12,17 +14,21 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using testing::IsEmpty;
+using vrp::sim::ClassOf;
+using vrp::sim::WindowText;
+using vrp::test::ChildWindows;
+using vrp::test::LibraryText;
+using vrp::test::OpenQuietDialog;
+using vrp::test::UniqueDialog;
 
 // What this test knows exactly of a language library.
 struct KnownLanguage {
@@ -158,24 +164,6 @@ HMODULE OpenAsResources(const wchar_t* path) {
                             LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
 }
 
-std::wstring Text(HMODULE module, UINT id) {
-    const wchar_t* text = nullptr;
-    const int length = ::LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
-    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
-}
-
-std::wstring WindowText(HWND window) {
-    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    ::GetClassNameW(window, name, 64);
-    return name;
-}
-
 // UTF-8 read as a single-byte code page turns every umlaut into "Ã" plus a second character and
 // "©" into "Â©"; neither letter belongs in our texts, nor does the replacement character.
 bool LooksMisdecoded(const std::wstring& text) {
@@ -208,15 +196,15 @@ TEST_P(LangLibrary, IsKnownToThisTest) {
 TEST_P(LangLibrary, HasEveryText) {
     std::vector<UINT> missing;
     for (UINT id : kTextIds)
-        if (Text(module_, id).empty()) missing.push_back(id);
+        if (LibraryText(module_, id).empty()) missing.push_back(id);
     EXPECT_THAT(missing, IsEmpty());
     ASSERT_NE(GetParam().known, nullptr);
-    for (const auto& [id, expected] : GetParam().known->known_texts) EXPECT_EQ(Text(module_, id), expected) << id;
+    for (const auto& [id, expected] : GetParam().known->known_texts) EXPECT_EQ(LibraryText(module_, id), expected) << id;
 }
 
 TEST_P(LangLibrary, OnlyTheTextsThatNameAPathHaveAFormatField) {
     for (UINT id : kTextIds) {
-        const std::wstring text = Text(module_, id);
+        const std::wstring text = LibraryText(module_, id);
         const auto percents = std::count(text.begin(), text.end(), L'%');
         if (kTextsWithAPath.count(id))
             EXPECT_TRUE(percents == 1 && text.find(L"%s") != std::wstring::npos)
@@ -227,14 +215,14 @@ TEST_P(LangLibrary, OnlyTheTextsThatNameAPathHaveAFormatField) {
 }
 
 TEST_P(LangLibrary, TextsAreDecodedAsUtf8) {
-    for (UINT id : kTextIds) EXPECT_FALSE(LooksMisdecoded(Text(module_, id))) << id << ": " << Text(module_, id);
+    for (UINT id : kTextIds) EXPECT_FALSE(LooksMisdecoded(LibraryText(module_, id))) << id << ": " << LibraryText(module_, id);
 }
 
 // The add-in shows the text 230 + n for the CAM application's error n; a copied line would give
 // two failures the same explanation.
 TEST_P(LangLibrary, PublishErrorsHaveDistinctTexts) {
     std::set<std::wstring> texts;
-    for (UINT id = IDS_PUBLISH_ERROR_FIRST; id <= IDS_PUBLISH_ERROR_LAST; ++id) texts.insert(Text(module_, id));
+    for (UINT id = IDS_PUBLISH_ERROR_FIRST; id <= IDS_PUBLISH_ERROR_LAST; ++id) texts.insert(LibraryText(module_, id));
     EXPECT_EQ(texts.size(), static_cast<size_t>(IDS_PUBLISH_ERROR_LAST - IDS_PUBLISH_ERROR_FIRST + 1));
 }
 
@@ -372,35 +360,12 @@ int Chrome(HWND control) {
     }
 }
 
-INT_PTR CALLBACK QuietDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
-
-struct DialogDeleter {
-    void operator()(HWND dialog) const { ::DestroyWindow(dialog); }
-};
-using UniqueDialog = std::unique_ptr<std::remove_pointer_t<HWND>, DialogDeleter>;
-
-// The templates have no WS_VISIBLE: the dialog exists, with its controls, without being shown.
-UniqueDialog OpenDialog(HMODULE module, UINT id) {
-    return UniqueDialog(::CreateDialogParamW(module, MAKEINTRESOURCEW(id), nullptr, QuietDialog, 0));
-}
-
-std::vector<HWND> Children(HWND dialog) {
-    std::vector<HWND> children;
-    ::EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&children));
-    return children;
-}
 
 TEST_P(LangLibrary, DialogsHaveTheirControls) {
     for (const DialogLayout& layout : kDialogs) {
         SCOPED_TRACE(layout.name);
-        UniqueDialog dialog = OpenDialog(module_, layout.id);
-        ASSERT_NE(dialog, nullptr) << "error " << ::GetLastError();
+        UniqueDialog dialog = OpenQuietDialog(module_, layout.id);
+        ASSERT_TRUE(dialog) << "error " << ::GetLastError();
         EXPECT_FALSE(::IsWindowVisible(dialog.get()));
         EXPECT_FALSE(WindowText(dialog.get()).empty()) << "no caption";
 
@@ -418,12 +383,12 @@ TEST_P(LangLibrary, DialogsHaveTheirControls) {
 TEST_P(LangLibrary, DialogTextsFitTheirControls) {
     for (const DialogLayout& layout : kDialogs) {
         SCOPED_TRACE(layout.name);
-        UniqueDialog dialog = OpenDialog(module_, layout.id);
-        ASSERT_NE(dialog, nullptr);
+        UniqueDialog dialog = OpenQuietDialog(module_, layout.id);
+        ASSERT_TRUE(dialog);
         RECT client;
         ::GetClientRect(dialog.get(), &client);
 
-        for (HWND child : Children(dialog.get())) {
+        for (HWND child : ChildWindows(dialog.get())) {
             const std::wstring text = WindowText(child);
             const int id = ::GetDlgCtrlID(child);
             RECT r;
@@ -447,15 +412,15 @@ TEST_P(LangLibrary, DialogTextsFitTheirControls) {
 TEST_P(LangLibrary, DialogTextsAreDecodedAsUtf8) {
     for (const DialogLayout& layout : kDialogs) {
         SCOPED_TRACE(layout.name);
-        UniqueDialog dialog = OpenDialog(module_, layout.id);
-        ASSERT_NE(dialog, nullptr);
+        UniqueDialog dialog = OpenQuietDialog(module_, layout.id);
+        ASSERT_TRUE(dialog);
         EXPECT_FALSE(LooksMisdecoded(WindowText(dialog.get()))) << WindowText(dialog.get());
-        for (HWND child : Children(dialog.get()))
+        for (HWND child : ChildWindows(dialog.get()))
             EXPECT_FALSE(LooksMisdecoded(WindowText(child))) << "control " << ::GetDlgCtrlID(child) << ": "
                                                              << WindowText(child);
     }
-    UniqueDialog reference = OpenDialog(module_, IDD_REFERENCE_FILE);
-    ASSERT_NE(reference, nullptr);
+    UniqueDialog reference = OpenQuietDialog(module_, IDD_REFERENCE_FILE);
+    ASSERT_TRUE(reference);
     ASSERT_NE(GetParam().known, nullptr);
     EXPECT_EQ(WindowText(::GetDlgItem(reference.get(), IDC_REF_ACCEPT)), GetParam().known->accept_caption);
 }
@@ -468,8 +433,8 @@ TEST_P(LangLibrary, DialogFontDrawsEveryCharacter) {
     ASSERT_NE(GetParam().known, nullptr);
     for (const DialogLayout& layout : kDialogs) {
         SCOPED_TRACE(layout.name);
-        UniqueDialog dialog = OpenDialog(module_, layout.id);
-        ASSERT_NE(dialog, nullptr);
+        UniqueDialog dialog = OpenQuietDialog(module_, layout.id);
+        ASSERT_TRUE(dialog);
         const auto font = reinterpret_cast<HFONT>(::SendMessageW(dialog.get(), WM_GETFONT, 0, 0));
         LOGFONTW named{};
         ASSERT_EQ(::GetObjectW(font, sizeof named, &named), static_cast<int>(sizeof named));
@@ -478,7 +443,7 @@ TEST_P(LangLibrary, DialogFontDrawsEveryCharacter) {
         EXPECT_EQ(named.lfHeight, -::MulDiv(GetParam().known->dialog_points, ::GetDeviceCaps(dc, LOGPIXELSY), 72));
 
         HGDIOBJ old = ::SelectObject(dc, font);
-        std::vector<HWND> windows = Children(dialog.get());
+        std::vector<HWND> windows = ChildWindows(dialog.get());
         windows.push_back(dialog.get());
         for (HWND window : windows) {
             const std::wstring text = WindowText(window);
@@ -497,8 +462,8 @@ TEST_P(LangLibrary, DialogFontDrawsEveryCharacter) {
 }
 
 TEST_P(LangLibrary, LogoFitsThePictureControl) {
-    UniqueDialog dialog = OpenDialog(module_, IDD_ABOUT);
-    ASSERT_NE(dialog, nullptr);
+    UniqueDialog dialog = OpenQuietDialog(module_, IDD_ABOUT);
+    ASSERT_TRUE(dialog);
     RECT picture;
     ::GetClientRect(::GetDlgItem(dialog.get(), IDC_ABOUT_LOGO), &picture);
     EXPECT_GE(picture.right, kLogoWidth);
@@ -608,10 +573,10 @@ TEST(LangLibraries, EachLanguageTranslatesAllButTheNames) {
         std::vector<UINT> same;
         for (UINT id : kTextIds)
             if (!kUntranslatedTexts.count(id) && !language.known->same_as_english.count(id) &&
-                Text(english, id) == Text(translated, id))
+                LibraryText(english, id) == LibraryText(translated, id))
                 same.push_back(id);
         EXPECT_THAT(same, IsEmpty());
-        for (UINT id : kUntranslatedTexts) EXPECT_EQ(Text(english, id), Text(translated, id)) << id;
+        for (UINT id : kUntranslatedTexts) EXPECT_EQ(LibraryText(english, id), LibraryText(translated, id)) << id;
         ::FreeLibrary(translated);
     }
     ::FreeLibrary(english);
@@ -625,8 +590,8 @@ TEST(AddinModuleTexts, AreTheEnglishLibrarysTexts) {
     ASSERT_NE(english, nullptr);
     ASSERT_NE(addin, nullptr);
     for (UINT id : kTextIds) {
-        EXPECT_FALSE(Text(addin, id).empty()) << id;
-        EXPECT_EQ(Text(addin, id), Text(english, id)) << id;
+        EXPECT_FALSE(LibraryText(addin, id).empty()) << id;
+        EXPECT_EQ(LibraryText(addin, id), LibraryText(english, id)) << id;
     }
     EXPECT_EQ(::FindResourceW(addin, MAKEINTRESOURCEW(IDD_ABOUT), RT_DIALOG), nullptr) << "dialogs stay in the library";
     ::FreeLibrary(addin);
