@@ -37,13 +37,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
         ::DisableThreadLibraryCalls(instance);
         break;
     case DLL_PROCESS_DETACH:
-        // The fault translator's handler lives in this module: it must not outlive it.
-        // Unloaded by FreeLibrary: what the module kept of type libraries goes with it. At process
-        // exit nothing is released: the libraries may already be gone.
-        if (!reserved) {
-            vrp::ShutdownSehTranslator();
-            vrp::ReleaseSharedTypeInfo();
-        }
+        // The fault translator's handler lives in this module: it must not outlive it. The shared
+        // type information is not released here: a release under the loader lock may unload the
+        // library's own module. DllCanUnloadNow lets go of it before COM unloads this one.
+        if (!reserved) vrp::ShutdownSehTranslator();
         break;
     default:
         break;
