@@ -5,6 +5,7 @@
 #include "support/MessageFormat.h"
 #include "ui/MainWindow.h"
 #include "ui/OwnerEnabledState.h"
+#include "ui/WindowFontDc.h"
 #include "ResourceIds.h"
 
 #include <algorithm>
@@ -57,28 +58,6 @@ RECT RectIn(HWND parent, HWND child) noexcept {
     return r;
 }
 
-// A window's device context with the window's own font selected, for as long as it lives.
-class WindowFontDc {
-public:
-    explicit WindowFontDc(HWND window) noexcept : window_(window), dc_(::GetDC(window)) {
-        if (dc_) old_ = ::SelectObject(dc_, reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0)));
-    }
-    ~WindowFontDc() {
-        if (!dc_) return;
-        ::SelectObject(dc_, old_);
-        ::ReleaseDC(window_, dc_);
-    }
-    WindowFontDc(const WindowFontDc&) = delete;
-    WindowFontDc& operator=(const WindowFontDc&) = delete;
-
-    HDC get() const noexcept { return dc_; }
-
-private:
-    HWND window_;
-    HDC dc_;
-    HGDIOBJ old_ = nullptr;
-};
-
 // Width a push button needs for its caption in its own font: the text, as drawn without the
 // mnemonic marks, and an average character's room on each side inside the 3D edge. Fixed
 // buffers: this runs inside a window hook, where nothing may throw.
@@ -92,7 +71,7 @@ int ButtonWidthFor(HWND button) noexcept {
         else if (*c == L'&') continue;
         drawn[length++] = *c;
     }
-    const WindowFontDc dc(button);
+    const ui::WindowFontDc dc(button);
     if (!dc.get()) return 0;
     SIZE text{};
     TEXTMETRICW metrics{};

@@ -1,5 +1,7 @@
 #include "ControlFit.h"
 
+#include "ui/WindowFontDc.h"
+
 #include <algorithm>
 #include <cwctype>
 
@@ -13,29 +15,6 @@ int PushButtonMargin() { return ::GetSystemMetrics(SM_CXEDGE) + 2; }
 constexpr int kBoxGap = 4;
 // A group box's caption sits on the frame, inset from both of its corners.
 constexpr int kGroupCaptionInset = 8;
-
-// The control's DC with the control's own font selected, for as long as the object lives.
-class ControlDc {
-public:
-    explicit ControlDc(HWND control) : control_(control), dc_(::GetDC(control)) {
-        auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
-        // A control without a font of its own draws in the system font.
-        old_ = ::SelectObject(dc_, font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(SYSTEM_FONT));
-    }
-    ~ControlDc() {
-        ::SelectObject(dc_, old_);
-        ::ReleaseDC(control_, dc_);
-    }
-    ControlDc(const ControlDc&) = delete;
-    ControlDc& operator=(const ControlDc&) = delete;
-
-    HDC get() const noexcept { return dc_; }
-
-private:
-    HWND control_;
-    HDC dc_;
-    HGDIOBJ old_;
-};
 
 enum class Caption { None, Label, PushButton, CheckOrRadio, GroupBox };
 
@@ -117,7 +96,7 @@ SIZE RoomFor(HWND control, Caption caption) {
 }
 
 CaptionFit Measure(HWND control, Caption caption, const std::wstring& text) {
-    ControlDc dc(control);
+    const ui::WindowFontDc dc(control);
     CaptionFit fit{::GetDlgCtrlID(control), text, {}, RoomFor(control, caption)};
     const bool prefixes = ShowsPrefixes(control);
     if (IsMultiLine(control, dc.get(), caption, text, fit.room)) {
@@ -201,14 +180,14 @@ std::vector<wchar_t> ControlMnemonics(HWND control) {
 }
 
 std::wstring SelectedFace(HWND control) {
-    ControlDc dc(control);
+    const ui::WindowFontDc dc(control);
     wchar_t face[LF_FACESIZE] = {};
     ::GetTextFaceW(dc.get(), LF_FACESIZE, face);
     return face;
 }
 
 int SelectedPoints(HWND control) {
-    ControlDc dc(control);
+    const ui::WindowFontDc dc(control);
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(dc.get(), &metrics);
     return ::MulDiv(metrics.tmHeight - metrics.tmInternalLeading, 72, ::GetDeviceCaps(dc.get(), LOGPIXELSY));
@@ -219,7 +198,7 @@ std::wstring MissingGlyphs(HWND control, const std::wstring& text) {
     for (wchar_t c : text)
         if (c >= L' ' && c != L'&') shown.push_back(c);
     if (shown.empty()) return {};
-    ControlDc dc(control);
+    const ui::WindowFontDc dc(control);
     std::vector<WORD> glyphs(shown.size());
     if (::GetGlyphIndicesW(dc.get(), shown.c_str(), static_cast<int>(shown.size()), glyphs.data(),
                            GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)

@@ -5,6 +5,7 @@
 #include "ShippedLanguages.h"
 #include "sim/ui/DialogWindows.h"
 #include "tests/support/DialogProbe.h"
+#include "ui/WindowFontDc.h"
 
 #include <windows.h>
 
@@ -337,12 +338,9 @@ std::string Mismatch(HWND control, Kind kind) {
 
 // Width in pixels of a control's text drawn in the control's own font, on one line.
 int TextWidth(HWND control, const std::wstring& text) {
-    HDC dc = ::GetDC(control);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    const vrp::ui::WindowFontDc dc(control);
     RECT extent{};
-    ::DrawTextW(dc, text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(control, dc);
+    ::DrawTextW(dc.get(), text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
     return extent.right - extent.left;
 }
 
@@ -439,25 +437,23 @@ TEST_P(LangLibrary, DialogFontDrawsEveryCharacter) {
         LOGFONTW named{};
         ASSERT_EQ(::GetObjectW(font, sizeof named, &named), static_cast<int>(sizeof named));
         EXPECT_EQ(std::wstring(named.lfFaceName), GetParam().known->dialog_face);
-        HDC dc = ::GetDC(dialog.get());
-        EXPECT_EQ(named.lfHeight, -::MulDiv(GetParam().known->dialog_points, ::GetDeviceCaps(dc, LOGPIXELSY), 72));
+        const vrp::ui::WindowFontDc dc(dialog.get());
+        EXPECT_EQ(named.lfHeight,
+                  -::MulDiv(GetParam().known->dialog_points, ::GetDeviceCaps(dc.get(), LOGPIXELSY), 72));
 
-        HGDIOBJ old = ::SelectObject(dc, font);
         std::vector<HWND> windows = ChildWindows(dialog.get());
         windows.push_back(dialog.get());
         for (HWND window : windows) {
             const std::wstring text = WindowText(window);
             if (text.empty()) continue;
             std::vector<WORD> glyphs(text.size());
-            ::GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+            ::GetGlyphIndicesW(dc.get(), text.c_str(), static_cast<int>(text.size()), glyphs.data(),
                                GGI_MARK_NONEXISTING_GLYPHS);
             for (size_t i = 0; i < text.size(); ++i)
                 EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for U+" << std::hex << static_cast<unsigned>(text[i])
                                              << " in the text of control " << std::dec << ::GetDlgCtrlID(window)
                                              << ": " << text;
         }
-        ::SelectObject(dc, old);
-        ::ReleaseDC(dialog.get(), dc);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/UiRobot.h"
 #include "ui/MainWindow.h"
+#include "ui/WindowFontDc.h"
 #include "ResourceIds.h"
 
 #include <gmock/gmock.h>
@@ -189,15 +190,11 @@ TEST_F(MessageBoxes, RenamedButtonsWidenForLongerCaptionsOnly) {
                                      ::GetWindowRect(button, &r);
                                      ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
                                      placed.buttons.push_back(r);
-                                     HDC dc = ::GetDC(button);
-                                     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(
-                                                                          ::SendMessageW(button, WM_GETFONT, 0, 0)));
+                                     const ui::WindowFontDc dc(button);
                                      SIZE text{};
                                      wchar_t shown[128] = {};
                                      ::GetWindowTextW(button, shown, 128);
-                                     ::GetTextExtentPoint32W(dc, shown, ::lstrlenW(shown), &text);
-                                     ::SelectObject(dc, old);
-                                     ::ReleaseDC(button, dc);
+                                     ::GetTextExtentPoint32W(dc.get(), shown, ::lstrlenW(shown), &text);
                                      placed.text_widths.push_back(text.cx);
                                  }
                              }),
