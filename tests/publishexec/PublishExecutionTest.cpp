@@ -104,6 +104,17 @@ protected:
         return scenario;
     }
 
+    // An attempt on this page with this CAM, the output path read from the page's box as the
+    // Publish button reads it at the press.
+    static PublishAttempt AttemptOn(const test::HostPageControls& host, ComPtr<ITXApp> cam) {
+        PublishAttempt attempt;
+        attempt.page = host.page;
+        attempt.output_path = TextboxText(host.output_box.get());
+        attempt.cam = std::move(cam);
+        attempt.cam_version = kCamVersion;
+        return attempt;
+    }
+
     test::TestEnvironment env_;
     test::RegistrySandbox registry_;
     test::LogCapture log_{env_.AppData()};
@@ -527,14 +538,10 @@ TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
         for (size_t i = 0; i < c.boxes.size(); ++i) robot.Answer(c.boxes[i] == IDS_ASK_OPEN_RESULT ? IDCANCEL : IDOK);
         log_.Take();
 
-        PublishAttempt attempt;
-        attempt.page = host.page;
-        attempt.output_path = TextboxText(host.output_box.get());  // as the page reads it at the press
+        PublishAttempt attempt = AttemptOn(host, app);
         attempt.last_browsed_path = c.path;  // chosen in the save-as dialog: no second question
         attempt.controller_flag = VARIANT_FALSE;
         attempt.reference_files = files;
-        attempt.cam = app;
-        attempt.cam_version = kCamVersion;
         RunPublishAttempt(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), c.boxes.size());
@@ -571,7 +578,7 @@ TEST_F(PublishExecution, JapaneseAndChinesePathsPublishInEveryLanguage) {
     const std::wstring notes = env_.Folder().WriteFile(L"加工数据\\装夹说明.txt", "setup notes");
     env_.Folder().CreateFolder(L"ジョブ");
     const std::wstring package = env_.Folder().PathOf(L"ジョブ\\ブラケット-立形3軸.txvrpkg");
-    for (const wchar_t* language : {L"english", L"german", L"japanese", L"chinese-simplified"}) {
+    for (const wchar_t* language : kShippedLanguages) {
         SCOPED_TRACE(camtest::Narrow(language));
         SetCurrentLanguageName(language);
         ::DeleteFileW(package.c_str());
@@ -582,13 +589,9 @@ TEST_F(PublishExecution, JapaneseAndChinesePathsPublishInEveryLanguage) {
         UiRobot robot;
         robot.Answer(IDYES);  // open it in the viewer
 
-        PublishAttempt attempt;
-        attempt.page = host.page;
-        attempt.output_path = TextboxText(host.output_box.get());
+        PublishAttempt attempt = AttemptOn(host, app);
         attempt.last_browsed_path = package;
         attempt.reference_files = {Entry(notes, 1, L"装夹与工件原点", L"2025-01-02 03:04:05")};
-        attempt.cam = app;
-        attempt.cam_version = kCamVersion;
         RunPublishAttempt(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), 1u);
@@ -656,12 +659,8 @@ TEST_F(PublishExecution, PathsThatCannotBeThePackageAreRefusedBeforeAnythingIsAs
         robot.Answer(IDOK);
         log_.Take();
 
-        PublishAttempt attempt;
-        attempt.page = host.page;
-        attempt.output_path = TextboxText(host.output_box.get());  // as the page reads it at the press
+        PublishAttempt attempt = AttemptOn(host, app);
         attempt.reference_files = files;
-        attempt.cam = app;
-        attempt.cam_version = kCamVersion;
         attempt.document_path = document;
         RunPublishAttempt(attempt);
 
@@ -691,11 +690,7 @@ TEST_F(PublishExecution, TheFileAskedAboutIsTheFileWrittenWhateverTheBoxHoldsAft
         robot.AnswerDialog({UiRobot::Inspect([&](HWND) { host.SetOutputText(victim); }), {UiRobot::Press, IDYES}});
         robot.Answer(IDNO);  // no viewer: show the folder? No.
 
-        PublishAttempt attempt;
-        attempt.page = host.page;
-        attempt.output_path = TextboxText(host.output_box.get());  // as the page reads it at the press
-        attempt.cam = app;
-        attempt.cam_version = kCamVersion;
+        PublishAttempt attempt = AttemptOn(host, app);
         RunPublishAttempt(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), 2u);
@@ -731,13 +726,9 @@ TEST_F(PublishExecution, AReferenceFileDeletedAfterItWasAddedFailsThePublishWith
     robot.Answer(IDOK);
     log_.Take();
 
-    PublishAttempt attempt;
-    attempt.page = host.page;
-    attempt.output_path = TextboxText(host.output_box.get());  // as the page reads it at the press
+    PublishAttempt attempt = AttemptOn(host, app);
     attempt.last_browsed_path = Package();
     attempt.reference_files = files;
-    attempt.cam = app;
-    attempt.cam_version = kCamVersion;
     RunPublishAttempt(attempt);
 
     ASSERT_EQ(robot.Boxes().size(), 1u);
