@@ -16,6 +16,7 @@
 #include "support/DiagnosticLog.h"
 #include "support/DiagnosticLogDetails.h"
 #include "support/ErrorBox.h"
+#include "support/FileIdentity.h"
 #include "support/FileNameRules.h"
 #include "support/NVFileAndFolderUtilities.h"
 #include "support/NVMessageBox.h"
@@ -49,7 +50,7 @@ bool IsTooLongForClassicCalls(const std::wstring& path, bool split, const std::w
 const ReferanceFileParams* ReferenceFileAt(const ReferenceFileList* files, const std::wstring& path) {
     if (!files) return nullptr;
     for (const ReferanceFileParams& file : *files)
-        if (IsSamePath(file.FilePath, path)) return &file;
+        if (NameTheSameFile(file.FilePath, path)) return &file;
     return nullptr;
 }
 
@@ -184,7 +185,7 @@ bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& conte
         ShowError(IDS_ERR_OUTPUT_NOT_WRITABLE);
         return false;
     }
-    if (!context.document_path.empty() && IsSamePath(path, context.document_path)) {
+    if (!context.document_path.empty() && NameTheSameFile(path, context.document_path)) {
         ShowError(IDS_ERR_OUTPUT_IS_DOCUMENT);
         return false;
     }

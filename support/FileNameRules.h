@@ -28,8 +28,9 @@ bool HasCharacterNotAllowedInFileName(std::wstring_view file_name);
 // leading and trailing dots and blanks go. Empty when nothing is left.
 std::wstring ToFileNameLabel(std::wstring_view text);
 
-// Both paths name the same file once made full (GetFullPathNameW) and compared without regard
-// to case, as the file system does. False when either cannot be made full.
+// Both paths read the same once made full (GetFullPathNameW), without regard to case, as the
+// file system compares names. False when either cannot be made full. Only a text: whether two
+// paths are one file is NameTheSameFile's question (FileIdentity.h).
 bool IsSamePath(const std::wstring& first, const std::wstring& second);
 
 }  // namespace vrp

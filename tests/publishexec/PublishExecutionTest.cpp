@@ -10,6 +10,7 @@
 #include "support/ResourceLibraryScope.h"
 #include "tests/cam/CamObjectsFixture.h"
 #include "tests/cam/CamTestSupport.h"
+#include "tests/files/PathSpellings.h"
 #include "tests/publishexec/HostPageControls.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/LogCapture.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <optional>
 
 namespace vrp {
@@ -675,6 +677,46 @@ TEST_F(PublishExecution, PathsThatCannotBeThePackageAreRefusedBeforeAnythingIsAs
     }
     EXPECT_EQ(camtest::ReadFileBytes(document), "the part");
     EXPECT_EQ(camtest::ReadFileBytes(existing), "old package");
+}
+
+// The part and a reference file spelled another way are still themselves: the box that names
+// the fault, never the overwrite question, whose Yes would write the package over them.
+TEST_F(PublishExecution, ThePartOrAReferenceFileSpelledAnotherWayIsRefusedAsItself) {
+    const std::wstring document = env_.Folder().WriteFile(L"Bracket.SLDPRT", "the part");
+    const std::wstring notes = env_.Folder().WriteFile(L"Setup Notes.txvrpkg", "setup notes");
+    const ReferenceFileList files = {Entry(notes, 1, L"Setup", L"-")};
+    const struct {
+        std::wstring file;
+        UINT box;
+    } targets[] = {{document, IDS_ERR_OUTPUT_IS_DOCUMENT}, {notes, IDS_ERR_REFERENCE_IS_OUTPUT}};
+    for (const auto& target : targets) {
+        test::OtherDriveSpelling other_drive(target.file);
+        std::wstring upper = target.file;
+        for (wchar_t& c : upper) c = static_cast<wchar_t>(::towupper(c));
+        const std::wstring spellings[] = {test::ShortSpelling(target.file), L"\\\\?\\" + target.file, other_drive.Path(),
+                                          upper, target.file + L".", target.file + L" "};
+        for (const std::wstring& spelling : spellings) {
+            SCOPED_TRACE(camtest::Narrow(target.file) + " as " + camtest::Narrow(spelling));
+            ASSERT_FALSE(spelling.empty()) << "this platform gives every spelling";
+            ComPtr<ITXApp> app = App(Scenario());
+            test::HostPageControls host;
+            host.SetOutputText(spelling);
+            UiRobot robot;
+            robot.Answer(IDOK);
+
+            PublishAttempt attempt = AttemptOn(host, app);
+            attempt.reference_files = files;
+            attempt.document_path = document;
+            RunPublishAttempt(attempt);
+
+            ASSERT_EQ(robot.Boxes().size(), 1u);
+            EXPECT_EQ(robot.Boxes()[0].text,
+                      target.box == IDS_ERR_REFERENCE_IS_OUTPUT ? Text(target.box, notes) : Text(target.box));
+            EXPECT_THAT(Journal(), JournalIs({})) << "the CAM application is not called";
+        }
+    }
+    EXPECT_EQ(camtest::ReadFileBytes(document), "the part");
+    EXPECT_EQ(camtest::ReadFileBytes(notes), "setup notes");
 }
 
 TEST_F(PublishExecution, TheFileAskedAboutIsTheFileWrittenWhateverTheBoxHoldsAfterTheQuestion) {
