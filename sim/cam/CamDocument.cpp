@@ -201,7 +201,7 @@ HRESULT CamDocument::Publish(BSTR outputPath, VARIANT_BOOL includeCamData, VARIA
     const std::wstring path = BstrArg(outputPath);
     if (result.unwritable || path.empty() || !writer.Write(path, content, parts)) {
         *succeeded = VARIANT_FALSE;
-        if (*errorCode == 0) *errorCode = 1;
+        if (*errorCode == 0) *errorCode = kOutputUnwritable;
     }
     return result.hr;
 }

@@ -68,6 +68,10 @@ const char* ReferenceUse(VARIANT_BOOL option) { return option ? "embedded" : "re
 
 // Replaces a file at path; no partial file is left when the bytes cannot all be written.
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+    // Windows refuses to replace a read-only file; Wine lets root do it, the attribute being only
+    // a permission bit there, so the stand-in refuses it itself.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
     bool written = false;
     {
         UniqueFileHandle file(

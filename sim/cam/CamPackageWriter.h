@@ -21,6 +21,8 @@ namespace vrp::camsim {
 constexpr long kControllerUnreadable = 3;
 constexpr long kTemplateUnreadable = 4;
 constexpr long kReferenceFileUnreadable = 10;
+// And for an output it cannot write: a folder that is not there, a file locked or read-only.
+constexpr long kOutputUnwritable = 7;
 
 struct CamPackageContent {
     VARIANT_BOOL include_cam_data = VARIANT_TRUE;

@@ -57,8 +57,8 @@ struct CamPublishResult {
     long error_code = 0;
     VARIANT_BOOL succeeded = VARIANT_TRUE;
     HRESULT hr = S_OK;
-    // The package cannot be written: the call reports succeeded = 0 (and error_code, or 1 when
-    // that is 0) and leaves no file.
+    // The package cannot be written: the call reports succeeded = 0 (and error_code, or 7 when
+    // that is 0, as for an output the call cannot write) and leaves no file.
     bool unwritable = false;
 };
 

@@ -306,19 +306,22 @@ TEST_F(CamPublish, TheResultIsTheScenariosAndOnlyASuccessLeavesAFile) {
     struct Row {
         const char* what;
         camsim::CamPublishResult result;
+        const wchar_t* output;  // an existing output file the call cannot write: locked, read-only
         bool folder_exists;
         HRESULT hr;
         long error_code;
         VARIANT_BOOL succeeded;
         bool written;
     } rows[] = {
-        {"success", {}, true, S_OK, 0, VARIANT_TRUE, true},
-        {"error code with no success", {5, VARIANT_FALSE, S_OK, false}, true, S_OK, 5, VARIANT_FALSE, false},
-        {"failed call", {17, VARIANT_TRUE, E_FAIL, false}, true, E_FAIL, 17, VARIANT_TRUE, false},
-        {"a code beside success is passed on", {3, VARIANT_TRUE, S_OK, false}, true, S_OK, 3, VARIANT_TRUE, true},
-        {"unwritable", {0, VARIANT_TRUE, S_OK, true}, true, S_OK, 1, VARIANT_FALSE, false},
-        {"unwritable with a code", {9, VARIANT_TRUE, S_OK, true}, true, S_OK, 9, VARIANT_FALSE, false},
-        {"folder missing", {}, false, S_OK, 1, VARIANT_FALSE, false},
+        {"success", {}, nullptr, true, S_OK, 0, VARIANT_TRUE, true},
+        {"error code with no success", {5, VARIANT_FALSE, S_OK, false}, nullptr, true, S_OK, 5, VARIANT_FALSE, false},
+        {"failed call", {17, VARIANT_TRUE, E_FAIL, false}, nullptr, true, E_FAIL, 17, VARIANT_TRUE, false},
+        {"a code beside success is passed on", {3, VARIANT_TRUE, S_OK, false}, nullptr, true, S_OK, 3, VARIANT_TRUE, true},
+        {"unwritable", {0, VARIANT_TRUE, S_OK, true}, nullptr, true, S_OK, 7, VARIANT_FALSE, false},
+        {"unwritable with a code", {9, VARIANT_TRUE, S_OK, true}, nullptr, true, S_OK, 9, VARIANT_FALSE, false},
+        {"folder missing", {}, nullptr, false, S_OK, 7, VARIANT_FALSE, false},
+        {"output locked", {}, L"locked", true, S_OK, 7, VARIANT_FALSE, true},
+        {"output read-only", {}, L"read-only", true, S_OK, 7, VARIANT_FALSE, true},
     };
     for (const Row& row : rows) {
         CamScenario scenario;
@@ -330,6 +333,16 @@ TEST_F(CamPublish, TheResultIsTheScenariosAndOnlyASuccessLeavesAFile) {
         const std::wstring path = row.folder_exists ? folder_.PathOf(L"out.txvrpkg") : folder_.PathOf(L"no\\out.txvrpkg");
         for (bool with_files : {false, true}) {
             folder_.Remove(L"out.txvrpkg");
+            UniqueFileHandle lock;
+            if (row.output) {
+                const std::wstring old = folder_.WriteFile(L"out.txvrpkg", "old package");
+                if (std::wstring_view(row.output) == L"locked") {
+                    lock.reset(::CreateFileW(old.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+                    ASSERT_TRUE(lock) << "the test holds the file without sharing";
+                } else {
+                    ASSERT_TRUE(::SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_READONLY));
+                }
+            }
             long error_code = -7;
             VARIANT_BOOL succeeded = 0x1234;
             UniqueVariant nothing;
@@ -346,6 +359,11 @@ TEST_F(CamPublish, TheResultIsTheScenariosAndOnlyASuccessLeavesAFile) {
             EXPECT_EQ(error_code, row.error_code) << row.what << ", " << call;
             EXPECT_EQ(succeeded, row.succeeded) << row.what << ", " << call;
             EXPECT_EQ(::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, row.written) << row.what << ", " << call;
+            if (row.output) {
+                lock.reset();
+                EXPECT_EQ(ReadFileBytes(path), "old package") << row.what << ", " << call;
+                ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            }
         }
     }
 }
