@@ -15,9 +15,18 @@ std::span<const InterfaceEntry<CamClassFactory>> CamClassFactory::InterfaceTable
     return table;
 }
 
-HRESULT CamClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept try {
+HRESULT CamClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept {
     if (!out) return E_POINTER;
     *out = nullptr;
+    const HRESULT hr = Create(outer, iid, out);
+    if (*out)
+        state_->ApplicationCreated();
+    else
+        state_->CreationFailed();
+    return hr;
+}
+
+HRESULT CamClassFactory::Create(IUnknown* outer, REFIID iid, void** out) noexcept try {
     const CallAction action = state_->Enter(L"CreateInstance", {CamClassDisplayName(clsid_)});
     if (action.what == CallAction::Fail) return action.hr;
     if (action.what == CallAction::NoObject) return S_OK;
@@ -25,9 +34,7 @@ HRESULT CamClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out)
     if (outer) return CLASS_E_NOAGGREGATION;
     if (!creatable_) return REGDB_E_CLASSNOTREG;
     ComPtr<CamApplication> application = Make<CamApplication>(state_);
-    const HRESULT hr = application->QueryInterface(iid, out);
-    if (SUCCEEDED(hr)) state_->ApplicationCreated();
-    return hr;
+    return application->QueryInterface(iid, out);
 } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
 } catch (...) {

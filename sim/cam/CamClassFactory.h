@@ -22,6 +22,8 @@ public:
     STDMETHODIMP LockServer(BOOL lock) noexcept override;
 
 private:
+    HRESULT Create(IUnknown* outer, REFIID iid, void** out) noexcept;
+
     std::shared_ptr<CamSimState> state_;
     CLSID clsid_;
     bool creatable_;

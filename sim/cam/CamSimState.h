@@ -86,6 +86,11 @@ public:
     void ApplicationCreated() noexcept {
         if (on_created_) on_created_();
     }
+    // Local server: called after a class object was asked for an application and gave none.
+    void SetCreationFailedCallback(std::function<void()> on_failed) { on_creation_failed_ = std::move(on_failed); }
+    void CreationFailed() noexcept {
+        if (on_creation_failed_) on_creation_failed_();
+    }
     void AddServerReference() noexcept;
     void ReleaseServerReference() noexcept;
     // What clients hold of the server: its live objects and its locks.
@@ -105,6 +110,7 @@ private:
     std::atomic<long> server_references_{0};
     std::function<void()> on_server_exit_;
     std::function<void()> on_created_;
+    std::function<void()> on_creation_failed_;
 };
 
 // The CAM type library's interface named so, or false.

@@ -16,7 +16,10 @@
 // journal file; each line is written whole.
 //
 // When the last object and lock are released the process ends; its last journal line is then
-// ServerExit(<objects still alive>). A server nobody connects to ends after 30 seconds. One whose
+// ServerExit(<objects still alive>). So does one whose creation call gave no application, once
+// nothing of it is held (within a second): its class objects are revoked, nobody can come back
+// to it, and a client that had it fail must not find it still running as if it held objects.
+// A server nobody connects to ends after 30 seconds. One whose
 // client holds an object or a lock stays however long the client is quiet, as a real CAM
 // application does; once that client's process is gone, or nothing is held, it ends after its
 // idle time without a call (5 minutes, or the scenario's "idle time"; ServerIdleExit), so a client
@@ -55,6 +58,7 @@ namespace {
 
 constexpr UINT kCheckMilliseconds = 1000;
 constexpr UINT kRevokeClasses = WM_APP + 1;
+constexpr UINT kCreationFailed = WM_APP + 2;
 
 bool IsSwitch(const wchar_t* arg, const wchar_t* name) {
     return (arg[0] == L'/' || arg[0] == L'-') && ::_wcsicmp(arg + 1, name) == 0;
@@ -122,6 +126,7 @@ int Serve(const CamScenario& scenario, const CamSimClient& client) {
     state->SetServerExitCallback([thread] { ::PostThreadMessageW(thread, WM_QUIT, 0, 0); });
     // Revoked from the message loop, after the creation call has returned to its client.
     state->SetCreationCallback([thread] { ::PostThreadMessageW(thread, kRevokeClasses, 0, 0); });
+    state->SetCreationFailedCallback([thread] { ::PostThreadMessageW(thread, kCreationFailed, 0, 0); });
 
     std::vector<DWORD> cookies;
     for (const CLSID& clsid : scenario.classes) {
@@ -146,12 +151,23 @@ int Serve(const CamScenario& scenario, const CamSimClient& client) {
         for (DWORD cookie : cookies) ::CoRevokeClassObject(cookie);
         cookies.clear();
     };
+    // Set once a creation call gave no application: with its class objects revoked, nobody can
+    // reach the server but through an object or lock it holds.
+    bool unreachable = false;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (message.message == kRevokeClasses && message.hwnd == nullptr) {
             revoke();
             continue;
         }
+        if (message.message == kCreationFailed && message.hwnd == nullptr) {
+            revoke();
+            unreachable = true;
+            continue;
+        }
         if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == check_timer) {
+            // Ended at the next check rather than at once, so an activation already on its way
+            // to a class object revoked just now still gets its answer.
+            if (unreachable && state->HeldCount() == 0) break;
             CamSimActivity activity;
             activity.quiet_milliseconds = ::GetTickCount() - state->LastCallTick();
             activity.called = !state->journal().Entries().empty();

@@ -324,8 +324,11 @@ TEST_F(CamSimServer, StaysPastItsIdleTimeWhileTheClientHoldsAnObjectAndEndsWhenL
 }
 
 // One whose client was turned away holds nothing for anybody: its idle time ends it.
-TEST_F(CamSimServer, EndsAfterItsIdleTimeWhenItHoldsNothing) {
-    Register("idle time = 1000\nfail CreateInstance = 0x80004005\n");
+// A creation call that gave no application leaves nothing to serve: its class objects are
+// revoked and nothing is held, so the server ends long before its idle time (5 minutes here)
+// and is not found running by a client that checks it let go of everything.
+TEST_F(CamSimServer, EndsWhenItsCreationFailedAndItHoldsNothing) {
+    Register("idle time = 300000\nfail CreateInstance = 0x80004005\n");
     const std::set<DWORD> before = camtest::CamSimServersStartedHere();
     CLSID clsid{};
     ASSERT_EQ(::CLSIDFromProgID(camsim::kQrcamProgId, &clsid), S_OK);
@@ -333,10 +336,10 @@ TEST_F(CamSimServer, EndsAfterItsIdleTimeWhenItHoldsNothing) {
     EXPECT_EQ(::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(ITXApp), app.put_void()), E_FAIL);
     UniqueHandle server = camtest::NewCamSimServer(before);
     ASSERT_TRUE(server);
-    ASSERT_EQ(::WaitForSingleObject(server.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ASSERT_EQ(::WaitForSingleObject(server.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
     const JournalEntries journal = ReadCamJournalFile(journal_);
     ASSERT_FALSE(journal.empty());
-    EXPECT_EQ(journal.back(), (JournalEntry{L"ServerIdleExit", {L"0"}}));
+    EXPECT_EQ(journal.back(), (JournalEntry{L"ServerExit", {L"0"}}));
 }
 
 }  // namespace
