@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <clocale>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,6 +106,22 @@ TEST_F(DiagnosticLog, ShortConnectionWritesExactLinesInCrLfText) {
               " Data : <Empty string>\r\n"
               " Data : 100%s done %d%n\r\n"
               "Start_End : 0 mins, 0 secs ; Total in MilliSecs: 850\r\n");
+}
+
+// A host that dies leaves the file as it was at its last step: each line is on disk, as another
+// reader sees it through a handle of its own, while the log is still open.
+TEST_F(DiagnosticLog, EachLineIsInTheFileTheMomentItIsLogged) {
+    OpenDiagnosticLog();
+    const auto files = FilesIn(LogFolder());
+    ASSERT_EQ(files.size(), 1u);
+    const std::wstring path = LogFolder() + files[0];
+    std::string expected = "Part : Start_Start\r\n";
+    EXPECT_EQ(ReadBytes(path), expected);
+    for (const wchar_t* step : {L"Publish button clicked", L"Getting TXDoc", L"Calling Publish API"}) {
+        LogMessage(step);
+        expected += " Data : " + std::string(step, step + std::wcslen(step)) + "\r\n";
+        EXPECT_EQ(ReadBytes(path), expected);
+    }
 }
 
 TEST_F(DiagnosticLog, ClosingLineArithmetic) {
