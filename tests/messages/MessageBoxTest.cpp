@@ -3,6 +3,7 @@
 #include "support/NVMessageBox.h"
 
 #include "support/ResourceLibraryScope.h"
+#include "tests/messages/DefaultButton.h"
 #include "tests/support/ReplacedContext.h"
 #include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/UiRobot.h"
@@ -83,6 +84,39 @@ TEST_F(MessageBoxes, EachKindHasItsIconAndButtonsAndAnswersWithTheButtonPressed)
         EXPECT_EQ(hook_meanwhile, nullptr) << "a box without renaming installs no hook";
     }
     EXPECT_EQ(robot_.Boxes().size(), std::size(cases));
+}
+
+// Enter presses the first button, unless the caller made No the default; a box with only OK
+// keeps OK. Renamed captions change nothing.
+TEST_F(MessageBoxes, EnterPressesTheFirstButtonOrNoWhereTheCallerMadeItTheDefault) {
+    const struct {
+        MessageBoxKind kind;
+        int first;
+        int no_made_default;
+    } cases[] = {
+        {MessageBoxKind::Error, IDOK, IDOK},
+        {MessageBoxKind::WarningYesNo, IDYES, IDNO},
+        {MessageBoxKind::WarningYesNoCancel, IDYES, IDNO},
+        {MessageBoxKind::Information, IDOK, IDOK},
+        {MessageBoxKind::InformationYesNo, IDYES, IDNO},
+        {MessageBoxKind::InformationYesNoCancel, IDYES, IDNO},
+    };
+    for (const auto& c : cases) {
+        for (bool no_is_default : {false, true}) {
+            for (bool renamed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << (no_is_default ? ", No made the default" : "")
+                                                << (renamed ? ", renamed" : ""));
+                NVMessageBox box(c.kind);
+                if (no_is_default) box.MakeNoTheDefault();
+                if (renamed) box.SetButtonTexts(L"Wait", L"Cancel the call", L"Later");
+                int enter = 0;
+                robot_.AnswerDialog(
+                    {UiRobot::Inspect([&](HWND shown) { enter = test::EnterButtonOf(shown); }), {UiRobot::Press, c.first}});
+                EXPECT_EQ(box.ShowMessageBox(L"Which one does Enter press?"), c.first);
+                EXPECT_EQ(enter, no_is_default ? c.no_made_default : c.first);
+            }
+        }
+    }
 }
 
 TEST_F(MessageBoxes, AnUnknownKindShowsNothing) {

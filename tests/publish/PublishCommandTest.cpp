@@ -2,6 +2,7 @@
 // what the user saw, the log of a run that reaches the page, and runs in a row.
 #include "tests/publish/PublishFixture.h"
 #include "com/Strings.h"
+#include "tests/messages/DefaultButton.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/UiRobot.h"
 #include "ResourceIds.h"
@@ -103,6 +104,25 @@ TEST_F(PublishCommand, AnswersAsItsResultTableSays) {
         Disconnect();
         EXPECT_EQ(cam_->LiveObjectCount(), 0u);
     }
+}
+
+// Enter on the question about a document with unsaved changes goes on to the page, as Yes does:
+// nothing is written before the page's own Publish button, so going on destroys nothing.
+TEST_F(PublishCommand, EnterOnTheUnsavedDocumentQuestionGoesOnToThePage) {
+    Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    host_.Document(L"Bracket")->SetQueriedState(true);
+    StartCam();
+    Connect();
+    int enter = 0;
+    {
+        UiRobot robot;
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND box) { enter = EnterButtonOf(box); }), {UiRobot::Press, IDYES}});
+        EXPECT_EQ(Publish(), 1);
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ASK_DOCUMENT_STATE));
+    }
+    EXPECT_EQ(enter, IDYES);
+    EXPECT_EQ(Page()->ShowCount(), 1);
 }
 
 TEST_F(PublishCommand, WithoutAPageOwnerOrAPageItEndsWithOneAndShowsNothing) {

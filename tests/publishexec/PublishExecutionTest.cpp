@@ -2,6 +2,7 @@
 // process, with its journal), the error boxes, and the question after a publish, with the shell
 // recorded instead of started.
 #include "publish/PublishExecution.h"
+#include "publish/CamCallsWithUser.h"
 #include "publish/PublishPageView.h"
 #include "com/SehTranslator.h"
 #include "support/FileNameRules.h"
@@ -11,6 +12,7 @@
 #include "tests/cam/CamObjectsFixture.h"
 #include "tests/cam/CamTestSupport.h"
 #include "tests/files/PathSpellings.h"
+#include "tests/messages/DefaultButton.h"
 #include "tests/publishexec/HostPageControls.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/LogCapture.h"
@@ -717,6 +719,33 @@ TEST_F(PublishExecution, ThePartOrAReferenceFileSpelledAnotherWayIsRefusedAsItse
     }
     EXPECT_EQ(camtest::ReadFileBytes(document), "the part");
     EXPECT_EQ(camtest::ReadFileBytes(notes), "setup notes");
+}
+
+// Enter on the overwrite question keeps the file: its Yes destroys it. Enter on the question
+// whether to wait for a CAM application that does not answer waits: Cancel gives up the publish.
+TEST_F(PublishExecution, EnterKeepsTheExistingFileAndWaitsForTheCam) {
+    const std::wstring existing = env_.Folder().WriteFile(L"Existing.txvrpkg", "old package");
+    const ReferenceFileList none;
+    int enter = 0;
+    {
+        UiRobot robot;
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND box) { enter = test::EnterButtonOf(box); }), {UiRobot::Press, IDNO}});
+        EXPECT_FALSE(ValidateOutputFile(existing, OutputFileContext{L"", L"", &none}));
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ASK_OVERWRITE, existing));
+    }
+    EXPECT_EQ(enter, IDNO);
+
+    enter = 0;
+    {
+        UiRobot robot;
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND box) { enter = test::EnterButtonOf(box); }), {UiRobot::Press, IDYES}});
+        EXPECT_TRUE(AskUserToKeepWaitingForCam());
+        ASSERT_EQ(robot.Boxes().size(), 1u);
+        EXPECT_EQ(robot.Boxes()[0].buttons.at(0), (test::BoxButton{IDYES, Text(IDS_BTN_WAIT)}));
+    }
+    EXPECT_EQ(enter, IDYES);
+    EXPECT_EQ(camtest::ReadFileBytes(existing), "old package");
 }
 
 TEST_F(PublishExecution, TheFileAskedAboutIsTheFileWrittenWhateverTheBoxHoldsAfterTheQuestion) {
