@@ -23,14 +23,23 @@ std::wstring NameToCreate(std::wstring_view name, bool verbatim) {
     return std::wstring(name);
 }
 
+// The file's index on its volume; 0 when it has none: a device, or a file system that gives no
+// index (some network servers answer 0 for every file, which would make every file the same).
+ULONGLONG FileIndexOf(HANDLE file, DWORD& volume_serial) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) return 0;
+    volume_serial = info.dwVolumeSerialNumber;
+    return (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
 }  // namespace
 
 std::optional<FileIdentity> FileIdentity::Of(const std::wstring& path) {
-    BY_HANDLE_FILE_INFORMATION info{};
+    DWORD volume_serial = 0;
     if (UniqueFileHandle file = OpenForIdentity(path)) {
-        // A device opens but has no index: it names no file.
-        if (!::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
-        return FileIdentity(info.dwVolumeSerialNumber, (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow, {});
+        const ULONGLONG index = FileIndexOf(file.get(), volume_serial);
+        if (index == 0) return std::nullopt;
+        return FileIdentity(volume_serial, index, {});
     }
     if (::GetLastError() != ERROR_FILE_NOT_FOUND) return std::nullopt;
 
@@ -41,8 +50,9 @@ std::optional<FileIdentity> FileIdentity::Of(const std::wstring& path) {
     if (name.empty()) return std::nullopt;
     // The folder with its separator: "C:" alone would be the current folder of drive C.
     UniqueFileHandle folder = OpenForIdentity(path.substr(0, split + 1));
-    if (!folder || !::GetFileInformationByHandle(folder.get(), &info)) return std::nullopt;
-    return FileIdentity(info.dwVolumeSerialNumber, (ULONGLONG(info.nFileIndexHigh) << 32) | info.nFileIndexLow, name);
+    const ULONGLONG index = folder ? FileIndexOf(folder.get(), volume_serial) : 0;
+    if (index == 0) return std::nullopt;
+    return FileIdentity(volume_serial, index, name);
 }
 
 bool FileIdentity::operator==(const FileIdentity& other) const {

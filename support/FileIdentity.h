@@ -14,7 +14,8 @@ namespace vrp {
 // name, as Windows would create it.
 class FileIdentity {
 public:
-    // Empty when the path cannot be opened, nor its folder when the file is not there.
+    // Empty when the path cannot be opened, nor its folder when the file is not there, or when
+    // what opened has no file index (a device, a file system that gives none).
     static std::optional<FileIdentity> Of(const std::wstring& path);
 
     bool operator==(const FileIdentity& other) const;
