@@ -206,9 +206,7 @@ bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& conte
     }
     // A file chosen in the save-as dialog was asked about there already.
     if (exists && path != context.last_browsed_path) {
-        NVMessageBox box(MessageBoxKind::WarningYesNo);
-        box.MakeNoTheDefault();  // Yes writes the package over the file
-        return box.ShowMessageBoxById(IDS_ASK_OVERWRITE, {path}) != IDNO;
+        return NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_OVERWRITE, {path}) != IDNO;
     }
     return true;
 }

@@ -200,10 +200,8 @@ void NVMessageBox::SetButtonTexts(std::wstring yes, std::wstring no, std::wstrin
 }
 
 int NVMessageBox::ShowMessageBox(const std::wstring& text) {
-    UINT style = StyleOf(kind_);
+    const UINT style = StyleOf(kind_);
     if (style == 0) return kUnknownMessageBoxKind;
-    // No is the second button of both Yes/No sets.
-    if (no_is_default_ && (style & MB_TYPEMASK) != MB_OK) style |= MB_DEFBUTTON2;
 
     // The caller's parent owns the box, else the host's window of the command that runs, or the
     // dialog of ours that is up over it (the box came from inside that dialog).

@@ -34,11 +34,6 @@ public:
     void SetButtonTexts(std::wstring yes, std::wstring no);
     void SetButtonTexts(std::wstring yes, std::wstring no, std::wstring cancel);
 
-    // Enter answers No instead of the first button, Yes: for a question whose Yes destroys
-    // something, so that a key pressed by habit as the box comes up keeps it. A box without a No
-    // button keeps its only default.
-    void MakeNoTheDefault() noexcept { no_is_default_ = true; }
-
     // The id of the button pressed (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7).
     int ShowMessageBox(const std::wstring& text);
 
@@ -59,7 +54,6 @@ private:
     MessageBoxKind kind_;
     HWND parent_;
     ButtonCaptions captions_;
-    bool no_is_default_ = false;
 };
 
 // The window hook of the renaming box on screen; null while none is shown.

@@ -86,35 +86,30 @@ TEST_F(MessageBoxes, EachKindHasItsIconAndButtonsAndAnswersWithTheButtonPressed)
     EXPECT_EQ(robot_.Boxes().size(), std::size(cases));
 }
 
-// Enter presses the first button, unless the caller made No the default; a box with only OK
-// keeps OK. Renamed captions change nothing.
-TEST_F(MessageBoxes, EnterPressesTheFirstButtonOrNoWhereTheCallerMadeItTheDefault) {
+// Enter presses the first button of every kind (Yes of the questions, whose callers ask
+// before anything is lost); renamed captions change nothing.
+TEST_F(MessageBoxes, EnterPressesTheFirstButton) {
     const struct {
         MessageBoxKind kind;
         int first;
-        int no_made_default;
     } cases[] = {
-        {MessageBoxKind::Error, IDOK, IDOK},
-        {MessageBoxKind::WarningYesNo, IDYES, IDNO},
-        {MessageBoxKind::WarningYesNoCancel, IDYES, IDNO},
-        {MessageBoxKind::Information, IDOK, IDOK},
-        {MessageBoxKind::InformationYesNo, IDYES, IDNO},
-        {MessageBoxKind::InformationYesNoCancel, IDYES, IDNO},
+        {MessageBoxKind::Error, IDOK},
+        {MessageBoxKind::WarningYesNo, IDYES},
+        {MessageBoxKind::WarningYesNoCancel, IDYES},
+        {MessageBoxKind::Information, IDOK},
+        {MessageBoxKind::InformationYesNo, IDYES},
+        {MessageBoxKind::InformationYesNoCancel, IDYES},
     };
     for (const auto& c : cases) {
-        for (bool no_is_default : {false, true}) {
-            for (bool renamed : {false, true}) {
-                SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << (no_is_default ? ", No made the default" : "")
-                                                << (renamed ? ", renamed" : ""));
-                NVMessageBox box(c.kind);
-                if (no_is_default) box.MakeNoTheDefault();
-                if (renamed) box.SetButtonTexts(L"Wait", L"Cancel the call", L"Later");
-                int enter = 0;
-                robot_.AnswerDialog(
-                    {UiRobot::Inspect([&](HWND shown) { enter = test::EnterButtonOf(shown); }), {UiRobot::Press, c.first}});
-                EXPECT_EQ(box.ShowMessageBox(L"Which one does Enter press?"), c.first);
-                EXPECT_EQ(enter, no_is_default ? c.no_made_default : c.first);
-            }
+        for (bool renamed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << (renamed ? ", renamed" : ""));
+            NVMessageBox box(c.kind);
+            if (renamed) box.SetButtonTexts(L"Wait", L"Cancel the call", L"Later");
+            int enter = 0;
+            robot_.AnswerDialog(
+                {UiRobot::Inspect([&](HWND shown) { enter = test::EnterButtonOf(shown); }), {UiRobot::Press, c.first}});
+            EXPECT_EQ(box.ShowMessageBox(L"Which one does Enter press?"), c.first);
+            EXPECT_EQ(enter, c.first);
         }
     }
 }

@@ -721,9 +721,10 @@ TEST_F(PublishExecution, ThePartOrAReferenceFileSpelledAnotherWayIsRefusedAsItse
     EXPECT_EQ(camtest::ReadFileBytes(notes), "setup notes");
 }
 
-// Enter on the overwrite question keeps the file: its Yes destroys it. Enter on the question
-// whether to wait for a CAM application that does not answer waits: Cancel gives up the publish.
-TEST_F(PublishExecution, EnterKeepsTheExistingFileAndWaitsForTheCam) {
+// Enter on the overwrite question answers its first button, Yes, as every question of the add-in
+// does; the file stays until the publish writes over it. Enter on the question whether to wait
+// for a CAM application that does not answer waits: Cancel gives up the publish.
+TEST_F(PublishExecution, EnterAnswersYesToTheOverwriteQuestionAndWaitsForTheCam) {
     const std::wstring existing = env_.Folder().WriteFile(L"Existing.txvrpkg", "old package");
     const ReferenceFileList none;
     int enter = 0;
@@ -734,7 +735,7 @@ TEST_F(PublishExecution, EnterKeepsTheExistingFileAndWaitsForTheCam) {
         ASSERT_EQ(robot.Boxes().size(), 1u);
         EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ASK_OVERWRITE, existing));
     }
-    EXPECT_EQ(enter, IDNO);
+    EXPECT_EQ(enter, IDYES);
 
     enter = 0;
     {
