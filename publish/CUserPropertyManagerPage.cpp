@@ -124,9 +124,11 @@ void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam) {
 
 std::wstring CUserPropertyManagerPage::GetDefaultOutputPath(CamSession& cam) {
     const std::wstring document = addin_ ? addin_->GetActiveDocumentPath() : std::wstring();
-    // The last dot of the whole name, even when it is in a folder's name.
+    // Only the file's own name has an extension: a dot in a folder's name ("C:\Jobs.2024\Part1")
+    // is part of the folder, and cutting there would put the package outside it.
+    const size_t name_start = document.find_last_of(L"\\/:") + 1;  // 0 when there is no folder
     const size_t dot = document.rfind(L'.');
-    const std::wstring stem = dot == std::wstring::npos ? document : document.substr(0, dot);
+    const std::wstring stem = dot == std::wstring::npos || dot < name_start ? document : document.substr(0, dot);
 
     UserCamCallScope calls;
     cam.Document();  // logged as the step asks for it; the session fetched it already

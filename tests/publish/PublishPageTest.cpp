@@ -161,11 +161,15 @@ TEST_F(PublishPage, DefaultOutputPathFromTheDocumentAndTheMachine) {
         std::function<void(camsim::CamScenario&)> arrange;
         std::wstring expected;
         bool logs_no_machine;
+        std::wstring working_folder = {};  // the host's, for a part never saved; empty: the host's default
     } cases[] = {
         {"saved part", sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"), {}, L"D:\\Jobs\\Bracket-Mill 1.txvrpkg",
          false},
+        // Only the file's own name loses its extension: the package stays in the part's folder.
         {"no extension, a dot in the folder", sim::DocumentSetup::Saved(1, L"D:\\Jobs.old\\Part"), {},
-         L"D:\\Jobs-Mill 1.txvrpkg", false},
+         L"D:\\Jobs.old\\Part-Mill 1.txvrpkg", false},
+        {"never saved, a dot in the working folder", sim::DocumentSetup::Unsaved(1, L"Part1"), {},
+         L"C:\\hp\\Jobs.2024\\Part1-Mill 1.txvrpkg", false, L"C:\\hp\\Jobs.2024\\"},
         {"an extension and a dot in the folder", sim::DocumentSetup::Saved(1, L"D:\\Jobs.old\\Bracket.SLDPRT"), {},
          L"D:\\Jobs.old\\Bracket-Mill 1.txvrpkg", false},
         {"never saved", sim::DocumentSetup::Unsaved(1, L"Part7"), {},
@@ -201,6 +205,7 @@ TEST_F(PublishPage, DefaultOutputPathFromTheDocumentAndTheMachine) {
     }
     for (const Case& c : all) {
         SCOPED_TRACE(testing::Message() << c.name << ": " << testing::PrintToString(c.expected));
+        host_.SetWorkingDirectory(c.working_folder.empty() ? L"C:\\Users\\Public\\Documents\\" : c.working_folder);
         sim::HostDocument* document = Open(c.document);
         camsim::CamScenario scenario = camsim::DefaultCamScenario();
         if (c.arrange) c.arrange(scenario);
