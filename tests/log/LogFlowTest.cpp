@@ -94,7 +94,8 @@ protected:
     test::LogCapture log_{env_.AppData()};
 };
 
-// What every connection logs of the template folder setting when neither root has it.
+// What every connection logs of the template folder setting when neither root has it: both
+// reads, and no write, since there is nothing to write.
 std::vector<Step> TemplateSettingSteps() {
     const std::string key = "Software\\SolidWorks\\QUARROW CAM\\SetupSheet";
     return {{"GetRegistryValue"},
@@ -105,12 +106,6 @@ std::vector<Step> TemplateSettingSteps() {
             {"HKEY_LOCAL_MACHINE"},
             {key},
             {"SaveStyleSheetTo"},
-            {"SetRegistryValue"},
-            {"HKEY_CURRENT_USER"},
-            {key},
-            {"SaveStyleSheetTo"},
-            {"<Empty string>"},
-            {"SetRegistryValue failed", {"RegOpenKeyExW returned error 2 (ERROR_FILE_NOT_FOUND), nothing written"}},
             {"Regsitry value is empty in HKEY_CURRENT_USER as well as HKEY_LOCAL_MACHINE",
              {"no template folder setting to copy; the connection goes on without it"}}};
 }
