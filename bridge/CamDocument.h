@@ -25,6 +25,9 @@ CamYear GetCamVersion(ITXApp* application, HRESULT& status);
 
 // A new reference-file entry of the document; dispatch receives the same entry untyped.
 ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch);
+// The same; status receives the failure of the call or query that gave no typed entry (S_OK when
+// the CAM answered without one).
+ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch, HRESULT& status);
 
 ComPtr<ITXMachine> GetDocumentMachine(TXDoc* document);
 ComPtr<ITXMachineListEntry> GetFirstListedMachine(TXDoc* document);

@@ -12,6 +12,7 @@
 #include "publish/PublishExecution.h"
 #include "sim/cam/CamSimRegistration.h"
 #include "sim/host/HostModel.h"
+#include "support/MessageFormat.h"
 #include "support/ResourceLibraryScope.h"
 #include "tests/cam/CamObjectsFixture.h"
 #include "tests/cam/CamServerFixture.h"
@@ -227,7 +228,7 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
           {"Publish API failed", {"no CAM document, so no publish method was called"}}}},
         {"the CAM gives no entry for the reference file", true, true,
          {{L"CamCreateReferenceFileEntry", 0, CamFailureKind::Hresult, E_OUTOFMEMORY}}, {}, one_file,
-         {IDS_ERR_PUBLISH_FAILED},
+         {IDS_ERR_REFERENCE_NOT_HANDED_OVER},
          {{"Getting TXDoc"},
           {"Calling Publish API", {output + "1"}},
           {"Getting reference file instance"},
@@ -267,8 +268,9 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
             RunPublishAttempt(attempt);
 
             ASSERT_EQ(robot.Boxes().size(), c.boxes.size());
+            // A box that names a file names the only one.
             for (size_t i = 0; i < c.boxes.size(); ++i)
-                EXPECT_EQ(robot.Boxes()[i].text, LoadResourceString(c.boxes[i]));
+                EXPECT_EQ(robot.Boxes()[i].text, FormatResourceText(LoadResourceString(c.boxes[i]), {notes}));
         }
         std::vector<Step> steps{{"Publish button clicked"}};
         steps.insert(steps.end(), c.steps.begin(), c.steps.end());
