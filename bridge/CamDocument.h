@@ -13,6 +13,11 @@ inline constexpr long kMillMachine = 1;
 inline constexpr long kTurnMachine = 3;
 inline constexpr long kMillTurnMachine = 4;
 
+// Mill, turn or mill-turn: the types the template settings and the machine facets exist for.
+constexpr bool IsKnownMachineType(long type) noexcept {
+    return type == kMillMachine || type == kTurnMachine || type == kMillTurnMachine;
+}
+
 ComPtr<TXDoc> GetCamDocument(ITXApp* application);
 // The same; status receives the failure of the call or query that gave no document (S_OK when
 // the CAM answered without one).

@@ -1,6 +1,7 @@
 #include "publish/CUserPropertyManagerPage.h"
 
 #include "bridge/CamCallScope.h"
+#include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
@@ -131,8 +132,12 @@ void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam, PageFillFailure
     case TemplateAnswer::NotOffered: break;
     }
     LogMessage(L"GetStyleSheetNameAndPath API not found, reading the template information from Registry");
-    if (!GetCurrentTemplateUsingRegsitry(cam, template_path, template_name)) {
-        // Without the document's machine type the settings name no template of it.
+    // The settings keep a template per machine type: without the document's type, or with one
+    // they have no template for, they name no template of this document.
+    long machine_type = 0;
+    ITXMachine* machine = nullptr;
+    if (!GetCurrentTemplateUsingRegsitry(cam, template_path, template_name) ||
+        !cam.DocumentMachine().MachineType(machine_type, machine) || !IsKnownMachineType(machine_type)) {
         failure.Unread(S_OK);
         ShowUnreadable(Role::TemplateLabel);
         return;

@@ -389,20 +389,21 @@ TEST_F(PublishPage, AControllerOrTemplateThatCannotBeReadIsNeitherNoneNorPacked)
         const char* name;
         std::vector<camsim::CamFailure> failures;
         std::vector<std::wstring> refused;
-        Role unread;       // the label that cannot be read; the other one reads as usual
-        bool first_run_only;  // the CAM answers the next run
+        bool controller_unread, template_unread;  // the other label reads as usual
+        bool first_run_only;                      // the CAM answers the next run
+        bool has_style_sheet_method = true;       // false: the template comes from the saved settings
     } rows[] = {
-        {"controller path: a failed call", {{L"CamGetControllerPath", 1, CamFailureKind::Hresult, E_FAIL}}, {},
-         Role::ControllerLabel, true},
-        {"controller path: no string", {{L"CamGetControllerPath", 1, CamFailureKind::NoObject}}, {},
-         Role::ControllerLabel, true},
-        {"machine type: none given", {{L"CamGetMachineType", 1, CamFailureKind::NoObject}}, {}, Role::ControllerLabel,
-         true},
-        {"machine without its facet", {}, {L"ITXMillMachine"}, Role::ControllerLabel, false},
-        {"template: a failed call", {{L"GetStyleSheetNameAndPath", 1, CamFailureKind::Hresult, E_FAIL}}, {},
-         Role::TemplateLabel, true},
-        {"template: no strings", {{L"GetStyleSheetNameAndPath", 1, CamFailureKind::NoObject}}, {}, Role::TemplateLabel,
-         true},
+        {"controller path: a failed call", {{L"CamGetControllerPath", 1, CamFailureKind::Hresult, E_FAIL}}, {}, true,
+         false, true},
+        {"controller path: no string", {{L"CamGetControllerPath", 1, CamFailureKind::NoObject}}, {}, true, false, true},
+        {"machine type: none given", {{L"CamGetMachineType", 1, CamFailureKind::NoObject}}, {}, true, false, true},
+        {"machine without its facet", {}, {L"ITXMillMachine"}, true, false, false},
+        {"template: a failed call", {{L"GetStyleSheetNameAndPath", 1, CamFailureKind::Hresult, E_FAIL}}, {}, false,
+         true, true},
+        {"template: no strings", {{L"GetStyleSheetNameAndPath", 1, CamFailureKind::NoObject}}, {}, false, true, true},
+        // The saved settings keep a template per machine type: without the type they name none.
+        {"machine type: none given, template from the settings", {{L"CamGetMachineType", 1, CamFailureKind::NoObject}},
+         {}, true, true, true, false},
     };
     OpenBracket();
     const std::wstring unreadable = L"( " + Text(IDS_PAGE_VALUE_UNREADABLE) + L" )";
@@ -411,16 +412,18 @@ TEST_F(PublishPage, AControllerOrTemplateThatCannotBeReadIsNeitherNoneNorPacked)
         camsim::CamScenario scenario = PackableCamScenario();
         scenario.failures = row.failures;
         scenario.refused_interfaces = row.refused;
+        scenario.has_style_sheet_method = row.has_style_sheet_method;
         StartCam(scenario);
         Connect();
         ASSERT_EQ(Publish(), 1);
         ASSERT_TRUE(Page()->Shown());
         const std::wstring output = OutputText();  // without a machine type, without its name
-        const bool controller = row.unread == Role::ControllerLabel;
-        EXPECT_EQ(LabelText(Role::ControllerLabel), controller ? unreadable : L"( Fanuc 0i.ctl )");
-        EXPECT_EQ(LabelText(Role::TemplateLabel), controller ? L"( Standard )" : unreadable);
-        EXPECT_EQ(Control(Role::ControllerCheck)->Checked(), !controller);
-        EXPECT_EQ(Control(Role::TemplateCheck)->Checked(), controller);
+        EXPECT_EQ(LabelText(Role::ControllerLabel), row.controller_unread ? unreadable : L"( Fanuc 0i.ctl )");
+        if (row.template_unread || row.has_style_sheet_method) {
+            EXPECT_EQ(LabelText(Role::TemplateLabel), row.template_unread ? unreadable : L"( Standard )");
+        }
+        EXPECT_EQ(Control(Role::ControllerCheck)->Checked(), !row.controller_unread);
+        EXPECT_EQ(Control(Role::TemplateCheck)->Checked(), !row.template_unread);
         {
             UiRobot robot;
             robot.Answer(IDNO);  // no viewer: show the folder? No.
@@ -431,18 +434,18 @@ TEST_F(PublishPage, AControllerOrTemplateThatCannotBeReadIsNeitherNoneNorPacked)
         std::vector<std::string> members;
         for (const auto& member : camtest::ReadZip(camtest::ReadFileBytes(output), error)) members.push_back(member.name);
         EXPECT_EQ(error, "");
-        EXPECT_THAT(members, ::testing::Contains(controller ? "template/Standard.xsl" : "controller/Fanuc 0i.ctl"));
-        EXPECT_THAT(members, ::testing::Not(::testing::Contains(controller ? "controller/Fanuc 0i.ctl"
-                                                                           : "template/Standard.xsl")));
+        EXPECT_EQ(std::count(members.begin(), members.end(), "controller/Fanuc 0i.ctl"), row.controller_unread ? 0 : 1);
+        EXPECT_EQ(std::count(members.begin(), members.end(), "template/Standard.xsl"), row.template_unread ? 0 : 1);
         ASSERT_TRUE(::DeleteFileW(output.c_str()));
 
-        // The next run reads the value: the box is ticked again, as the user left it.
+        // The next run reads the values: the boxes are ticked again, as the user left them.
         if (!row.first_run_only) {
             Disconnect();
             continue;
         }
         ASSERT_EQ(Publish(), 1);
-        EXPECT_EQ(LabelText(row.unread), row.unread == Role::ControllerLabel ? L"( Fanuc 0i.ctl )" : L"( Standard )");
+        EXPECT_EQ(LabelText(Role::ControllerLabel), L"( Fanuc 0i.ctl )");
+        EXPECT_NE(LabelText(Role::TemplateLabel), unreadable);
         EXPECT_EQ(Control(Role::ControllerCheck)->Checked(), true);
         EXPECT_EQ(Control(Role::TemplateCheck)->Checked(), true);
         Disconnect();
