@@ -150,12 +150,13 @@ void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam, PageFillFailure
 void CUserPropertyManagerPage::ShowUnreadable(Role label) {
     view_.SetCaption(label, UnreadableLabel(LoadResourceString(IDS_PAGE_VALUE_UNREADABLE)));
     // What the page cannot name is not promised as part of the package.
-    const Role check = label == Role::ControllerLabel ? Role::ControllerCheck : Role::TemplateCheck;
-    if (check == Role::ControllerCheck)
+    if (label == Role::ControllerLabel) {
         session_.HoldBackController();
-    else
+        view_.SetChecked(Role::ControllerCheck, VARIANT_FALSE);
+    } else {
         session_.HoldBackTemplate();
-    view_.SetChecked(check, VARIANT_FALSE);
+        view_.SetChecked(Role::TemplateCheck, VARIANT_FALSE);
+    }
 }
 
 HRESULT CUserPropertyManagerPage::PageFillFailure::ServerFailure(CamSession& cam) const {
