@@ -86,8 +86,12 @@ bool NVFileAndFolderUtilities::CanWriteToFolder(const std::wstring& folder) cons
             ::DeleteFileW(path.c_str());
             return true;
         }
+        // Wine answers a folder of the name as it answers a file (ERROR_FILE_EXISTS); a name that
+        // is there and refused as "access denied" is taken all the same.
         const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+        const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                           (error == ERROR_ACCESS_DENIED && PathExists(path));
+        if (!taken) return false;
     }
     return false;
 }
