@@ -215,8 +215,7 @@ bool GetMachineName(CamDocumentMachine& walk, std::wstring& name, HRESULT* failu
         if (!entry) return false;
         // Only the plain success code counts for a list entry.
         const HRESULT hr = entry->CamGetMachineName(text.put());
-        Succeeded(hr, failure);
-        if (hr != S_OK) return false;
+        if (!Succeeded(hr, failure) || hr != S_OK) return false;
     } else {
         long type = 0;
         ITXMachine* machine = nullptr;
