@@ -61,19 +61,24 @@ CamYear GetCamVersion(ITXApp* application, HRESULT& status) {
 }
 
 ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch) {
+    HRESULT ignored = S_OK;
+    return CreateReferenceFileParams(document, dispatch, ignored);
+}
+
+ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch, HRESULT& status) {
     LogMessage(L"Getting reference file instance");
     dispatch.reset();
-    const HRESULT hr = document ? document->CamCreateReferenceFileEntry(dispatch.put()) : E_POINTER;
-    if (FAILED(hr) || !dispatch) {
+    status = document ? document->CamCreateReferenceFileEntry(dispatch.put()) : E_POINTER;
+    if (FAILED(status) || !dispatch) {
         LogMessage(L"Failed to get IReferanceFileParams dispatch");
-        LogCallResult(L"CamCreateReferenceFileEntry", hr, L"no entry");
+        LogCallResult(L"CamCreateReferenceFileEntry", status, L"no entry");
         return {};
     }
     ComPtr<ITXVRRefFileParams> entry;
-    const HRESULT query_status = dispatch.query(entry);
-    if (FAILED(query_status) || !entry) {
+    status = dispatch.query(entry);
+    if (FAILED(status) || !entry) {
         LogMessage(L"Failed to get refeerence file insatance");
-        LogCallResult(L"QueryInterface for ITXVRRefFileParams", query_status);
+        LogCallResult(L"QueryInterface for ITXVRRefFileParams", status);
         return {};
     }
     return entry;

@@ -13,6 +13,11 @@ inline constexpr long kMillMachine = 1;
 inline constexpr long kTurnMachine = 3;
 inline constexpr long kMillTurnMachine = 4;
 
+// Mill, turn or mill-turn: the types the template settings and the machine facets exist for.
+constexpr bool IsKnownMachineType(long type) noexcept {
+    return type == kMillMachine || type == kTurnMachine || type == kMillTurnMachine;
+}
+
 ComPtr<TXDoc> GetCamDocument(ITXApp* application);
 // The same; status receives the failure of the call or query that gave no document (S_OK when
 // the CAM answered without one).
@@ -25,6 +30,9 @@ CamYear GetCamVersion(ITXApp* application, HRESULT& status);
 
 // A new reference-file entry of the document; dispatch receives the same entry untyped.
 ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch);
+// The same; status receives the failure of the call or query that gave no typed entry (S_OK when
+// the CAM answered without one).
+ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch, HRESULT& status);
 
 ComPtr<ITXMachine> GetDocumentMachine(TXDoc* document);
 ComPtr<ITXMachineListEntry> GetFirstListedMachine(TXDoc* document);

@@ -161,24 +161,44 @@ std::wstring GetControllerName(TXDoc* document) {
 }
 
 std::wstring GetControllerName(CamDocumentMachine& walk) {
-    std::wstring name;
+    CamValueReading reading = ReadControllerName(walk);
+    return reading.readable ? std::move(reading.value) : std::wstring();
+}
+
+CamValueReading ReadControllerName(CamDocumentMachine& walk) {
+    CamValueReading reading;
     long kind = 0;
-    if (!walk.Document() || !walk.Kind(kind)) return name;
-    UniqueBstr path;
+    if (!walk.Document() || !walk.Kind(kind)) return reading;
+    ITXMachineIdentity* facet = nullptr;
+    ITXMachineListEntry* entry = nullptr;
     if (kind == kMachineListDocument) {
-        ITXMachineListEntry* entry = walk.FirstListed();
-        if (!entry || FAILED(entry->CamGetControllerPath(path.put()))) return name;
+        entry = walk.FirstListed();
     } else {
         long type = 0;
         ITXMachine* machine = nullptr;
-        if (!walk.MachineType(type, machine) || !machine) return name;
-        ITXMachineIdentity* facet = walk.Identity();
-        if (facet && FAILED(facet->CamGetControllerPath(path.put()))) return name;
+        // A machine of a type without a known facet, or one that refuses its facet, has a
+        // controller all the same: it is the add-in that cannot read it.
+        if (walk.MachineType(type, machine) && machine) facet = walk.Identity();
     }
-    name = ToWstring(path.get());
-    const size_t slash = name.find_last_of(L'\\');
-    if (slash != std::wstring::npos) name.erase(0, slash + 1);
-    return name;
+    if (!entry && !facet) return reading;
+    UniqueBstr path;
+    const HRESULT hr = entry ? entry->CamGetControllerPath(path.put()) : facet->CamGetControllerPath(path.put());
+    if (FAILED(hr)) {
+        LogCallResult(L"CamGetControllerPath", hr, L"controller not known");
+        reading.failure = hr;
+        return reading;
+    }
+    // A success that hands back no string at all is no answer; an empty string is the answer
+    // that there is no controller.
+    if (!path.get()) {
+        LogCallResult(L"CamGetControllerPath", hr, L"no path handed back, controller not known");
+        return reading;
+    }
+    reading.readable = true;
+    reading.value = ToWstring(path.get());
+    const size_t slash = reading.value.find_last_of(L'\\');
+    if (slash != std::wstring::npos) reading.value.erase(0, slash + 1);
+    return reading;
 }
 
 bool GetMachineName(TXDoc* document, std::wstring& name) {
@@ -186,20 +206,22 @@ bool GetMachineName(TXDoc* document, std::wstring& name) {
     return GetMachineName(walk, name);
 }
 
-bool GetMachineName(CamDocumentMachine& walk, std::wstring& name) {
+bool GetMachineName(CamDocumentMachine& walk, std::wstring& name, HRESULT* failure) {
     long kind = 0;
     if (!walk.Document() || !walk.Kind(kind)) return false;
     UniqueBstr text;
     if (kind == kMachineListDocument) {
         ITXMachineListEntry* entry = walk.FirstListed();
+        if (!entry) return false;
         // Only the plain success code counts for a list entry.
-        if (!entry || entry->CamGetMachineName(text.put()) != S_OK) return false;
+        const HRESULT hr = entry->CamGetMachineName(text.put());
+        if (!Succeeded(hr, failure) || hr != S_OK) return false;
     } else {
         long type = 0;
         ITXMachine* machine = nullptr;
         if (!walk.MachineType(type, machine) || !machine) return false;
         ITXMachineIdentity* facet = walk.Identity();
-        if (!facet || FAILED(facet->CamGetMachineName(text.put()))) return false;
+        if (!facet || !Succeeded(facet->CamGetMachineName(text.put()), failure)) return false;
     }
     // A success without a name (null or empty, one value by COM's rule for strings) is no name,
     // so the output file is named without one instead of ending in a bare hyphen.

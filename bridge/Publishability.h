@@ -36,7 +36,21 @@ bool GroupHasPostableItems(ITXGroup* group, HRESULT* failure = nullptr);
 // overloads read the machine through what it kept, and keep what they read.
 std::wstring GetControllerName(TXDoc* document);
 std::wstring GetControllerName(CamDocumentMachine& walk);
+// failure, when given and still S_OK, receives the status of the call that failed.
 bool GetMachineName(TXDoc* document, std::wstring& name);
-bool GetMachineName(CamDocumentMachine& walk, std::wstring& name);
+bool GetMachineName(CamDocumentMachine& walk, std::wstring& name, HRESULT* failure = nullptr);
+
+// A value of the CAM document as the page shows it: what the CAM application answered, an empty
+// answer meaning none, or that it could not be read, which is not the same as none.
+struct CamValueReading {
+    bool readable = false;
+    std::wstring value;
+    // When not readable: the status of the call that failed; S_OK when the failure showed no
+    // status (a query refused, a success that handed back nothing, a machine of no known type).
+    HRESULT failure = S_OK;
+};
+
+// The controller file's name as GetControllerName reads it, or why it could not be read.
+CamValueReading ReadControllerName(CamDocumentMachine& walk);
 
 }  // namespace vrp

@@ -29,9 +29,11 @@ void CloseKey(UniqueHkey& key, HKEY root) noexcept {
 
 // The value's type and bytes. The size asked for first may be stale by the time of the read:
 // then the read says so (ERROR_MORE_DATA, with the size now needed) and is tried again.
-bool QueryValue(HKEY key, const std::wstring& value_name, DWORD& type, std::vector<BYTE>& data) {
+LSTATUS QueryValue(HKEY key, const std::wstring& value_name, DWORD& type, std::vector<BYTE>& data) {
     DWORD size = 0;
-    if (::RegQueryValueExW(key, value_name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    if (const LSTATUS asked = ::RegQueryValueExW(key, value_name.c_str(), nullptr, &type, nullptr, &size);
+        asked != ERROR_SUCCESS)
+        return asked;
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         // Never a null buffer: with one, a value that grew meanwhile would report success unread.
         data.assign(std::max<DWORD>(size, sizeof(wchar_t)), 0);
@@ -39,11 +41,11 @@ bool QueryValue(HKEY key, const std::wstring& value_name, DWORD& type, std::vect
         const LSTATUS read = ::RegQueryValueExW(key, value_name.c_str(), nullptr, &type, data.data(), &size);
         if (read == ERROR_SUCCESS) {
             data.resize(std::min<size_t>(size, data.size()));
-            return true;
+            return ERROR_SUCCESS;
         }
-        if (read != ERROR_MORE_DATA) return false;
+        if (read != ERROR_MORE_DATA) return read;
     }
-    return false;
+    return ERROR_MORE_DATA;
 }
 
 // String data as stored: it need not end in a null character, nor hold a whole number of them.
@@ -74,18 +76,23 @@ std::optional<std::wstring> ExpandEnvironmentText(const std::wstring& text) {
 }  // namespace
 
 bool GetRegistryValue(HKEY root, const std::wstring& key, const std::wstring& value_name, std::wstring& out) {
+    return ReadRegistryText(root, key, value_name, out) == RegistryRead::Text;
+}
+
+RegistryRead ReadRegistryText(HKEY root, const std::wstring& key, const std::wstring& value_name, std::wstring& out) {
     LogMessage(L"GetRegistryValue");
     LogRegistryRoot(root);
     LogMessage(key);
     LogMessage(value_name);
 
     UniqueHkey opened;
-    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, opened.put()) != ERROR_SUCCESS) return false;
+    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, opened.put()) != ERROR_SUCCESS) return RegistryRead::Missing;
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
-    const bool read = QueryValue(opened.get(), value_name, type, data);
+    const LSTATUS read = QueryValue(opened.get(), value_name, type, data);
     CloseKey(opened, root);
-    if (!read) return false;
+    if (read == ERROR_FILE_NOT_FOUND) return RegistryRead::Missing;
+    if (read != ERROR_SUCCESS) return RegistryRead::Unreadable;
 
     // Only string values are text; the bytes of a number or a blob would pass for a path.
     if (type != REG_SZ && type != REG_EXPAND_SZ) {
@@ -93,21 +100,21 @@ bool GetRegistryValue(HKEY root, const std::wstring& key, const std::wstring& va
         std::swprintf(line, 80, L"Registry value is not a string (type %lu), taken as missing",
                       static_cast<unsigned long>(type));
         LogMessage(line);
-        return false;
+        return RegistryRead::Unreadable;
     }
     std::wstring text = TextOf(data);
     if (type == REG_EXPAND_SZ) {
         std::optional<std::wstring> expanded = ExpandEnvironmentText(text);
         if (!expanded) {
             LogMessage(L"Registry value could not be expanded, taken as missing");
-            return false;
+            return RegistryRead::Unreadable;
         }
         text = std::move(*expanded);
     }
 
     out = text;
     LogMessage(text);
-    return true;
+    return RegistryRead::Text;
 }
 
 bool SetRegistryValue(HKEY root, const std::wstring& key, const std::wstring& value_name, const std::wstring& text) {

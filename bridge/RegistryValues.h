@@ -10,6 +10,12 @@ namespace vrp {
 // first null or its end. A value of any other type reads as missing. out untouched on failure.
 bool GetRegistryValue(HKEY root, const std::wstring& key, const std::wstring& value_name, std::wstring& out);
 
+// What a read found: text; nothing there (no key, or no value of that name); or a value that is
+// there but cannot be read as text (another type, an expansion that failed, a read refused).
+enum class RegistryRead { Text, Missing, Unreadable };
+// GetRegistryValue, telling a value that is missing from one that cannot be read.
+RegistryRead ReadRegistryText(HKEY root, const std::wstring& key, const std::wstring& value_name, std::wstring& out);
+
 // Writes text as REG_SZ into an existing key.
 bool SetRegistryValue(HKEY root, const std::wstring& key, const std::wstring& value_name, const std::wstring& text);
 

@@ -28,11 +28,17 @@ const wchar_t* TemplateValueName(long machine_type) {
 }  // namespace
 
 bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::wstring& name) {
-    if (!application) return false;
+    HRESULT ignored = S_OK;
+    return AskTemplateUsingApi(application, path, name, ignored) == TemplateAnswer::Answered;
+}
+
+TemplateAnswer AskTemplateUsingApi(ITXApp* application, std::wstring& path, std::wstring& name, HRESULT& failure) {
+    failure = S_OK;
+    if (!application) return TemplateAnswer::NotOffered;
     ComPtr<ITXApp4> newer = TryQuery<ITXApp4>(application);
-    if (!newer) return false;
+    if (!newer) return TemplateAnswer::NotOffered;
     DISPID id = DISPID_UNKNOWN;
-    if (!FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return false;
+    if (!FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return TemplateAnswer::NotOffered;
     LogMessage(L"Got GetStyleSheetNameAndPath API");
 
     // The three out values are owned here from the start, so they are freed on every way out.
@@ -47,19 +53,20 @@ bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::ws
     V_VARIANTREF(&arguments[2]) = details.get();
     if (const HRESULT hr = InvokeMethod(newer.get(), id, arguments, nullptr); FAILED(hr)) {
         LogCallResult(L"GetStyleSheetNameAndPath", hr);
-        return false;
+        failure = hr;
+        return TemplateAnswer::Unreadable;
     }
-    // A success that hands back neither string is no answer, and the registry may still know the
-    // template. An empty name is an answer: the page shows it as "no template".
+    // A success that hands back neither string is no answer. An empty name is an answer: the
+    // page shows it as "no template".
     if (!template_name.get() && !template_path.get()) {
         LogMessage(L"GetStyleSheetNameAndPath API gave no template name or path");
-        return false;
+        return TemplateAnswer::Unreadable;
     }
 
     LogMessage(L"Successfully called GetStyleSheetNameAndPath API");
     name = ToWstring(template_name.get());
     path = ToWstring(template_path.get());
-    return true;
+    return TemplateAnswer::Answered;
 }
 
 std::wstring TemplateFileName(const std::wstring& stored_name) {

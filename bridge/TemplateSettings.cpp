@@ -19,6 +19,15 @@ bool KnowsFolderKeyOf(const CamEdition& edition, CamYear year) {
     return years.empty() || std::find(years.begin(), years.end(), year) != years.end();
 }
 
+// A setting copied to another place must mean the same there: a folder below a drive's root
+// ("D:\Sheets\"). A relative folder leans on the current folder of whoever reads it, a share's
+// name (\\server\share) is no drive folder, and a %NAME% still in the text was never expanded.
+bool IsFolderToCopy(const std::wstring& folder) {
+    if (!IsFullyQualifiedPath(folder) || folder[0] == L'\\' || folder[0] == L'/') return false;
+    const size_t percent = folder.find(L'%');
+    return percent == std::wstring::npos || folder.find(L'%', percent + 1) == std::wstring::npos;
+}
+
 // Copies the host-branded folder value to where an older release of the edition reads it.
 void CopyTemplateFolder(const CamEdition& edition, const std::wstring& folder) {
     const CamSetting& copy = edition.template_folder_copy;
@@ -60,14 +69,24 @@ std::wstring GetViewerInstallFolder(CamYear cam_version) {
 void SyncTemplateFolderSetting() {
     const CamSetting& source = kQuarrowCam.template_folder;
     std::wstring folder;
-    GetRegistryValue(HKEY_CURRENT_USER, source.key, source.value_name, folder);
+    const RegistryRead user_value = ReadRegistryText(HKEY_CURRENT_USER, source.key, source.value_name, folder);
     if (folder.empty()) {
         GetRegistryValue(HKEY_LOCAL_MACHINE, source.key, source.value_name, folder);
-        SetRegistryValue(HKEY_CURRENT_USER, source.key, source.value_name, folder);
+        // The user's own value is filled in only where there was none (or an empty one): a value
+        // the add-in cannot read is the CAM's or the user's, not ours to replace, and nothing is
+        // written where there is nothing to write.
+        if (user_value == RegistryRead::Unreadable)
+            LogDetail(L"the user's template folder setting cannot be read as text and is left as it is");
+        else if (IsFolderToCopy(folder))
+            SetRegistryValue(HKEY_CURRENT_USER, source.key, source.value_name, folder);
     }
     if (folder.empty()) {
         LogMessage(L"Regsitry value is empty in HKEY_CURRENT_USER as well as HKEY_LOCAL_MACHINE");
         LogDetail(L"no template folder setting to copy; the connection goes on without it");
+        return;
+    }
+    if (!IsFolderToCopy(folder)) {
+        LogDetail(L"the template folder setting is not a folder on a drive, so it is not copied: " + folder);
         return;
     }
     CopyTemplateFolder(kQuarrowCam, folder);

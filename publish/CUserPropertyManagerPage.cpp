@@ -1,5 +1,7 @@
 #include "publish/CUserPropertyManagerPage.h"
 
+#include "bridge/CamCallScope.h"
+#include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
@@ -73,18 +75,18 @@ void CUserPropertyManagerPage::ShowForPublish(CamSession& cam) {
     session_.DropCamApplication();
     LogMessage(L"Showing Publish dialog");
     session_.BeginRun(cam.application.get(), cam.release.edition->product_flag, cam.release.year);
-    FillPageControls(cam);
-    // The user gave up on a CAM application that stopped answering while the page was filled:
-    // a page of placeholders would only lead to a publish that cannot work.
-    if (CamCallScope::GaveUp()) {
+    const HRESULT lost = FillPageControls(cam);
+    // A CAM application that stopped answering while the page was filled (the user gave up on
+    // it, or it is gone): a page of placeholders would only lead to a publish that cannot work.
+    if (CamCallScope::GaveUp() || IsCamServerFailure(lost)) {
         session_.DropCamApplication();
-        ReportCamServerFailure(RPC_E_CALL_CANCELED);
+        ReportCamServerFailure(CamCallScope::GaveUp() ? RPC_E_CALL_CANCELED : lost);
         return;
     }
     view_.Show();
 }
 
-void CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
+HRESULT CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
     ResourceLibraryScope scope;
     // No box comes up while the page is filled: the CAM queries below all run under the filter.
     UserCamCallScope calls;
@@ -93,8 +95,9 @@ void CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
     session_.ReferenceFiles().clear();
     view_.EmptyList(Role::ReferenceList);
 
+    PageFillFailure failure;
     LogMessage(L"Showing output text");
-    view_.SetText(Role::OutputFile, GetDefaultOutputPath(cam));
+    view_.SetText(Role::OutputFile, GetDefaultOutputPath(cam, &failure.status));
     view_.OperationWithZero();
     view_.SetChecked(Role::TemplateCheck, session_.TemplateFlag());
     view_.SetChecked(Role::ControllerCheck, session_.ControllerFlag());
@@ -102,39 +105,92 @@ void CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
     LogMessage(L"Showing controller name");
     // Asked for as each step asks, though the command's session has it already.
     cam.Document();
-    view_.SetCaption(Role::ControllerLabel,
-                     ControllerLabel(GetControllerName(cam.DocumentMachine()), LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
+    const CamValueReading controller = ReadControllerName(cam.DocumentMachine());
+    if (controller.readable) {
+        view_.SetCaption(Role::ControllerLabel, ControllerLabel(controller.value, LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
+    } else {
+        failure.Unread(controller.failure);
+        ShowUnreadable(Role::ControllerLabel);
+    }
 
     LogMessage(L"Showing template name");
-    ShowTemplateName(cam);
+    ShowTemplateName(cam, failure);
+    return failure.ServerFailure(cam);
 }
 
-void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam) {
+void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam, PageFillFailure& failure) {
     std::wstring template_path, template_name;
-    if (GetCurrentTemplateUsingApi(cam.application.get(), template_path, template_name)) {
+    HRESULT status = S_OK;
+    switch (AskTemplateUsingApi(cam.application.get(), template_path, template_name, status)) {
+    case TemplateAnswer::Answered:
         view_.SetCaption(Role::TemplateLabel, TemplateLabel(template_name, LoadResourceString(IDS_PAGE_NO_TEMPLATE)));
         return;
+    case TemplateAnswer::Unreadable:
+        failure.Unread(status);
+        ShowUnreadable(Role::TemplateLabel);
+        return;
+    case TemplateAnswer::NotOffered: break;
     }
     LogMessage(L"GetStyleSheetNameAndPath API not found, reading the template information from Registry");
-    GetCurrentTemplateUsingRegsitry(cam, template_path, template_name);
+    // The settings keep a template per machine type: without the document's type, or with one
+    // they have no template for, they name no template of this document.
+    long machine_type = 0;
+    ITXMachine* machine = nullptr;
+    if (!GetCurrentTemplateUsingRegsitry(cam, template_path, template_name) ||
+        !cam.DocumentMachine().MachineType(machine_type, machine) || !IsKnownMachineType(machine_type)) {
+        failure.Unread(S_OK);
+        ShowUnreadable(Role::TemplateLabel);
+        return;
+    }
     view_.SetCaption(Role::TemplateLabel,
                      TemplateFromSettingsLabel(template_name, LoadResourceString(IDS_PAGE_NO_TEMPLATE),
                                                LoadResourceString(IDS_PAGE_TEMPLATE_FROM_SETTINGS)));
 }
 
-std::wstring CUserPropertyManagerPage::GetDefaultOutputPath(CamSession& cam) {
+void CUserPropertyManagerPage::ShowUnreadable(Role label) {
+    view_.SetCaption(label, UnreadableLabel(LoadResourceString(IDS_PAGE_VALUE_UNREADABLE)));
+    // What the page cannot name is not promised as part of the package.
+    if (label == Role::ControllerLabel) {
+        session_.HoldBackController();
+        view_.SetChecked(Role::ControllerCheck, VARIANT_FALSE);
+    } else {
+        session_.HoldBackTemplate();
+        view_.SetChecked(Role::TemplateCheck, VARIANT_FALSE);
+    }
+}
+
+HRESULT CUserPropertyManagerPage::PageFillFailure::ServerFailure(CamSession& cam) const {
+    if (IsCamServerFailure(status) || !unread_without_status) return status;
+    // A value that failed without a status (a query, a walk step) may have met a CAM application
+    // that is gone: one more call tells it from a document that really lacks the value.
+    TXDoc* const document = cam.DocumentMachine().Document();
+    long kind = 0;
+    const HRESULT probe = document ? document->CamGetDocumentKind(&kind) : S_OK;
+    return IsCamServerFailure(probe) ? probe : status;
+}
+
+void CUserPropertyManagerPage::PageFillFailure::Unread(HRESULT hr) noexcept {
+    if (status == S_OK && IsCamServerFailure(hr)) status = hr;
+    if (SUCCEEDED(hr)) unread_without_status = true;
+}
+
+std::wstring CUserPropertyManagerPage::GetDefaultOutputPath(CamSession& cam, HRESULT* failure) {
     const std::wstring document = addin_ ? addin_->GetActiveDocumentPath() : std::wstring();
-    // The last dot of the whole name, even when it is in a folder's name.
+    // Only the file's own name has an extension: a dot in a folder's name ("C:\Jobs.2024\Part1")
+    // is part of the folder, and cutting there would put the package outside it.
+    const size_t name_start = document.find_last_of(L"\\/:") + 1;  // 0 when there is no folder
     const size_t dot = document.rfind(L'.');
-    const std::wstring stem = dot == std::wstring::npos ? document : document.substr(0, dot);
+    const std::wstring stem = dot == std::wstring::npos || dot < name_start ? document : document.substr(0, dot);
 
     UserCamCallScope calls;
     cam.Document();  // logged as the step asks for it; the session fetched it already
     std::wstring machine;
+    HRESULT name_failure = S_OK;
     // The machine's name is a label in the file name, never a path: made safe, it keeps the
     // package in the document's folder. An empty name is no name: it would leave a dangling "-".
     const std::wstring label =
-        GetMachineName(cam.DocumentMachine(), machine) ? ToFileNameLabel(machine) : std::wstring();
+        GetMachineName(cam.DocumentMachine(), machine, &name_failure) ? ToFileNameLabel(machine) : std::wstring();
+    if (failure && *failure == S_OK && IsCamServerFailure(name_failure)) *failure = name_failure;
     if (!label.empty()) return stem + L"-" + label + kPackageExtension;
     LogMessage(L"Could not get Machine name");
     return stem + kPackageExtension;

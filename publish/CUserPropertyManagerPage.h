@@ -34,8 +34,10 @@ public:
     // attempt runs it does nothing at all: the page stays as the user left it and the attempt
     // keeps its CAM application.
     void ShowForPublish(CamSession& cam);
-    // Document path without its extension, "-" and the machine's name, ".txvrpkg".
-    std::wstring GetDefaultOutputPath(CamSession& cam);
+    // Document path without its extension, "-" and the machine's name, ".txvrpkg". failure,
+    // when given and still S_OK, receives the status of a CAM application that stopped
+    // responding while the name was read.
+    std::wstring GetDefaultOutputPath(CamSession& cam, HRESULT* failure = nullptr);
 
     // What the handler passes on, by the role of the control the host named.
     void CheckboxToggled(page::Role role, VARIANT_BOOL checked) noexcept;
@@ -51,8 +53,23 @@ private:
     friend class ComObject<CUserPropertyManagerPage, TypeLibDispatch<IUserPropertyManagerPage>>;
     ~CUserPropertyManagerPage() override;
 
-    void FillPageControls(CamSession& cam);
-    void ShowTemplateName(CamSession& cam);
+    // What went wrong while the page was filled: the first status of a CAM application that
+    // stopped responding, and whether a value failed without telling its status.
+    struct PageFillFailure {
+        HRESULT status = S_OK;
+        bool unread_without_status = false;
+        // A value that could not be read, with the failed call's status (S_OK for none).
+        void Unread(HRESULT hr) noexcept;
+        // The status of a CAM application that stopped responding during the fill, S_OK if none.
+        HRESULT ServerFailure(CamSession& cam) const;
+    };
+
+    // Fills every control for the run; answers the status of a CAM application that stopped
+    // responding on the way (S_OK when none did).
+    HRESULT FillPageControls(CamSession& cam);
+    void ShowTemplateName(CamSession& cam, PageFillFailure& failure);
+    // The label says the value could not be read, and its box is held back for the run.
+    void ShowUnreadable(page::Role label);
     // The save-as dialog for the output file, starting from the output box, owned by the host's
     // window when one was found (without one it opens unowned); false when cancelled.
     bool BrowseForOutputFile(std::wstring& path);

@@ -17,6 +17,8 @@ std::wstring TemplateLabel(const std::wstring& template_name, const std::wstring
     return L"( " + NameOr(template_name, none_text) + L" )";
 }
 
+std::wstring UnreadableLabel(const std::wstring& unreadable_text) { return L"( " + unreadable_text + L" )"; }
+
 std::wstring TemplateFromSettingsLabel(const std::wstring& template_name, const std::wstring& none_text,
                                        const std::wstring& from_settings) {
     return L"( " + NameOr(template_name, none_text) + L" \n " + from_settings + L" )";

@@ -79,24 +79,58 @@ void ReleaseUnderFilter(ComPtr<TXDoc>& document, std::vector<ComPtr<IDispatch>>&
     document.reset();
 }
 
+// The reference file whose entry could not be made or filled, and the failed call's status
+// (S_OK for a CAM application that answered without an entry). No file: every entry is ready.
+struct ReferenceEntryFailure {
+    const ReferanceFileParams* file = nullptr;
+    HRESULT status = S_OK;
+};
+
+// One of the entry's setters; a refused value fails the entry, since the package would go out
+// without the file, or with it misdescribed, while the user reads that it was published.
+bool SetEntryValue(HRESULT hr, const wchar_t* call, const ReferanceFileParams& file, ReferenceEntryFailure& failure) {
+    if (SUCCEEDED(hr)) return true;
+    LogCallResult(call, hr, L"reference file " + file.FilePath + L" not handed over");
+    failure = {&file, hr};
+    return false;
+}
+
 // A CAM reference-file entry for each of ours, in order, given its four values (option, text,
-// path, time). False when the CAM application hands out no entry; the list then holds those
-// made so far, which its owner releases.
-bool MakeReferenceEntries(TXDoc* document, const ReferenceFileList& files, std::vector<ComPtr<IDispatch>>& entries) {
+// path, time). Stops at the first file whose entry cannot be made or filled; the list then holds
+// those made so far, which its owner releases.
+ReferenceEntryFailure MakeReferenceEntries(TXDoc* document, const ReferenceFileList& files,
+                                           std::vector<ComPtr<IDispatch>>& entries) {
+    ReferenceEntryFailure failure;
     for (const ReferanceFileParams& file : files) {
         ComPtr<IDispatch> dispatch;
-        if (ComPtr<ITXVRRefFileParams> entry = CreateReferenceFileParams(document, dispatch)) {
-            // An entry that refused a value still goes out: the CAM application judges the package.
-            TraceIfFailed(entry->CamRefFileSetOption(file.Option == 1 ? VARIANT_TRUE : VARIANT_FALSE),
-                          L"CamRefFileSetOption");
-            TraceIfFailed(entry->CamRefFileSetText(MakeBstr(file.Text).get()), L"CamRefFileSetText");
-            TraceIfFailed(entry->CamRefFileSetPath(MakeBstr(file.FilePath).get()), L"CamRefFileSetPath");
-            TraceIfFailed(entry->CamRefFileSetFileTime(MakeBstr(file.FileTime).get()), L"CamRefFileSetFileTime");
-        }
-        if (!dispatch) return false;
+        HRESULT status = S_OK;
+        ComPtr<ITXVRRefFileParams> entry = CreateReferenceFileParams(document, dispatch, status);
+        // An entry without its typed interface cannot be filled: it would go out empty.
+        if (!entry) return {&file, status};
+        if (!SetEntryValue(entry->CamRefFileSetOption(file.Option == 1 ? VARIANT_TRUE : VARIANT_FALSE),
+                           L"CamRefFileSetOption", file, failure) ||
+            !SetEntryValue(entry->CamRefFileSetText(MakeBstr(file.Text).get()), L"CamRefFileSetText", file, failure) ||
+            !SetEntryValue(entry->CamRefFileSetPath(MakeBstr(file.FilePath).get()), L"CamRefFileSetPath", file,
+                           failure) ||
+            !SetEntryValue(entry->CamRefFileSetFileTime(MakeBstr(file.FileTime).get()), L"CamRefFileSetFileTime", file,
+                           failure))
+            return failure;
         if (ComPtr<IDispatch> element = dispatch.try_query<IDispatch>()) entries.push_back(std::move(element));
     }
-    return true;
+    return failure;
+}
+
+// Nothing is published without every reference file: the user reads which one did not go, or
+// that the CAM application stopped responding on the way.
+void ReportReferenceEntryFailure(const ReferenceEntryFailure& failure) {
+    LogMessage(L"Unable to create reference file instance. Publish API not called.");
+    if (IsCamServerFailure(failure.status)) {
+        ReportCamServerFailure(failure.status);
+        return;
+    }
+    NVMessageBox box(MessageBoxKind::Error);
+    IgnoreResult(box.ShowMessageBoxById(IDS_ERR_REFERENCE_NOT_HANDED_OVER, {failure.file->FilePath}),
+                 "a box with one button");
 }
 
 struct PublishCall {
@@ -247,13 +281,12 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
             } else {
                 call.name = L"PublishVerranoFileRef";
                 std::optional<WaitCursor> wait(std::in_place);
-                if (!Guarded([&] { return MakeReferenceEntries(document.get(), reference_files, entries); })) {
+                const ReferenceEntryFailure failure =
+                    Guarded([&] { return MakeReferenceEntries(document.get(), reference_files, entries); });
+                if (failure.file) {
                     wait.reset();
-                    // The CAM application gave no entry for a reference file: nothing is published,
-                    // and the user is told so rather than left with a page that just closed.
-                    LogMessage(L"Unable to create reference file instance. Publish API not called.");
                     ReleaseUnderFilter(document, entries);
-                    ShowPublishError(kNoPublishErrorCode);
+                    ReportReferenceEntryFailure(failure);
                     return E_FAIL;
                 }
                 call.status = Guarded([&] {

@@ -7,12 +7,16 @@ namespace vrp {
 void PublishSession::Reset() noexcept {
     controller_flag_ = VARIANT_TRUE;
     template_flag_ = VARIANT_TRUE;
+    controller_held_back_ = false;
+    template_held_back_ = false;
     cam_application_.reset();
 }
 
 void PublishSession::BeginRun(ITXApp* cam_application, int product_flag, CamYear cam_version) {
     cam_application_ = ComPtr<ITXApp>(cam_application);
     cam_release_ = CamRelease{&CamEditionOfProductFlag(product_flag), cam_version};
+    controller_held_back_ = false;
+    template_held_back_ = false;
 }
 
 void PublishSession::DropCamApplication() { ReleaseCamObject(cam_application_); }
@@ -29,8 +33,8 @@ PublishAttempt PublishSession::MakeAttempt(std::wstring output_path, std::wstrin
     attempt.last_browsed_path = last_browsed_path_;
     attempt.document_path = std::move(document_path);
     attempt.reference_files = reference_files_;
-    attempt.controller_flag = controller_flag_;
-    attempt.template_flag = template_flag_;
+    attempt.controller_flag = ControllerFlag();
+    attempt.template_flag = TemplateFlag();
     attempt.cam = cam_application_;
     attempt.cam_version = cam_release_.year;
     attempt.page = ComPtr<IHostPropertyManagerPage>(page);

@@ -27,8 +27,20 @@ public:
     // At disconnection: lets go of the CAM application and the reference files.
     void End();
 
-    void SetControllerFlag(VARIANT_BOOL checked) noexcept { controller_flag_ = checked; }
-    void SetTemplateFlag(VARIANT_BOOL checked) noexcept { template_flag_ = checked; }
+    // The user's choice, kept for later runs; for this run it ends a hold-back.
+    void SetControllerFlag(VARIANT_BOOL checked) noexcept {
+        controller_flag_ = checked;
+        controller_held_back_ = false;
+    }
+    void SetTemplateFlag(VARIANT_BOOL checked) noexcept {
+        template_flag_ = checked;
+        template_held_back_ = false;
+    }
+    // For this run only: a controller or template the page could not read is not offered as
+    // part of the package. Its box shows unticked and the attempt leaves it out, until the user
+    // ticks it; the choice kept for later runs stays the user's.
+    void HoldBackController() noexcept { controller_held_back_ = true; }
+    void HoldBackTemplate() noexcept { template_held_back_ = true; }
     void SetLastBrowsedPath(std::wstring path) { last_browsed_path_ = std::move(path); }
 
     // What one press of Publish works with, fixed at the press: the path it read, the choices,
@@ -38,8 +50,9 @@ public:
 
     ReferenceFileList& ReferenceFiles() noexcept { return reference_files_; }
     const ReferenceFileList& ReferenceFiles() const noexcept { return reference_files_; }
-    VARIANT_BOOL ControllerFlag() const noexcept { return controller_flag_; }
-    VARIANT_BOOL TemplateFlag() const noexcept { return template_flag_; }
+    // What this run's boxes show and its attempts send.
+    VARIANT_BOOL ControllerFlag() const noexcept { return controller_held_back_ ? VARIANT_FALSE : controller_flag_; }
+    VARIANT_BOOL TemplateFlag() const noexcept { return template_held_back_ ? VARIANT_FALSE : template_flag_; }
     const std::wstring& LastBrowsedPath() const noexcept { return last_browsed_path_; }
     ITXApp* CamApplication() const noexcept { return cam_application_.get(); }
     const CamRelease& Release() const noexcept { return cam_release_; }
@@ -57,6 +70,8 @@ private:
     CamRelease cam_release_;
     VARIANT_BOOL controller_flag_ = VARIANT_TRUE;
     VARIANT_BOOL template_flag_ = VARIANT_TRUE;
+    bool controller_held_back_ = false;
+    bool template_held_back_ = false;
     std::wstring last_browsed_path_;
     ReferenceFileList reference_files_;  // entry i is item i of the reference list box
     bool attempt_running_ = false;

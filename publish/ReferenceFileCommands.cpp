@@ -4,7 +4,10 @@
 #include "com/ResultPolicy.h"
 #include "com/Strings.h"
 #include "com/Variant.h"
+#include "support/DiagnosticLogDetails.h"
+#include "support/ErrorBox.h"
 #include "support/ResourceLibraryScope.h"
+#include "ResourceIds.h"
 
 namespace vrp {
 namespace {
@@ -15,6 +18,17 @@ long SelectedEntry(const ReferenceFileList& files, IHostPageListbox* list) {
     long index = -1;
     if (FAILED(list->HostListboxGetSelection(&index))) return -1;
     return index >= 0 && static_cast<size_t>(index) < files.size() ? index : -1;
+}
+
+// The dialog's template is the language library's alone. Without it the button would do
+// nothing at all, so the user reads that the installation is damaged, as the About command says.
+INT_PTR ShowReferenceFileDialog(NVVerranoAdditionalRefFileDlg& dialog) {
+    const INT_PTR result = dialog.DoModal();
+    if (result == -1) {
+        LogDetail(L"the reference file dialog (300) cannot be shown from the language library");
+        ShowError(IDS_ERR_BROKEN_INSTALL);
+    }
+    return result;
 }
 
 void DeleteItem(IHostPageListbox* list, long index) {
@@ -28,7 +42,7 @@ void AddReferenceFile(ReferenceFileList& files, IHostPageListbox* list) {
     if (!list) return;
     ResourceLibraryScope scope;
     NVVerranoAdditionalRefFileDlg dialog{ReferanceFileParams{}};
-    if (dialog.DoModal() != IDOK) return;
+    if (ShowReferenceFileDialog(dialog) != IDOK) return;
     AppendReferenceFile(files, list, dialog.Fields());
 }
 
@@ -51,7 +65,7 @@ void EditReferenceFile(ReferenceFileList& files, IHostPageListbox* list) {
     if (index < 0) return;
 
     NVVerranoAdditionalRefFileDlg dialog{files[static_cast<size_t>(index)]};
-    const bool accepted = dialog.DoModal() == IDOK;
+    const bool accepted = ShowReferenceFileDialog(dialog) == IDOK;
     // The dialog's modal loop runs the host's messages: the entry is looked up again afterwards.
     if (static_cast<size_t>(index) >= files.size()) return;
     ReferanceFileParams& entry = files[static_cast<size_t>(index)];

@@ -36,6 +36,7 @@
 #define IDS_PAGE_TEMPLATE_FROM_SETTINGS 248
 #define IDS_PAGE_NO_CONTROLLER       283
 #define IDS_PAGE_NO_TEMPLATE         284
+#define IDS_PAGE_VALUE_UNREADABLE    337   // in place of a controller or template the CAM could not tell
 #define IDS_PAGE_GROUP_REFERENCES    286
 #define IDS_PAGE_ADD_REFERENCE       310
 #define IDS_PAGE_REMOVE_REFERENCE    311
@@ -67,6 +68,7 @@
 #define IDS_ASK_CAM_NOT_RESPONDING   333   // a CAM call waits: Wait (Yes) or Cancel (No)
 #define IDS_BTN_WAIT                 334
 #define IDS_BTN_CANCEL_CALL          335
+#define IDS_ERR_REFERENCE_NOT_HANDED_OVER 336  // one %s: the reference file
 
 // Reference file dialog
 #define IDS_REF_BROWSE_TITLE         301

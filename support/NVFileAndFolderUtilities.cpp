@@ -10,6 +10,9 @@
 namespace vrp {
 namespace {
 
+// How many other names the folder write test tries once its first one is taken.
+constexpr unsigned kProbeNamesAfterATakenOne = 64;
+
 struct PathParts {
     wchar_t drive[_MAX_DRIVE] = {};
     wchar_t dir[_MAX_DIR] = {};
@@ -69,15 +72,28 @@ bool NVFileAndFolderUtilities::CanWriteToFolder(const std::wstring& folder) cons
     ::GetLocalTime(&now);
     wchar_t name[64] = {};
     std::swprintf(name, std::size(name), L"test_%d_%d_%d", now.wHour, now.wMinute, now.wSecond);
-    const std::wstring path = BuildFilePath(folder, name, L"tmp");
-
-    // CREATE_NEW: an existing file of that name is never opened, let alone deleted.
-    UniqueFileHandle file(
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    file.reset();
-    ::DeleteFileW(path.c_str());
-    return true;
+    // A name someone else holds says nothing about the folder: the probe moves on to names of
+    // the same length that hardly anyone has, until one is free or the folder refuses a file.
+    const DWORD start = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
+    for (DWORD attempt = 0; attempt <= kProbeNamesAfterATakenOne; ++attempt) {
+        if (attempt > 0) std::swprintf(name, std::size(name), L"test_%08lX", static_cast<unsigned long>(start + attempt));
+        const std::wstring path = BuildFilePath(folder, name, L"tmp");
+        // CREATE_NEW: an existing file of that name is never opened, let alone deleted.
+        UniqueFileHandle file(
+            ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) {
+            file.reset();
+            ::DeleteFileW(path.c_str());
+            return true;
+        }
+        // Wine answers a folder of the name as it answers a file (ERROR_FILE_EXISTS); a name that
+        // is there and refused as "access denied" is taken all the same.
+        const DWORD error = ::GetLastError();
+        const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                           (error == ERROR_ACCESS_DENIED && PathExists(path));
+        if (!taken) return false;
+    }
+    return false;
 }
 
 std::wstring NVFileAndFolderUtilities::BuildFilePath(const std::wstring& folder, const std::wstring& name,

@@ -32,8 +32,10 @@ public:
                    bool withExtension) const;
 
     // True when a new file could be created in the folder; the probe file is deleted again.
+    // A file that holds the probe's name is left alone, and another name is tried.
     bool CanWriteToFolder(const std::wstring& folder) const;
-    // The longest name of that probe file ("test_23_59_59.tmp"), which must fit beside the folder.
+    // The longest name of that probe file ("test_23_59_59.tmp", "test_0123ABCD.tmp"), which must
+    // fit beside the folder.
     static constexpr std::size_t kLongestProbeNameLength = 17;
 
     std::wstring BuildFilePath(const std::wstring& folder, const std::wstring& name, const std::wstring& ext) const;

@@ -577,7 +577,8 @@ TEST_F(CamBridge, TemplateFromTheCamApplication) {
             EXPECT_EQ(path + name, L"pn");
         });
     }
-    // A success that hands back neither string is no answer: the page asks the registry.
+    // A success that hands back neither string is no answer, and no "no template" either: the
+    // page says the template could not be read.
     {
         CamScenario scenario = Scenario();
         scenario.failures.push_back({L"GetStyleSheetNameAndPath", 0, CamFailureKind::NoObject});

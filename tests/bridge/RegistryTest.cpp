@@ -24,6 +24,22 @@ using ::testing::ElementsAreArray;
 constexpr wchar_t kSetupSheet[] = L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet";
 constexpr wchar_t k2020[] = L"Software\\SolidWorks\\QUARROW CAM\\2020";
 
+// A value's type and bytes as stored; nullopt when there is none.
+using RawBytes = std::pair<DWORD, std::vector<BYTE>>;
+std::optional<RawBytes> RawValue(HKEY root, const wchar_t* key, const wchar_t* name) {
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::nullopt;
+    DWORD type = REG_NONE, size = 0;
+    std::optional<RawBytes> raw;
+    if (::RegQueryValueExW(opened, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        std::vector<BYTE> data(size);
+        if (::RegQueryValueExW(opened, name, nullptr, &type, data.data(), &size) == ERROR_SUCCESS)
+            raw = RawBytes{type, std::vector<BYTE>(data.begin(), data.begin() + size)};
+    }
+    ::RegCloseKey(opened);
+    return raw;
+}
+
 class Registry : public ::testing::Test {
 protected:
     std::vector<std::string> Logged() { return log_.Take(); }
@@ -154,6 +170,7 @@ TEST_F(Registry, ViewerFolderPerVersion) {
 }
 
 TEST_F(Registry, TemplateFolderSettingIsCopiedAtConnection) {
+    test::TestEnvironment::SetVariable(L"VRP_SHEETS", L"D:\\Sheets");
     struct Case {
         const char* name;
         const wchar_t* current_user;   // null: no value
@@ -162,12 +179,30 @@ TEST_F(Registry, TemplateFolderSettingIsCopiedAtConnection) {
         const wchar_t* expected_user_value;  // null: none
         const wchar_t* expected_2020;        // null: not written
         bool reads_local_machine;
+        bool logs_empty;
     } cases[] = {
-        {"current user has it", L"C:\\CU\\", L"C:\\LM\\", true, L"C:\\CU\\", L"C:\\CU\\", false},
-        {"only local machine", nullptr, L"C:\\LM\\", true, L"C:\\LM\\", L"C:\\LM\\", true},
-        {"empty current user value", L"", L"C:\\LM\\", true, L"C:\\LM\\", L"C:\\LM\\", true},
-        {"neither", nullptr, nullptr, true, L"", nullptr, true},
-        {"neither and no user key", nullptr, nullptr, false, nullptr, nullptr, true},
+        {"current user has it", L"C:\\CU\\", L"C:\\LM\\", true, L"C:\\CU\\", L"C:\\CU\\", false, false},
+        {"only local machine", nullptr, L"C:\\LM\\", true, L"C:\\LM\\", L"C:\\LM\\", true, false},
+        {"empty current user value", L"", L"C:\\LM\\", true, L"C:\\LM\\", L"C:\\LM\\", true, false},
+        // Nothing to copy is nothing written: no empty value appears where there was none.
+        {"neither", nullptr, nullptr, true, nullptr, nullptr, true, true},
+        {"neither and no user key", nullptr, nullptr, false, nullptr, nullptr, true, true},
+        {"empty in both", L"", L"", true, L"", nullptr, true, true},
+        // Only a folder on a drive is copied, from either root.
+        {"relative", L"Sheets\\", nullptr, true, L"Sheets\\", nullptr, false, false},
+        {"relative to a drive's current folder", L"D:Sheets\\", nullptr, true, L"D:Sheets\\", nullptr, false, false},
+        {"relative to the current drive's root", L"\\Sheets\\", nullptr, true, L"\\Sheets\\", nullptr, false, false},
+        {"a share", L"\\\\server\\share\\Sheets\\", nullptr, true, L"\\\\server\\share\\Sheets\\", nullptr, false,
+         false},
+        {"a long-path prefix", L"\\\\?\\D:\\Sheets\\", nullptr, true, L"\\\\?\\D:\\Sheets\\", nullptr, false, false},
+        {"unexpanded text", L"%VRP_SHEETS%\\", nullptr, true, L"%VRP_SHEETS%\\", nullptr, false, false},
+        {"unexpanded inside a drive folder", L"D:\\%VRP_SHEETS%\\", nullptr, true, L"D:\\%VRP_SHEETS%\\", nullptr,
+         false, false},
+        {"a percent sign in a folder name", L"D:\\100% done\\", nullptr, true, L"D:\\100% done\\",
+         L"D:\\100% done\\", false, false},
+        {"relative in the machine root only", nullptr, L"Sheets\\", true, nullptr, nullptr, true, false},
+        {"a share in the machine root, empty for the user", L"", L"\\\\server\\Sheets\\", true, L"", nullptr, true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,14 +234,15 @@ TEST_F(Registry, TemplateFolderSettingIsCopiedAtConnection) {
         const bool empty_logged =
             std::count(lines.begin(), lines.end(),
                        "Regsitry value is empty in HKEY_CURRENT_USER as well as HKEY_LOCAL_MACHINE") == 1;
-        EXPECT_EQ(empty_logged, c.expected_2020 == nullptr);
+        EXPECT_EQ(empty_logged, c.logs_empty);
         EXPECT_FALSE(sandbox.KeyExists(HKEY_CURRENT_USER, k2020) && !c.current_user_key) << "no key is created";
     }
+    test::TestEnvironment::SetVariable(L"VRP_SHEETS", L"");
 }
 
-// A folder setting that is not a string must not reach the CAM's own setting, which already
-// holds a good path.
-TEST_F(Registry, TemplateFolderSettingOfAnotherTypeOverwritesNothing) {
+// A folder setting that is not a string is the CAM's or the user's: it is not replaced, and it
+// does not reach the older release's setting, which already holds a good path.
+TEST_F(Registry, TemplateFolderSettingOfAnotherTypeIsNeitherOverwrittenNorCopied) {
     test::TestEnvironment::SetVariable(L"VRP_SHEETS", L"D:\\Sheets");
     const DWORD number = 0x00410042;
     const ULONGLONG wide_number = 0x0043004200410044ull;
@@ -234,6 +270,10 @@ TEST_F(Registry, TemplateFolderSettingOfAnotherTypeOverwritesNothing) {
         {"expandable", {REG_EXPAND_SZ, expand.c_str(), static_cast<DWORD>((expand.size() + 1) * 2)}, std::nullopt,
          L"D:\\Sheets\\"},
     };
+    const auto stored = [](const Raw& raw) {
+        const BYTE* bytes = static_cast<const BYTE*>(raw.data);
+        return std::optional<RawBytes>(RawBytes{raw.type, std::vector<BYTE>(bytes, bytes + raw.size)});
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software");
@@ -247,6 +287,8 @@ TEST_F(Registry, TemplateFolderSettingOfAnotherTypeOverwritesNothing) {
         }
         SyncTemplateFolderSetting();
         EXPECT_EQ(registry_.ReadString(HKEY_CURRENT_USER, k2020, L"SSTemplatePath"), c.expected_2020);
+        EXPECT_EQ(RawValue(HKEY_CURRENT_USER, kSetupSheet, L"SaveStyleSheetTo"), stored(c.current_user))
+            << "the user's own value is left as it was";
     }
     test::TestEnvironment::SetVariable(L"VRP_SHEETS", L"");
 }

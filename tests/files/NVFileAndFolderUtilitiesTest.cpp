@@ -188,9 +188,9 @@ TEST(NVFileAndFolderUtilities, CanWriteToFolderFailsWhereNoFileCanBeCreated) {
     EXPECT_THAT(Entries(temp.Path()), ElementsAre(L"plain"));
 }
 
-TEST(NVFileAndFolderUtilities, CanWriteToFolderNeverTouchesAnExistingFileOfTheProbeName) {
-    // Occupy the probe names of the next few seconds: the probe must fail rather than open,
-    // overwrite or delete a file that was there before.
+TEST(NVFileAndFolderUtilities, CanWriteToFolderProbesPastAnythingThatHoldsItsNameAndLeavesItAlone) {
+    // Occupy the probe names of the next few seconds, with files and with folders: the folder is
+    // still writable, and what was there before is neither opened, overwritten nor deleted.
     ScratchFolder temp(L"vrp-files");
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
@@ -206,14 +206,16 @@ TEST(NVFileAndFolderUtilities, CanWriteToFolderNeverTouchesAnExistingFileOfThePr
         ::FileTimeToSystemTime(&ft, &st);
         const std::wstring name = L"test_" + std::to_wstring(st.wHour) + L"_" + std::to_wstring(st.wMinute) + L"_" +
                                   std::to_wstring(st.wSecond) + L".tmp";
-        temp.WriteFile(name, "keep me");
+        if (second % 2) temp.WriteFile(name, "keep me");
+        else temp.CreateFolder(name);
         occupied.push_back(name);
     }
 
     const NVFileAndFolderUtilities utilities;
-    EXPECT_FALSE(utilities.CanWriteToFolder(Bare(temp)));
+    EXPECT_TRUE(utilities.CanWriteToFolder(Bare(temp)));
     EXPECT_THAT(Entries(temp.Path()), UnorderedElementsAre(occupied[0], occupied[1], occupied[2], occupied[3], occupied[4]));
-    for (const std::wstring& name : occupied) {
+    for (int second = 1; second < 5; second += 2) {
+        const std::wstring& name = occupied[second];
         std::ifstream in(fs::path(temp.PathOf(name)));
         std::string content;
         std::getline(in, content);

@@ -136,7 +136,7 @@ const std::vector<UINT> kTextIds = [] {
         IDS_ASK_USE_STANDALONE_CAM, IDS_ERR_NO_CAM, IDS_ERR_NO_TUTORIAL, IDS_ERR_NOTHING_TO_POST,
         IDS_ERR_NO_CAM_DOCUMENT, IDS_ERR_OUTPUT_PATH_TOO_LONG, IDS_ERR_OUTPUT_IS_DOCUMENT, IDS_ERR_REFERENCE_IS_OUTPUT,
         IDS_REF_BROWSE_TITLE, IDS_REF_FILE_MISSING, IDS_REF_FILES_UNSUPPORTED,
-        IDS_ERR_BROKEN_INSTALL,
+        IDS_ERR_BROKEN_INSTALL, IDS_ERR_REFERENCE_NOT_HANDED_OVER, IDS_PAGE_VALUE_UNREADABLE,
     };
     for (UINT id = IDS_PUBLISH_ERROR_FIRST; id <= IDS_PUBLISH_ERROR_LAST; ++id) ids.push_back(id);
     return ids;
@@ -145,7 +145,7 @@ const std::vector<UINT> kTextIds = [] {
 // The add-in formats these with the one path they name; every other text is shown as it is, so
 // a percent sign there would either show up literally or, worse, be read as a format field.
 const std::set<UINT> kTextsWithAPath = {IDS_ASK_OPEN_RESULT, IDS_ASK_OVERWRITE, IDS_ERR_NO_TUTORIAL,
-                                         IDS_ERR_REFERENCE_IS_OUTPUT};
+                                         IDS_ERR_REFERENCE_IS_OUTPUT, IDS_ERR_REFERENCE_NOT_HANDED_OVER};
 
 // Texts that are names, the same in every language.
 const std::set<UINT> kUntranslatedTexts = {IDS_GROUP_TITLE, IDS_TITLE, IDS_PAGE_BROWSE};

@@ -12,6 +12,7 @@
 #include "publish/PublishExecution.h"
 #include "sim/cam/CamSimRegistration.h"
 #include "sim/host/HostModel.h"
+#include "support/MessageFormat.h"
 #include "support/ResourceLibraryScope.h"
 #include "tests/cam/CamObjectsFixture.h"
 #include "tests/cam/CamServerFixture.h"
@@ -94,7 +95,8 @@ protected:
     test::LogCapture log_{env_.AppData()};
 };
 
-// What every connection logs of the template folder setting when neither root has it.
+// What every connection logs of the template folder setting when neither root has it: both
+// reads, and no write, since there is nothing to write.
 std::vector<Step> TemplateSettingSteps() {
     const std::string key = "Software\\SolidWorks\\QUARROW CAM\\SetupSheet";
     return {{"GetRegistryValue"},
@@ -105,12 +107,6 @@ std::vector<Step> TemplateSettingSteps() {
             {"HKEY_LOCAL_MACHINE"},
             {key},
             {"SaveStyleSheetTo"},
-            {"SetRegistryValue"},
-            {"HKEY_CURRENT_USER"},
-            {key},
-            {"SaveStyleSheetTo"},
-            {"<Empty string>"},
-            {"SetRegistryValue failed", {"RegOpenKeyExW returned error 2 (ERROR_FILE_NOT_FOUND), nothing written"}},
             {"Regsitry value is empty in HKEY_CURRENT_USER as well as HKEY_LOCAL_MACHINE",
              {"no template folder setting to copy; the connection goes on without it"}}};
 }
@@ -232,7 +228,7 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
           {"Publish API failed", {"no CAM document, so no publish method was called"}}}},
         {"the CAM gives no entry for the reference file", true, true,
          {{L"CamCreateReferenceFileEntry", 0, CamFailureKind::Hresult, E_OUTOFMEMORY}}, {}, one_file,
-         {IDS_ERR_PUBLISH_FAILED},
+         {IDS_ERR_REFERENCE_NOT_HANDED_OVER},
          {{"Getting TXDoc"},
           {"Calling Publish API", {output + "1"}},
           {"Getting reference file instance"},
@@ -272,8 +268,9 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
             RunPublishAttempt(attempt);
 
             ASSERT_EQ(robot.Boxes().size(), c.boxes.size());
+            // A box that names a file names the only one.
             for (size_t i = 0; i < c.boxes.size(); ++i)
-                EXPECT_EQ(robot.Boxes()[i].text, LoadResourceString(c.boxes[i]));
+                EXPECT_EQ(robot.Boxes()[i].text, FormatResourceText(LoadResourceString(c.boxes[i]), {notes}));
         }
         std::vector<Step> steps{{"Publish button clicked"}};
         steps.insert(steps.end(), c.steps.begin(), c.steps.end());

@@ -6,6 +6,7 @@
 #include "publish/CPMPageHandler.h"
 #include "sim/host/DebugOutputReader.h"
 #include "support/MessageFormat.h"
+#include "tests/cam/CamTestSupport.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/ReplacedContext.h"
@@ -161,11 +162,15 @@ TEST_F(PublishPage, DefaultOutputPathFromTheDocumentAndTheMachine) {
         std::function<void(camsim::CamScenario&)> arrange;
         std::wstring expected;
         bool logs_no_machine;
+        std::wstring working_folder = {};  // the host's, for a part never saved; empty: the host's default
     } cases[] = {
         {"saved part", sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"), {}, L"D:\\Jobs\\Bracket-Mill 1.txvrpkg",
          false},
+        // Only the file's own name loses its extension: the package stays in the part's folder.
         {"no extension, a dot in the folder", sim::DocumentSetup::Saved(1, L"D:\\Jobs.old\\Part"), {},
-         L"D:\\Jobs-Mill 1.txvrpkg", false},
+         L"D:\\Jobs.old\\Part-Mill 1.txvrpkg", false},
+        {"never saved, a dot in the working folder", sim::DocumentSetup::Unsaved(1, L"Part1"), {},
+         L"C:\\hp\\Jobs.2024\\Part1-Mill 1.txvrpkg", false, L"C:\\hp\\Jobs.2024\\"},
         {"an extension and a dot in the folder", sim::DocumentSetup::Saved(1, L"D:\\Jobs.old\\Bracket.SLDPRT"), {},
          L"D:\\Jobs.old\\Bracket-Mill 1.txvrpkg", false},
         {"never saved", sim::DocumentSetup::Unsaved(1, L"Part7"), {},
@@ -201,6 +206,7 @@ TEST_F(PublishPage, DefaultOutputPathFromTheDocumentAndTheMachine) {
     }
     for (const Case& c : all) {
         SCOPED_TRACE(testing::Message() << c.name << ": " << testing::PrintToString(c.expected));
+        host_.SetWorkingDirectory(c.working_folder.empty() ? L"C:\\Users\\Public\\Documents\\" : c.working_folder);
         sim::HostDocument* document = Open(c.document);
         camsim::CamScenario scenario = camsim::DefaultCamScenario();
         if (c.arrange) c.arrange(scenario);
@@ -370,6 +376,146 @@ TEST_F(PublishPage, AControllerOrTemplateTheCamCannotReadIsReportedAndNoPackageI
         }
         Disconnect();
         EXPECT_EQ(::DeleteFileW(output.c_str()) != FALSE, row.box == 0) << "a package only without an error";
+    }
+}
+
+// A controller or template the CAM application could not tell is not "none": the page says it
+// could not be read, its box is unticked for the run, and the package goes out without it (the
+// CAM would pack it under a ticked box while the page named nothing). The user's choice comes
+// back with the next run that reads the value.
+TEST_F(PublishPage, AControllerOrTemplateThatCannotBeReadIsNeitherNoneNorPacked) {
+    using camsim::CamFailureKind;
+    const struct {
+        const char* name;
+        std::vector<camsim::CamFailure> failures;
+        std::vector<std::wstring> refused;
+        bool controller_unread, template_unread;  // the other label reads as usual
+        bool first_run_only;                      // the CAM answers the next run
+        bool has_style_sheet_method = true;       // false: the template comes from the saved settings
+    } rows[] = {
+        {"controller path: a failed call", {{L"CamGetControllerPath", 1, CamFailureKind::Hresult, E_FAIL}}, {}, true,
+         false, true},
+        {"controller path: no string", {{L"CamGetControllerPath", 1, CamFailureKind::NoObject}}, {}, true, false, true},
+        {"machine type: none given", {{L"CamGetMachineType", 1, CamFailureKind::NoObject}}, {}, true, false, true},
+        {"machine without its facet", {}, {L"ITXMillMachine"}, true, false, false},
+        {"template: a failed call", {{L"GetStyleSheetNameAndPath", 1, CamFailureKind::Hresult, E_FAIL}}, {}, false,
+         true, true},
+        {"template: no strings", {{L"GetStyleSheetNameAndPath", 1, CamFailureKind::NoObject}}, {}, false, true, true},
+        // The saved settings keep a template per machine type: without the type they name none.
+        {"machine type: none given, template from the settings", {{L"CamGetMachineType", 1, CamFailureKind::NoObject}},
+         {}, true, true, true, false},
+    };
+    OpenBracket();
+    const std::wstring unreadable = L"( " + Text(IDS_PAGE_VALUE_UNREADABLE) + L" )";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        camsim::CamScenario scenario = PackableCamScenario();
+        scenario.failures = row.failures;
+        scenario.refused_interfaces = row.refused;
+        scenario.has_style_sheet_method = row.has_style_sheet_method;
+        StartCam(scenario);
+        Connect();
+        ASSERT_EQ(Publish(), 1);
+        ASSERT_TRUE(Page()->Shown());
+        const std::wstring output = OutputText();  // without a machine type, without its name
+        EXPECT_EQ(LabelText(Role::ControllerLabel), row.controller_unread ? unreadable : L"( Fanuc 0i.ctl )");
+        if (row.template_unread || row.has_style_sheet_method) {
+            EXPECT_EQ(LabelText(Role::TemplateLabel), row.template_unread ? unreadable : L"( Standard )");
+        }
+        EXPECT_EQ(Control(Role::ControllerCheck)->Checked(), !row.controller_unread);
+        EXPECT_EQ(Control(Role::TemplateCheck)->Checked(), !row.template_unread);
+        {
+            UiRobot robot;
+            robot.Answer(IDNO);  // no viewer: show the folder? No.
+            EXPECT_EQ(Page()->PressButton(IdOf(Role::Publish)), S_OK);
+            EXPECT_EQ(robot.Boxes().size(), 1u);
+        }
+        std::string error;
+        std::vector<std::string> members;
+        for (const auto& member : camtest::ReadZip(camtest::ReadFileBytes(output), error)) members.push_back(member.name);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(std::count(members.begin(), members.end(), "controller/Fanuc 0i.ctl"), row.controller_unread ? 0 : 1);
+        EXPECT_EQ(std::count(members.begin(), members.end(), "template/Standard.xsl"), row.template_unread ? 0 : 1);
+        ASSERT_TRUE(::DeleteFileW(output.c_str()));
+
+        // The next run reads the values: the boxes are ticked again, as the user left them.
+        if (!row.first_run_only) {
+            Disconnect();
+            continue;
+        }
+        ASSERT_EQ(Publish(), 1);
+        EXPECT_EQ(LabelText(Role::ControllerLabel), L"( Fanuc 0i.ctl )");
+        EXPECT_NE(LabelText(Role::TemplateLabel), unreadable);
+        EXPECT_EQ(Control(Role::ControllerCheck)->Checked(), true);
+        EXPECT_EQ(Control(Role::TemplateCheck)->Checked(), true);
+        Disconnect();
+    }
+}
+
+// The user may still tick the box of a value that could not be read: the package then holds
+// what the CAM application packs, as the tick asks.
+TEST_F(PublishPage, ABoxHeldBackForAnUnreadableValueIsTheUsersToTick) {
+    OpenBracket();
+    camsim::CamScenario scenario = PackableCamScenario();
+    scenario.failures = {{L"CamGetControllerPath", 1, camsim::CamFailureKind::Hresult, E_FAIL}};
+    StartCam(scenario);
+    Connect();
+    ASSERT_EQ(Publish(), 1);
+    ASSERT_EQ(Control(Role::ControllerCheck)->Checked(), false);
+    EXPECT_EQ(Page()->ToggleCheckbox(IdOf(Role::ControllerCheck), true), S_OK);
+    cam_->ClearJournal();
+    {
+        UiRobot robot;
+        robot.Answer(IDNO);
+        EXPECT_EQ(Page()->PressButton(IdOf(Role::Publish)), S_OK);
+    }
+    JournalEntries published;
+    for (const JournalEntry& call : cam_->Journal())
+        if (call.op == L"PublishVerranoFileRef") published.push_back(call);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0].args.at(2), L"-1") << "the controller is asked for";
+    ::DeleteFileW((JobsFolder() + L"Bracket-Mill 1.txvrpkg").c_str());
+}
+
+// A CAM application that is gone or broke down while the page is filled stopped responding, as
+// everywhere else in the publish: no page of placeholders.
+TEST_F(PublishPage, ACamThatStopsRespondingWhileThePageIsFilledShowsNoPage) {
+    using camsim::CamFailureKind;
+    constexpr HRESULT kGone = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+    const struct {
+        const char* name;
+        camsim::CamFailure failure;
+        const char* logged;
+    } rows[] = {
+        {"controller path, server gone", {L"CamGetControllerPath", 1, CamFailureKind::Hresult, kGone}, "0x800706BA"},
+        {"controller path, server fault", {L"CamGetControllerPath", 1, CamFailureKind::Hresult, RPC_E_SERVERFAULT},
+         "0x80010105"},
+        {"template, server gone", {L"GetStyleSheetNameAndPath", 1, CamFailureKind::Hresult, kGone}, "0x800706BA"},
+        {"template, server fault", {L"GetStyleSheetNameAndPath", 1, CamFailureKind::Hresult, RPC_E_SERVERFAULT},
+         "0x80010105"},
+        {"machine name, call failed",
+         {L"CamGetMachineName", 1, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)}, "0x800706BE"},
+        // Every walk step fails without a status the page sees; one more call tells a dead server.
+        {"document kind, server gone", {L"CamGetDocumentKind", 0, CamFailureKind::Hresult, kGone}, "0x800706BA"},
+    };
+    OpenBracket();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        camsim::CamScenario scenario = PackableCamScenario();
+        scenario.failures = {row.failure};
+        StartCam(scenario);
+        Connect();
+        log_.Take();
+        {
+            UiRobot robot;
+            robot.Answer(IDOK);
+            Publish();
+            ASSERT_EQ(robot.Boxes().size(), 1u);
+            EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ERR_CAM_NOT_RESPONDING));
+        }
+        EXPECT_EQ(Page()->ShowCount(), 0);
+        EXPECT_THAT(log_.Take(), Contains(std::string("CAM application stopped responding, HRESULT ") + row.logged));
+        Disconnect();
     }
 }
 

@@ -210,11 +210,10 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
         const char* name;
         bool has_publish_ref;
         const ReferenceFileList* files;
-        std::vector<std::wstring> refused;  // interfaces the CAM's objects do not answer
         UINT box;                           // 0: none
         JournalEntries calls;               // after the document was fetched
     } cases[] = {
-        {"two files", true, &two, {}, 0,
+        {"two files", true, &two, 0,
          {{L"CamCreateReferenceFileEntry", {}},
           {L"CamRefFileSetOption", {L"-1"}},
           {L"CamRefFileSetText", {L"Setup sheet"}},
@@ -226,22 +225,17 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
           {L"CamRefFileSetPath", {notes}},
           {L"CamRefFileSetFileTime", {L"-"}},
           {L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"[ref1, ref2]"}}}},
-        {"no files: the empty variant", true, &none, {}, 0,
+        {"no files: the empty variant", true, &none, 0,
          {{L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"VT_EMPTY"}}}},
-        {"entries without their typed interface go unset", true, &two, {L"ITXVRRefFileParams"}, 0,
-         {{L"CamCreateReferenceFileEntry", {}},
-          {L"CamCreateReferenceFileEntry", {}},
-          {L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"[ref1, ref2]"}}}},
-        {"older CAM, no files", false, &none, {}, 0,
+        {"older CAM, no files", false, &none, 0,
          {{L"CamPublishVerranoFile", {Package(), L"-1", L"0", L"-1"}}}},
-        {"older CAM with files: told, then published without them", false, &two, {}, IDS_REF_FILES_UNSUPPORTED,
+        {"older CAM with files: told, then published without them", false, &two, IDS_REF_FILES_UNSUPPORTED,
          {{L"CamPublishVerranoFile", {Package(), L"-1", L"0", L"-1"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CamScenario scenario = Scenario();
         scenario.has_publish_ref = c.has_publish_ref;
-        scenario.refused_interfaces = c.refused;
         ComPtr<ITXApp> app = App(scenario);
         UiRobot robot;
         if (c.box) robot.Answer(IDOK);
@@ -257,10 +251,7 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
         }
         Lines log = {"Getting TXDoc", "Calling Publish API"};
         if (c.has_publish_ref)
-            for (size_t i = 0; i < c.files->size(); ++i) {
-                log.push_back("Getting reference file instance");
-                if (!c.refused.empty()) log.push_back("Failed to get refeerence file insatance");
-            }
+            for (size_t i = 0; i < c.files->size(); ++i) log.push_back("Getting reference file instance");
         EXPECT_THAT(log_.Take(), ElementsAreArray(log));
         EXPECT_FALSE(camtest::ReadFileBytes(Package()).empty()) << "the CAM wrote the package";
         ::DeleteFileW(Package().c_str());
@@ -379,24 +370,84 @@ TEST_F(PublishExecution, ACamGoneOrGivenUpOnInThePublishIsToldAsStoppedRespondin
     }
 }
 
-TEST_F(PublishExecution, AReferenceFileTheCamGivesNoEntryForStopsThePublishWithAnError) {
+// A reference file whose entry the CAM application does not make, or does not take a value of,
+// would be missing from a package the user reads was published: nothing is published, the box
+// names the file (or says that the CAM application stopped responding), and the log keeps the
+// call that failed.
+TEST_F(PublishExecution, AReferenceFileWhoseEntryCannotBeMadeOrFilledStopsThePublishAndIsNamed) {
     const ReferenceFileList files = {Entry(L"C:\\a.txt", 1, L"a", L"-"), Entry(L"C:\\b.txt", 0, L"b", L"-")};
-    for (const CamFailureKind kind : {CamFailureKind::Hresult, CamFailureKind::NoObject}) {
-        SCOPED_TRACE(kind == CamFailureKind::Hresult ? "failed call" : "no object");
+    const std::string no_dispatch = "Failed to get IReferanceFileParams dispatch";
+    const std::string no_interface = "Failed to get refeerence file insatance";
+    const std::string not_handed_over = ", reference file C:\\a.txt not handed over";
+    const std::string second_not_handed_over = ", reference file C:\\b.txt not handed over";
+    struct Case {
+        const char* name;
+        std::vector<CamFailure> failures;
+        std::vector<std::wstring> refused;  // interfaces the CAM's objects do not answer
+        int asked;                          // entries asked for
+        Lines failure_lines;                // the fixed lines of the failed entry
+        std::string detail;                 // the failed call as its detail line has it
+        const wchar_t* named;               // the file in the box; null: the CAM stopped responding
+    } cases[] = {
+        {"the second entry: a failed call", {{L"CamCreateReferenceFileEntry", 2, CamFailureKind::Hresult, E_OUTOFMEMORY}},
+         {}, 2, {no_dispatch}, "CamCreateReferenceFileEntry returned HRESULT 0x8007000E (E_OUTOFMEMORY), no entry",
+         L"C:\\b.txt"},
+        {"the second entry: none given", {{L"CamCreateReferenceFileEntry", 2, CamFailureKind::NoObject}}, {}, 2,
+         {no_dispatch}, "CamCreateReferenceFileEntry returned HRESULT 0x00000000 (S_OK), no entry", L"C:\\b.txt"},
+        {"an entry without its typed interface", {}, {L"ITXVRRefFileParams"}, 1, {no_interface},
+         "QueryInterface for ITXVRRefFileParams returned HRESULT 0x80004002 (E_NOINTERFACE)", L"C:\\a.txt"},
+        {"the path refused", {{L"CamRefFileSetPath", 1, CamFailureKind::Hresult, E_FAIL}}, {}, 1, {},
+         "CamRefFileSetPath returned HRESULT 0x80004005 (E_FAIL)" + not_handed_over, L"C:\\a.txt"},
+        {"the option refused", {{L"CamRefFileSetOption", 2, CamFailureKind::Hresult, E_INVALIDARG}}, {}, 2, {},
+         "CamRefFileSetOption returned HRESULT 0x80070057 (E_INVALIDARG)" + second_not_handed_over, L"C:\\b.txt"},
+        {"the text refused", {{L"CamRefFileSetText", 1, CamFailureKind::Hresult, E_FAIL}}, {}, 1, {},
+         "CamRefFileSetText returned HRESULT 0x80004005 (E_FAIL)" + not_handed_over, L"C:\\a.txt"},
+        {"the time refused", {{L"CamRefFileSetFileTime", 2, CamFailureKind::Hresult, E_FAIL}}, {}, 2, {},
+         "CamRefFileSetFileTime returned HRESULT 0x80004005 (E_FAIL)" + second_not_handed_over, L"C:\\b.txt"},
+        // A CAM application that is gone, or was given up on, in any of these calls stopped responding.
+        {"gone while the path is set",
+         {{L"CamRefFileSetPath", 1, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)}}, {}, 1, {},
+         "CamRefFileSetPath returned HRESULT 0x800706BA (RPC_S_SERVER_UNAVAILABLE)" + not_handed_over, nullptr},
+        {"a fault COM caught while the path is set", {{L"CamRefFileSetPath", 2, CamFailureKind::Hresult, RPC_E_SERVERFAULT}},
+         {}, 2, {}, "CamRefFileSetPath returned HRESULT 0x80010105 (RPC_E_SERVERFAULT)" + second_not_handed_over, nullptr},
+        {"given up on while the text is set", {{L"CamRefFileSetText", 1, CamFailureKind::Hang}}, {}, 1, {},
+         "CamRefFileSetText returned HRESULT 0x80010002 (RPC_E_CALL_CANCELED)" + not_handed_over, nullptr},
+        {"gone while the entry is made",
+         {{L"CamCreateReferenceFileEntry", 1, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)}}, {}, 1,
+         {no_dispatch}, "CamCreateReferenceFileEntry returned HRESULT 0x800706BE (RPC_S_CALL_FAILED), no entry", nullptr},
+        {"given up on while the entry is made", {{L"CamCreateReferenceFileEntry", 2, CamFailureKind::Hang}}, {}, 2,
+         {no_dispatch}, "CamCreateReferenceFileEntry returned HRESULT 0x80010002 (RPC_E_CALL_CANCELED), no entry", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         CamScenario scenario = Scenario();
-        scenario.failures = {{L"CamCreateReferenceFileEntry", 2, kind, E_OUTOFMEMORY}};
+        scenario.failures = c.failures;
+        scenario.refused_interfaces = c.refused;
         ComPtr<ITXApp> app = App(scenario);
         UiRobot robot;
         robot.Answer(IDOK);
         EXPECT_EQ(PublishVerranoFile(app.get(), files, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
         ASSERT_EQ(robot.Boxes().size(), 1u);
-        EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ERR_PUBLISH_FAILED));
+        EXPECT_EQ(robot.Boxes()[0].text, c.named ? Text(IDS_ERR_REFERENCE_NOT_HANDED_OVER, c.named)
+                                                 : Text(IDS_ERR_CAM_NOT_RESPONDING));
         EXPECT_EQ(robot.Boxes()[0].icon, BoxIcon::Error);
-        EXPECT_THAT(log_.Take(), ElementsAre("Getting TXDoc", "Calling Publish API", "Getting reference file instance",
-                                             "Getting reference file instance",
-                                             "Failed to get IReferanceFileParams dispatch",
-                                             "Unable to create reference file instance. Publish API not called."));
+
+        const Lines all = log_.TakeWithDetails();
+        EXPECT_THAT(all, ::testing::Contains("Detail: " + c.detail));
+        Lines fixed = all;
+        std::erase_if(fixed, [](const std::string& line) { return line.rfind("Detail: ", 0) == 0; });
+        Lines expected = {"Getting TXDoc", "Calling Publish API"};
+        expected.insert(expected.end(), c.asked, "Getting reference file instance");
+        expected.insert(expected.end(), c.failure_lines.begin(), c.failure_lines.end());
+        expected.push_back("Unable to create reference file instance. Publish API not called.");
+        if (!c.named) {
+            // The status of the call, as every other call of the publish tells it.
+            const std::string hex = c.detail.substr(c.detail.find("0x"), 10);
+            expected.push_back("CAM application stopped responding, HRESULT " + hex);
+        }
+        EXPECT_THAT(fixed, ElementsAreArray(expected));
         EXPECT_THAT(test::OpsOf(Journal()), ::testing::Not(::testing::Contains(L"PublishVerranoFileRef")));
+        EXPECT_TRUE(camtest::ReadFileBytes(Package()).empty()) << "no package";
     }
 }
 

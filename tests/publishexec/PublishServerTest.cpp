@@ -67,6 +67,35 @@ protected:
         RunPublishAttempt(attempt);
     }
 
+    // A server lost while the reference file's entry is made or filled: after the answers to
+    // the boxes before it, the user reads that the CAM application stopped responding, the page
+    // closes, nothing is published and nothing of the server is left running.
+    void ExpectStoppedRespondingAtTheReferenceEntry(const std::string& scenario_text, std::vector<int> answers) {
+        const std::wstring notes = env_.Folder().WriteFile(L"Notes.txt", "setup notes");
+        ComPtr<ITXApp> cam = Connect(scenario_text);
+        ASSERT_TRUE(cam);
+        {
+            test::HostPageControls host;
+            test::UiRobot robot;
+            for (const int answer : answers) robot.Answer(answer);
+            robot.Answer(IDOK);
+            Press(cam.get(), host, {{notes, 1, L"Setup", L"2025-01-02 03:04:05"}});
+            ASSERT_EQ(robot.Boxes().size(), answers.size() + 1);
+            EXPECT_EQ(robot.Boxes().back().text, LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING));
+            EXPECT_EQ(robot.Boxes().back().icon, test::BoxIcon::Error);
+            EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), test::JournalIs({{L"HostClosePage", {L"1"}}}));
+        }
+        const auto lines = log_.Take();
+        EXPECT_THAT(lines, Contains("Unable to create reference file instance. Publish API not called."));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("CAM application stopped responding, HRESULT 0x", 0), 0u) << lines.back();
+        EXPECT_THAT(test::OpsOf(camsim::ReadCamJournalFile(journal_)),
+                    ::testing::Not(Contains(L"PublishVerranoFileRef")));
+        cam.reset();
+        EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE)) << "nothing is left running";
+        EXPECT_TRUE(camtest::ReadFileBytes(package_).empty());
+    }
+
     test::TestEnvironment env_;
     test::RegistrySandbox registry_;  // no viewer registered
     test::LogCapture log_{env_.AppData()};
@@ -170,6 +199,21 @@ TEST_F(PublishServer, AServerThatStopsAnsweringInThePublishLetsTheUserGiveUp) {
     cam.reset();
     EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_TRUE(camtest::ReadFileBytes(package_).empty());
+}
+
+TEST_F(PublishServer, AServerThatDiesMakingAReferenceEntryStoppedResponding) {
+    ExpectStoppedRespondingAtTheReferenceEntry("fail CamCreateReferenceFileEntry = fault\n", {});
+}
+
+TEST_F(PublishServer, AServerThatDiesFillingAReferenceEntryStoppedResponding) {
+    ExpectStoppedRespondingAtTheReferenceEntry("fail CamRefFileSetPath = fault\n", {});
+}
+
+// Wine 8 waits on after the cancel until the hung server ends (its hang time), as in the
+// publish call's own hang test.
+TEST_F(PublishServer, AServerGivenUpOnFillingAReferenceEntryStoppedResponding) {
+    const camtest::ShortPatience patience(300);
+    ExpectStoppedRespondingAtTheReferenceEntry("fail CamRefFileSetPath = hang\nhang time = 3000\n", {IDNO});
 }
 
 }  // namespace

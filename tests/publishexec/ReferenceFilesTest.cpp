@@ -8,10 +8,14 @@
 #include "support/ResourceLibraryScope.h"
 #include "tests/publishexec/HostPageControls.h"
 #include "tests/support/JournalMatchers.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScratchAddinFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellRecording.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/UiRobot.h"
 #include "ResourceIds.h"
+#include "ShippedLanguages.h"
 
 #include <commdlg.h>
 #include <dlgs.h>
@@ -62,6 +66,68 @@ protected:
     test::ScratchFolder folder_{L"vrp-reffiles"};
     test::HostPageControls host_;
 };
+
+// One resource of a library as it is stored: type and name (a number, or a text when
+// type_name or name_text is set), language and bytes.
+struct StoredResource {
+    std::wstring type_name, name_text;
+    WORD type = 0, name = 0, language = 0;
+    std::vector<BYTE> bytes;
+    LPCWSTR Type() const { return type_name.empty() ? MAKEINTRESOURCEW(type) : type_name.c_str(); }
+    LPCWSTR Name() const { return name_text.empty() ? MAKEINTRESOURCEW(name) : name_text.c_str(); }
+};
+
+BOOL CALLBACK TakeResource(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language, LONG_PTR all) {
+    StoredResource resource;
+    if (IS_INTRESOURCE(type)) resource.type = LOWORD(reinterpret_cast<ULONG_PTR>(type));
+    else resource.type_name = type;
+    if (IS_INTRESOURCE(name)) resource.name = LOWORD(reinterpret_cast<ULONG_PTR>(name));
+    else resource.name_text = name;
+    resource.language = language;
+    HRSRC found = ::FindResourceExW(module, type, name, language);
+    const auto* bytes = static_cast<const BYTE*>(::LockResource(::LoadResource(module, found)));
+    if (bytes) resource.bytes.assign(bytes, bytes + ::SizeofResource(module, found));
+    reinterpret_cast<std::vector<StoredResource>*>(all)->push_back(std::move(resource));
+    return TRUE;
+}
+
+// Writes the library file anew with every resource but one dialog template. (Wine 8 leaves a
+// resource in place that UpdateResourceW is asked to delete, so the rest is written instead.)
+bool RemoveDialog(const std::wstring& library, WORD dialog_id) {
+    std::vector<StoredResource> all;
+    {
+        UniqueHmodule module(::LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        if (!module) return false;
+        ::EnumResourceTypesW(
+            module.get(),
+            [](HMODULE module, LPWSTR type, LONG_PTR all) -> BOOL {
+                ::EnumResourceNamesW(
+                    module, type,
+                    [](HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR all) -> BOOL {
+                        ::EnumResourceLanguagesW(module, type, name, TakeResource, all);
+                        return TRUE;
+                    },
+                    all);
+                return TRUE;
+            },
+            reinterpret_cast<LONG_PTR>(&all));
+    }
+    const auto is_dialog = [dialog_id](const StoredResource& resource) {
+        return resource.type_name.empty() && resource.type == LOWORD(reinterpret_cast<ULONG_PTR>(RT_DIALOG)) &&
+               resource.name_text.empty() && resource.name == dialog_id;
+    };
+    if (std::erase_if(all, is_dialog) == 0) return false;
+    HANDLE update = ::BeginUpdateResourceW(library.c_str(), /*bDeleteExistingResources=*/TRUE);
+    if (!update) return false;
+    for (StoredResource& resource : all) {
+        if (!::UpdateResourceW(update, resource.Type(), resource.Name(), resource.language, resource.bytes.data(),
+                               static_cast<DWORD>(resource.bytes.size()))) {
+            ::EndUpdateResourceW(update, TRUE);
+            return false;
+        }
+    }
+    return ::EndUpdateResourceW(update, FALSE) != FALSE;
+}
 
 bool Same(const ReferanceFileParams& a, const ReferanceFileParams& b) {
     return a.FilePath == b.FilePath && a.Option == b.Option && a.Text == b.Text && a.FileTime == b.FileTime;
@@ -369,6 +435,45 @@ TEST_F(ReferenceFiles, HelpOpensTheHelpFileAndLeavesTheDialogOpen) {
     EXPECT_EQ(shell.Requests()[0].action, ui::ShellAction::Open);
     EXPECT_THAT(shell.Requests()[0].path, ::testing::EndsWith(L"lang\\english\\VRPublisher.chm"));
     EXPECT_EQ(robot.Boxes().size(), 1u);
+}
+
+// A language library without the dialog's template: Add and Edit do not just do nothing, they
+// say that the installation is damaged, in the library's language, and change no entry or item.
+TEST(ReferenceFileDialogMissing, AddAndEditSayTheInstallationIsDamagedInEveryLanguage) {
+    for (const wchar_t* language : kShippedLanguages) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(language)));
+        test::TestEnvironment env;
+        test::LogCapture log{env.AppData()};
+        test::ScratchAddinFolder addin;
+        ASSERT_TRUE(addin.InstallLanguageLibrary(language));
+        ASSERT_TRUE(RemoveDialog(addin.Path() + L"lang\\" + language + L"\\VRPRes.dll", IDD_REFERENCE_FILE));
+        SetCurrentLanguageName(language);
+        const std::wstring damaged = LoadResourceString(IDS_ERR_BROKEN_INSTALL);
+        ASSERT_FALSE(damaged.empty()) << "the library still has its texts";
+
+        const ReferanceFileParams kept{L"C:\\a.txt", 1, L"a", L"-"};
+        ReferenceFileList files = {kept};
+        test::HostPageControls host;
+        host.FillList({kept.FilePath}, 0);
+        log.Take();
+        UiRobot robot;
+        robot.Answer(IDOK);
+        robot.Answer(IDOK);
+        AddReferenceFile(files, host.list.get());
+        EditReferenceFile(files, host.list.get());
+
+        ASSERT_EQ(robot.Boxes().size(), 2u);
+        for (const test::Box& box : robot.Boxes()) {
+            EXPECT_TRUE(box.message_box);
+            EXPECT_EQ(box.icon, test::BoxIcon::Error);
+            EXPECT_EQ(box.text, damaged);
+        }
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(Same(files[0], kept));
+        EXPECT_THAT(host.ListControl()->Items(), ::testing::ElementsAre(kept.FilePath));
+        const std::string line = "Detail: the reference file dialog (300) cannot be shown from the language library";
+        EXPECT_THAT(log.TakeWithDetails(), ::testing::ElementsAre(line, line));
+    }
 }
 
 }  // namespace
