@@ -38,6 +38,10 @@ HRESULT SetProgIdClass(const std::wstring& prog_id, const std::optional<std::wst
 
 CamSimRegistration::CamSimRegistration(CamScenario scenario)
     : state_(std::make_shared<CamSimState>(std::move(scenario), CamSimState::Mode::InProcess)) {
+    if (!lock_.Held()) {
+        status_ = lock_.status();
+        return;
+    }
     const CamScenario& s = state_->scenario();
     auto keep = [this](HRESULT hr) {
         if (SUCCEEDED(status_) && FAILED(hr)) status_ = hr;

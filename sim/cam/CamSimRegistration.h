@@ -13,10 +13,12 @@
 // RegOverridePredefKey of HKCU or HKLM, so these keys are shared by every test process of the
 // prefix. Under Wine a CLSCTX_LOCAL_SERVER registration is also published to rpcss: while it
 // lasts, another process that activates one of these classes reaches this process's objects.
-// Tests that use this class therefore take the ctest lock cam-classes
-// (vrp_test(... LOCK cam-classes)). A process that dies with a registration alive (an injected
+// The registration therefore holds the prefix's CamSimRegistrationLock while it lasts (status()
+// is the lock's when another run kept it), and tests that use this class take the ctest lock
+// cam-classes (vrp_test(... LOCK cam-classes)), so that ctest never starts them together. A process that dies with a registration alive (an injected
 // fault without a translator, a test killed on timeout) leaves its classes stale in rpcss; see
 // CamSimServerRegistration.h.
+#include "sim/cam/CamSimRegistrationLock.h"
 #include "sim/cam/CamSimState.h"
 
 #include "com/ComPtr.h"
@@ -35,7 +37,8 @@ public:
     CamSimRegistration(const CamSimRegistration&) = delete;
     CamSimRegistration& operator=(const CamSimRegistration&) = delete;
 
-    // S_OK when every class object and ProgID is in place.
+    // S_OK when every class object and ProgID is in place; the lock's status when another run
+    // kept the CAM classes (then nothing was registered).
     HRESULT status() const noexcept { return status_; }
 
     const std::shared_ptr<CamSimState>& state() const noexcept { return state_; }
@@ -50,6 +53,7 @@ private:
         std::optional<std::wstring> previous_clsid;  // empty: the ProgID did not resolve before
     };
 
+    CamSimRegistrationLock lock_;  // first in, last out: nothing is registered without it
     std::shared_ptr<CamSimState> state_;
     std::vector<DWORD> cookies_;
     std::vector<SavedProgId> saved_;

@@ -47,6 +47,8 @@ HRESULT RegisterCamTypeLib(const std::wstring& type_library_path) {
 
 HRESULT RegisterCamSimServer(const CamScenario& scenario, const std::wstring& exe_path,
                              const std::wstring& scenario_path, const std::wstring& type_library_path) {
+    const CamSimRegistrationLock lock;
+    if (!lock.Held()) return lock.status();
     HRESULT hr = RegisterCamTypeLib(type_library_path);
     if (FAILED(hr)) return hr;
     std::wstring command = L"\"" + exe_path + L"\"";
@@ -67,6 +69,8 @@ HRESULT RegisterCamSimServer(const CamScenario& scenario, const std::wstring& ex
 }
 
 HRESULT UnregisterCamSimServer(const CamScenario& scenario, bool remove_type_library) {
+    const CamSimRegistrationLock lock;
+    if (!lock.Held()) return lock.status();
     HRESULT result = S_OK;
     auto keep = [&result](HRESULT hr) {
         if (SUCCEEDED(result) && FAILED(hr)) result = hr;
@@ -84,8 +88,12 @@ CamSimServerRegistration::CamSimServerRegistration(CamScenario scenario, const s
                                                    const std::wstring& scenario_path,
                                                    const std::wstring& type_library_path)
     : scenario_(std::move(scenario)),
-      status_(RegisterCamSimServer(scenario_, exe_path, scenario_path, type_library_path)) {}
+      status_(lock_.Held() ? RegisterCamSimServer(scenario_, exe_path, scenario_path, type_library_path)
+                           : lock_.status()) {}
 
-CamSimServerRegistration::~CamSimServerRegistration() { (void)UnregisterCamSimServer(scenario_, false); }
+CamSimServerRegistration::~CamSimServerRegistration() {
+    // Without the lock the keys are another run's.
+    if (lock_.Held()) (void)UnregisterCamSimServer(scenario_, false);
+}
 
 }  // namespace vrp::camsim

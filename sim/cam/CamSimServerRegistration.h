@@ -6,7 +6,9 @@
 // the scenario's ProgIDs (<ProgID>\CLSID; the two CAM ProgIDs the scenario leaves out are
 // removed), and the CAM type library, whose registration writes Interface\{iid} with
 // ProxyStubClsid32 = the type-library marshaler and TypeLib for every interface.
-// These are machine-wide keys: tests take the ctest lock cam-classes.
+// These are machine-wide keys: each of these holds the prefix's CamSimRegistrationLock while it
+// writes, the RAII class below for as long as the registration lasts, and tests take the ctest
+// lock cam-classes.
 //
 // Wine 8's rpcss keeps the class objects of a process that died without revoking them and hands
 // them out before any later registration of the same class: activating that class then fails
@@ -15,6 +17,7 @@
 // Runs against the server therefore point the ProgIDs at class ids made for the run
 // (class = {guid} in the scenario, from CoCreateGuid).
 #include "sim/cam/CamScenario.h"
+#include "sim/cam/CamSimRegistrationLock.h"
 
 #include <string>
 
@@ -40,9 +43,12 @@ public:
     CamSimServerRegistration(const CamSimServerRegistration&) = delete;
     CamSimServerRegistration& operator=(const CamSimServerRegistration&) = delete;
 
+    // The registration's result; the lock's status when another run kept the CAM classes (then
+    // nothing was written, and nothing is removed).
     HRESULT status() const noexcept { return status_; }
 
 private:
+    CamSimRegistrationLock lock_;  // first in, last out
     CamScenario scenario_;
     HRESULT status_;
 };

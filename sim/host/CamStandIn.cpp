@@ -68,7 +68,19 @@ std::wstring WithFilesFrom(const std::wstring& folder, const std::wstring& text)
 
 CamStandIn::CamStandIn(const CamChoice& choice, const std::wstring& scenario_folder,
                        const std::wstring& program_folder, Print print)
-    : in_process_(choice.in_process), print_(std::move(print)) {
+    : in_process_(choice.in_process),
+      print_(std::move(print)),
+      lock_(camsim::CamSimRegistrationLock::kWaitMilliseconds, [this] {
+          print_(L"CAM stand-in: another run of this Wine prefix holds the CAM classes; waiting for it to end (at most " +
+                 std::to_wstring(camsim::CamSimRegistrationLock::kWaitMilliseconds / 1000) + L" s)");
+      }) {
+    if (!lock_.Held()) {
+        print_(L"CAM stand-in: " + lock_.FailureText());
+        return;
+    }
+    if (lock_.Waited()) print_(L"CAM stand-in: the other run has let go of the CAM classes");
+    if (lock_.TookOverAbandoned())
+        print_(L"CAM stand-in: the run before ended without letting go of the CAM classes; taken over");
     std::wstring text;
     if (!choice.scenario_file.empty()) {
         const std::wstring path = PathFrom(scenario_folder, choice.scenario_file);

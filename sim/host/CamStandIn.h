@@ -5,8 +5,12 @@
 // of servers that died and would hand a fixed class id's stale one to the next run.
 //
 // The registration is machine-wide (HKEY_CLASSES_ROOT), as an installed CAM application's is; it
-// is removed again, with the run's scenario and journal files, when the object goes.
+// is removed again, with the run's scenario and journal files, when the object goes. From before
+// it is written until the run's servers have ended and it is gone, the stand-in holds the
+// prefix's lock over the CAM classes: a second run at the same time waits (and says so) until the
+// first is done, so neither one's add-in reaches the other's server.
 #include "sim/Journal.h"
+#include "sim/cam/CamSimRegistrationLock.h"
 #include "sim/host/RunSections.h"
 
 #include <functional>
@@ -49,6 +53,7 @@ private:
 
     bool in_process_ = false;
     Print print_;
+    camsim::CamSimRegistrationLock lock_;
     bool ready_ = false;
     std::wstring version_text_;
     std::wstring run_folder_;

@@ -30,6 +30,8 @@ PublishRoad::PublishRoad(HostModel& model, const HostScenario& scenario, DialogA
     if (scenario.cam) {
         cam_ = std::make_unique<CamStandIn>(*scenario.cam, scenario.folder, program_folder, print_);
         ready_ = cam_->Ready();
+        // The run ends here; the viewer's value would be written under no CAM version at all.
+        if (!ready_) return;
     }
     std::wstring viewer_folder = WithoutTrailingBackslash(program_folder);
     if (scenario.viewer) {

@@ -3,6 +3,8 @@
 // in-process objects, the scenario decides what exists, and everything is put back afterwards.
 #include "sim/cam/CamClassIds.h"
 #include "sim/cam/CamSimRegistration.h"
+#include "sim/cam/CamSimRegistrationLock.h"
+#include "sim/cam/CamSimServerRegistration.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/RefCount.h"
 #include "tests/support/RegistrySandbox.h"
@@ -17,11 +19,16 @@
 
 #include <objbase.h>
 
+#include <functional>
+#include <memory>
+#include <thread>
+
 namespace vrp::camtest {
 namespace {
 
 using camsim::CamScenario;
 using camsim::CamSimRegistration;
+using camsim::CamSimRegistrationLock;
 using camsim::GuidText;
 using camsim::kQrcamProgId;
 using camsim::kTornixProgId;
@@ -162,6 +169,77 @@ TEST_F(CamSimRegistrationTest, ProgIdsAreSeenByComThroughARegistrySandbox) {
     EXPECT_EQ(Create(clsid, app), S_OK);
     EXPECT_FALSE(sandbox.KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Classes\\QRCAM.TXApp"));
     EXPECT_FALSE(sandbox.KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\QRCAM.TXApp"));
+}
+
+// What another run of the prefix meets while a registration lasts: the lock is taken, so it
+// waits, and gives up after its time with nothing written; once the registration is gone it
+// gets the lock at once. Another thread stands for the other run: the mutex belongs to a thread.
+struct LockAttempt {
+    HRESULT status = E_UNEXPECTED;
+    bool waited = false;
+    int told_to_wait = 0;
+};
+
+LockAttempt TryLockFromAnotherThread(DWORD wait_ms) {
+    LockAttempt attempt;
+    std::thread([&attempt, wait_ms] {
+        CamSimRegistrationLock lock(wait_ms, [&attempt] { ++attempt.told_to_wait; });
+        attempt.status = lock.status();
+        attempt.waited = lock.Waited();
+    }).join();
+    return attempt;
+}
+
+TEST_F(CamSimRegistrationTest, EachKindOfRegistrationHoldsThePrefixsLockWhileItLasts) {
+    const std::vector<std::pair<const char*, std::function<std::shared_ptr<void>()>>> kinds = {
+        {"in this process", [] { return std::make_shared<CamSimRegistration>(CamScenario{}); }},
+        // A server registration that fails (no type library there) holds the lock all the same.
+        {"as a local server",
+         [] {
+             return std::make_shared<camsim::CamSimServerRegistration>(CamScenario{}, L"C:\\nowhere\\TXCamSim.exe",
+                                                                       L"", L"C:\\nowhere\\CamApi.tlb");
+         }},
+    };
+    for (const auto& [name, make] : kinds) {
+        SCOPED_TRACE(name);
+        {
+            const std::shared_ptr<void> registration = make();
+            const LockAttempt meanwhile = TryLockFromAnotherThread(200);
+            EXPECT_EQ(meanwhile.status, HRESULT_FROM_WIN32(ERROR_TIMEOUT));
+            EXPECT_TRUE(meanwhile.waited);
+            EXPECT_EQ(meanwhile.told_to_wait, 1) << "the waiting run says so once, before it waits";
+        }
+        const LockAttempt after = TryLockFromAnotherThread(200);
+        EXPECT_EQ(after.status, S_OK);
+        EXPECT_FALSE(after.waited);
+        EXPECT_EQ(after.told_to_wait, 0);
+    }
+}
+
+// A sandbox run holds the lock for the run and registers inside it, on the same thread; a run
+// that died holding it does not keep the next one out.
+TEST_F(CamSimRegistrationTest, TheLocksThreadRegistersInsideItAndALockLeftByADeadThreadIsTakenOver) {
+    {
+        CamSimRegistrationLock run(0);
+        ASSERT_TRUE(run.Held());
+        CamScenario scenario;
+        scenario.classes = {CLSID_QrcamApplication};
+        scenario.prog_ids = {{kQrcamProgId, CLSID_QrcamApplication}};
+        CamSimRegistration registration(scenario);
+        EXPECT_EQ(registration.status(), S_OK);
+    }
+    // A thread that takes the mutex and ends without letting go, as a killed process does, while
+    // the next run already waits (with no handle open anywhere, the mutex simply goes).
+    const UniqueHandle waiting(::CreateMutexW(nullptr, FALSE, CamSimRegistrationLock::kMutexName));
+    std::thread([] {
+        HANDLE mutex = ::CreateMutexW(nullptr, FALSE, CamSimRegistrationLock::kMutexName);
+        ASSERT_NE(mutex, nullptr);
+        ASSERT_EQ(::WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+        ::CloseHandle(mutex);
+    }).join();
+    CamSimRegistrationLock next(200);
+    EXPECT_TRUE(next.Held());
+    EXPECT_TRUE(next.TookOverAbandoned());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/MainWindow.h"
+#include "com/UniqueAny.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -103,6 +104,68 @@ TEST(ScratchFolder, IsFreshPerObjectAndTakesItsContentsWithIt) {
         EXPECT_TRUE(first.Exists(L"lang\\german"));
     }
     EXPECT_FALSE(IsFolder(first_path));
+}
+
+// Tests of long paths make folders deeper than MAX_PATH in their scratch folder; left behind,
+// such a folder would be found again by a later process that Wine gives the same id.
+TEST(ScratchFolder, IsRemovedWithPathsLongerThanMaxPathInIt) {
+    std::wstring path, deep;
+    {
+        ScratchFolder folder;
+        path = folder.Path();
+        std::wstring relative;
+        while (path.size() + relative.size() < 2 * MAX_PATH) relative += std::wstring(120, L'd') + L"\\";
+        deep = folder.CreateFolder(relative);
+        ASSERT_TRUE(IsFolder(deep));
+        ASSERT_EQ(folder.WriteFile(relative + L"notes.txt", "deep"), deep + L"notes.txt");
+        ASSERT_TRUE(folder.Exists(relative + L"notes.txt"));
+        folder.WriteFile(L"near.txt", "near");
+    }
+    EXPECT_FALSE(IsFolder(path)) << "the scratch folder is removed";
+}
+
+// What an earlier process of the same id left under the next name: taken away when it can be,
+// passed over when it cannot (a file of it still open); either way the new folder starts empty.
+TEST(ScratchFolder, StartsEmptyWhateverAnEarlierProcessLeftUnderItsName) {
+    for (const bool held_open : {false, true}) {
+        SCOPED_TRACE(held_open ? "a leftover that cannot go" : "a leftover that can go");
+        std::wstring leftover;
+        {
+            ScratchFolder before;
+            const std::wstring& path = before.Path();
+            const size_t number = path.find_last_of(L'-', path.size() - 2) + 1;
+            leftover = path.substr(0, number) +
+                       std::to_wstring(std::stoi(path.substr(number, path.size() - 1 - number)) + 1) + L"\\";
+        }
+        ASSERT_TRUE(::CreateDirectoryW(leftover.c_str(), nullptr));
+        const std::wstring file = leftover + L"left.txt";
+        UniqueFileHandle open(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_TRUE(open);
+        if (!held_open) open.reset();
+        {
+            ScratchFolder next;
+            EXPECT_EQ(next.Path() == leftover, !held_open);
+            EXPECT_FALSE(next.Exists(L"left.txt"));
+            EXPECT_TRUE(IsFolder(next.Path()));
+        }
+        open.reset();
+        ::DeleteFileW(file.c_str());
+        ::RemoveDirectoryW(leftover.c_str());
+    }
+}
+
+// The add-in's save-as dialog leaves the chosen folder as the process's current directory.
+TEST(ScratchFolder, IsRemovedWhenItIsTheCurrentDirectory) {
+    wchar_t before[MAX_PATH + 1] = {};
+    ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH + 1, before), 0u);
+    std::wstring path;
+    {
+        ScratchFolder folder;
+        path = folder.Path();
+        ASSERT_TRUE(::SetCurrentDirectoryW(folder.CreateFolder(L"Jobs").c_str()));
+    }
+    EXPECT_FALSE(IsFolder(path)) << "the scratch folder is removed";
+    ::SetCurrentDirectoryW(before);
 }
 
 // The add-in never frees its language library; the folder must go all the same.
