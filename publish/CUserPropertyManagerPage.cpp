@@ -20,6 +20,7 @@
 #include "ResourceIds.h"
 
 #include <cwchar>
+#include <optional>
 #include <vector>
 
 namespace vrp {
@@ -86,8 +87,8 @@ void CUserPropertyManagerPage::ShowForPublish(CamSession& cam) {
 
 void CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
     ResourceLibraryScope scope;
-    // No box comes up while the page is filled: the CAM queries below all run under the filter.
-    UserCamCallScope calls;
+    // No box comes up while the page is filled but the Wait / Cancel question: the CAM queries
+    // below are all calls on the CAM thread, the page's controls are written here.
 
     // The list and the list box start empty together, whatever the host kept from the last showing.
     session_.ReferenceFiles().clear();
@@ -100,25 +101,43 @@ void CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
     view_.SetChecked(Role::ControllerCheck, session_.ControllerFlag());
 
     LogMessage(L"Showing controller name");
-    // Asked for as each step asks, though the command's session has it already.
-    cam.Document();
+    UserCamCallScope calls;
+    const std::optional<std::wstring> controller = calls.Get([cam = cam.shared_from_this()] {
+        // Asked for as each step asks, though the command's session has it already.
+        cam->Document();
+        return GetControllerName(cam->DocumentMachine());
+    });
     view_.SetCaption(Role::ControllerLabel,
-                     ControllerLabel(GetControllerName(cam.DocumentMachine()), LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
+                     ControllerLabel(controller.value_or(std::wstring()), LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
 
     LogMessage(L"Showing template name");
     ShowTemplateName(cam);
 }
 
 void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam) {
-    std::wstring template_path, template_name;
-    if (GetCurrentTemplateUsingApi(cam.application.get(), template_path, template_name)) {
-        view_.SetCaption(Role::TemplateLabel, TemplateLabel(template_name, LoadResourceString(IDS_PAGE_NO_TEMPLATE)));
+    struct Template {
+        bool found = false;
+        std::wstring path, name;
+    };
+    UserCamCallScope calls;
+    const std::optional<Template> from_api = calls.Get([cam = cam.shared_from_this()] {
+        Template answer;
+        answer.found = GetCurrentTemplateUsingApi(cam->application.get(), answer.path, answer.name);
+        return answer;
+    });
+    if (from_api && from_api->found) {
+        view_.SetCaption(Role::TemplateLabel, TemplateLabel(from_api->name, LoadResourceString(IDS_PAGE_NO_TEMPLATE)));
         return;
     }
     LogMessage(L"GetStyleSheetNameAndPath API not found, reading the template information from Registry");
-    GetCurrentTemplateUsingRegsitry(cam, template_path, template_name);
+    const std::optional<Template> from_settings = calls.Get([cam = cam.shared_from_this()] {
+        Template answer;
+        answer.found = GetCurrentTemplateUsingRegsitry(*cam, answer.path, answer.name);
+        return answer;
+    });
     view_.SetCaption(Role::TemplateLabel,
-                     TemplateFromSettingsLabel(template_name, LoadResourceString(IDS_PAGE_NO_TEMPLATE),
+                     TemplateFromSettingsLabel(from_settings ? from_settings->name : std::wstring(),
+                                               LoadResourceString(IDS_PAGE_NO_TEMPLATE),
                                                LoadResourceString(IDS_PAGE_TEMPLATE_FROM_SETTINGS)));
 }
 
@@ -129,13 +148,14 @@ std::wstring CUserPropertyManagerPage::GetDefaultOutputPath(CamSession& cam) {
     const std::wstring stem = dot == std::wstring::npos ? document : document.substr(0, dot);
 
     UserCamCallScope calls;
-    cam.Document();  // logged as the step asks for it; the session fetched it already
-    std::wstring machine;
     // The machine's name is a label in the file name, never a path: made safe, it keeps the
     // package in the document's folder. An empty name is no name: it would leave a dangling "-".
-    const std::wstring label =
-        GetMachineName(cam.DocumentMachine(), machine) ? ToFileNameLabel(machine) : std::wstring();
-    if (!label.empty()) return stem + L"-" + label + kPackageExtension;
+    const std::optional<std::wstring> label = calls.Get([cam = cam.shared_from_this()] {
+        cam->Document();  // logged as the step asks for it; the session fetched it already
+        std::wstring machine;
+        return GetMachineName(cam->DocumentMachine(), machine) ? ToFileNameLabel(machine) : std::wstring();
+    });
+    if (label && !label->empty()) return stem + L"-" + *label + kPackageExtension;
     LogMessage(L"Could not get Machine name");
     return stem + kPackageExtension;
 }

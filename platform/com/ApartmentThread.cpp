@@ -133,10 +133,12 @@ void ApartmentThread::Serve(Shared& shared) noexcept {
                 item->failure_ = std::current_exception();
             }
             item->work_ = nullptr;  // what the work holds is let go here, in the apartment
-            ::SetEvent(item->finished_.get());
-            item.reset();
+            // Counted out before the waiter hears of it: whoever waited sees the module as the work
+            // left it. The thread's own reference keeps the module mapped for what is left here.
             --g_in_flight;
             ModuleLock::Unlock();
+            ::SetEvent(item->finished_.get());
+            item.reset();
             continue;
         }
         if (end) break;

@@ -9,6 +9,7 @@
 #include "publish/CamOutcomeBoxes.h"
 #include "com/SehTranslator.h"
 #include "sim/cam/CamSimRegistration.h"
+#include "tests/cam/CamSimOnCamThread.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RegistrySandbox.h"
@@ -51,10 +52,10 @@ protected:
     template <class Body>
     void WithCam(const CamScenario& scenario, Body body) {
         {
-            camsim::CamSimRegistration cam(scenario);
-            ASSERT_EQ(cam.status(), S_OK);
-            body(cam);
-            EXPECT_EQ(cam.LiveObjectCount(), 0u) << "every CAM object must be released";
+            const camtest::CamSimOnCamThread cam = camtest::RegisterCamSimOnCamThread(scenario);
+            ASSERT_EQ(cam->status(), S_OK);
+            body(*cam);
+            EXPECT_EQ(cam->LiveObjectCount(), 0u) << "every CAM object must be released";
         }
     }
 
@@ -62,7 +63,7 @@ protected:
     template <class Body>
     void WithApplication(const CamScenario& scenario, Body body) {
         WithCam(scenario, [&](camsim::CamSimRegistration&) {
-            ComPtr<ITXApp> application = ConnectToCamApplication().application;
+            ComPtr<ITXApp> application = ConnectToCamApplication()->application;
             ASSERT_TRUE(application);
             log_.Take();
             body(application.get());
@@ -128,10 +129,10 @@ TEST_F(CamBridge, ConnectsToEitherEditionAskingBeforeTheStandaloneOne) {
             test::UiRobot robot;
             if (c.answer) robot.Answer(*c.answer);
             log_.Take();
-            CamSession session = ConnectToCamApplication();
-            EXPECT_EQ(bool(session.application), c.connected);
-            EXPECT_EQ(session.application ? session.release.edition->product_flag : -1, c.flag);
-            EXPECT_EQ(session.release.year, kUnknownCamYear);
+            std::shared_ptr<CamSession> session = ConnectToCamApplication();
+            EXPECT_EQ(bool(session->application), c.connected);
+            EXPECT_EQ(session->application ? session->release.edition->product_flag : -1, c.flag);
+            EXPECT_EQ(session->release.year, kUnknownCamYear);
             EXPECT_THAT(log_.Take(), ElementsAreArray(c.log));
             ASSERT_EQ(robot.Boxes().size(), c.box_text ? 1u : 0u);
             if (c.box_text) {
@@ -356,12 +357,14 @@ TEST_F(CamBridge, TheBridgeTellsOutcomesAndAsksItsCallerWithoutShowingABox) {
         WithCam(scenario, [&](camsim::CamSimRegistration&) {
             test::UiRobot robot;
             std::vector<UINT> asked;
-            CamConnection connection = ConnectCamApplication([&](UINT question) {
-                asked.push_back(question);
-                return c.use_edition;
-            });
+            CamConnection connection = ConnectCamApplication(
+                [&](UINT question) {
+                    asked.push_back(question);
+                    return c.use_edition;
+                },
+                [] { return false; });
             EXPECT_EQ(connection.outcome, c.outcome);
-            EXPECT_EQ(bool(connection.session.application), c.outcome == Outcome::Connected);
+            EXPECT_EQ(connection.session && connection.session->application, c.outcome == Outcome::Connected);
             EXPECT_EQ(asked, c.asked);
             EXPECT_TRUE(robot.Boxes().empty());
         });
@@ -489,7 +492,7 @@ TEST_F(CamBridge, MachineTypeOfTheDocument) {
         scenario.machine_list.assign(c.listed, scenario.machine);
         scenario.failures = c.failures;
         WithCam(scenario, [&](camsim::CamSimRegistration& cam) {
-            ComPtr<ITXApp> application = ConnectToCamApplication().application;
+            ComPtr<ITXApp> application = ConnectToCamApplication()->application;
             ASSERT_TRUE(application);
             ComPtr<TXDoc> document = GetCamDocument(application.get());
             ASSERT_TRUE(document);
