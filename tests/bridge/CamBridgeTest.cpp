@@ -2,6 +2,7 @@
 // version, publishability, names and template resolution, with the boxes the user would see and
 // the log lines support reads. Every CAM object is released after each case.
 #include "support/ResourceLibraryScope.h"
+#include "bridge/CamCallScope.h"
 #include "bridge/CamConnection.h"
 #include "bridge/CamDocument.h"
 #include "bridge/Publishability.h"
@@ -76,6 +77,34 @@ protected:
 };
 
 CamScenario Scenario() { return camsim::DefaultCamScenario(); }
+
+// Released, the session lets go of the document and what was read of its machine together with
+// the application, on the CAM thread and at once, even while something still holds the session
+// itself (a call the user gave up on does): nothing of the CAM application is left to go later.
+TEST_F(CamBridge, ReleasingTheSessionLetsGoOfTheDocumentAndItsMachineAtOnce) {
+    WithCam(Scenario(), [&](camsim::CamSimRegistration& cam) {
+        std::shared_ptr<CamSession> session = ConnectToCamApplication();
+        ASSERT_TRUE(session->application);
+        camtest::OnCamThread([&] {
+            ASSERT_TRUE(session->Document());
+            long type = 0;
+            ITXMachine* machine = nullptr;
+            ASSERT_TRUE(session->DocumentMachine().MachineType(type, machine));
+            EXPECT_TRUE(machine);
+            EXPECT_TRUE(session->DocumentMachine().Identity());
+        });
+        const size_t alive = cam.LiveObjectCount();
+        EXPECT_EQ(alive, 3u) << "the application, the document and its machine";
+        const std::shared_ptr<CamSession> still_held = session;
+        {
+            CamCallScope calls([] { return false; });
+            ReleaseCamSession(calls, session);
+        }
+        EXPECT_FALSE(session);
+        EXPECT_FALSE(still_held->application);
+        EXPECT_EQ(cam.LiveObjectCount(), 0u);
+    });
+}
 
 TEST_F(CamBridge, ConnectsToEitherEditionAskingBeforeTheStandaloneOne) {
     struct Case {
