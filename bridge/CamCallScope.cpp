@@ -17,6 +17,8 @@ DWORD g_patience = CamCallScope::kPatienceMilliseconds;
 thread_local bool g_gave_up = false;
 thread_local int g_attempts = 0;
 thread_local bool g_asking = false;
+// Calls given up on that have not ended: whatever is posted after them waits for them.
+std::atomic<int> g_abandoned_calls{0};
 
 // The call's attempt, for the CAM thread's message filter, while the call runs.
 class CallGivenUpScope {
@@ -54,7 +56,9 @@ bool CamCallScope::Run(std::function<void()> call) {
 
 void CamCallScope::ReleaseOnCamThread(std::function<void()> release) {
     std::shared_ptr<ApartmentWork> work = Post(std::move(release));
-    if (g_gave_up || given_up_->load() || g_asking) return;
+    // Behind a call given up on, a release can only wait for the same CAM application the user
+    // gave up on: it is left to the CAM thread instead of asking again (at disconnection too).
+    if (g_gave_up || given_up_->load() || g_asking || g_abandoned_calls.load() > 0) return;
     // What a release throws is nothing the caller could act on.
     IgnoreResult(WaitOrGiveUp(*work), "a release given up on still runs on the CAM thread");
 }
@@ -76,6 +80,9 @@ bool CamCallScope::WaitOrGiveUp(ApartmentWork& work) {
         // answer Wait is not asked again at once.
         if (WaitWithMessagesPumped(work.Finished(), g_patience)) return true;
         if (AskToKeepWaiting()) continue;
+        ++g_abandoned_calls;
+        // Runs once the call given up on has ended, the thread keeping its order.
+        if (!CamThread().Post([] { --g_abandoned_calls; })) --g_abandoned_calls;
         given_up_->store(true);
         if (g_attempts > 0) g_gave_up = true;  // a give-up outside any attempt ends with its scope
         return false;
