@@ -93,6 +93,7 @@ bool CamCallScope::WaitOrGiveUp(ApartmentWork& work) {
 bool CamCallScope::AskToKeepWaiting() {
     ResourceLibraryScope scope;
     LogMessage(L"CAM application not responding, asking whether to wait");
+    ++questions_asked_;
     g_asking = true;
     bool wait = false;
     try {

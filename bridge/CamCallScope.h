@@ -57,6 +57,8 @@ public:
 
     // The user gave up on a call of this scope, or of the attempt before it.
     bool GaveUpHere() const noexcept { return given_up_->load(); }
+    // How often this scope has asked whether to keep waiting.
+    int QuestionsAsked() const noexcept { return questions_asked_; }
     // The user gave up on a call of the current attempt.
     static bool GaveUp() noexcept;
 
@@ -70,6 +72,7 @@ private:
 
     PatientMessageFilter::KeepWaiting ask_;
     std::shared_ptr<std::atomic<bool>> given_up_;
+    int questions_asked_ = 0;
 };
 
 template <class Call>

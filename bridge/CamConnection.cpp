@@ -54,14 +54,6 @@ ComPtr<ITXApp> CreateCamApplication(const CamEdition& edition, HRESULT& status) 
     return application;
 }
 
-namespace {
-
-// A local server that was started and never handed out its class object: COM's activation
-// time limit ran out on a CAM application that is there but does not answer.
-bool IsUnansweredCreation(HRESULT status) noexcept { return status == CO_E_SERVER_EXEC_FAILURE; }
-
-}  // namespace
-
 CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition,
                                     PatientMessageFilter::KeepWaiting ask_to_keep_waiting) {
     using Outcome = CamConnection::Outcome;
@@ -72,6 +64,7 @@ CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition
             ComPtr<ITXApp> application;
             HRESULT status;
         };
+        const int questions_before = calls.QuestionsAsked();
         std::optional<Created> created = calls.Get([edition] {
             Created made{nullptr, S_OK};
             made.application = CreateCamApplication(*edition, made.status);
@@ -79,7 +72,11 @@ CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition
         });
         if (!created) return {Outcome::CamStoppedResponding, RPC_E_CALL_CANCELED, {}};
         if (!created->application) {
-            if (IsUnansweredCreation(created->status)) unanswered = created->status;
+            // A creation the user waited for past the patience time and that then failed met a
+            // CAM application that was started and never answered (Wine's activation gives up
+            // after 30 s with E_NOINTERFACE, Windows' with CO_E_SERVER_EXEC_FAILURE): it is there.
+            if (calls.QuestionsAsked() != questions_before && SUCCEEDED(unanswered))
+                unanswered = FAILED(created->status) ? created->status : E_FAIL;
             continue;
         }
         if (edition->question_before_use != 0 && !ask_to_use_edition(edition->question_before_use)) {

@@ -15,7 +15,8 @@ using UseEditionQuestion = std::function<bool(UINT question_id)>;
 
 struct CamConnection {
     // CamStoppedResponding: a CAM application was started but never answered its creation
-    // (the user gave up waiting, or COM's own time limit ran out): it is there, not missing.
+    // (the user gave up waiting, or waited and COM's own time limit ran out): it is there, not
+    // missing.
     enum class Outcome { Connected, NoCamApplication, EditionDeclined, CamStoppedResponding };
     Outcome outcome = Outcome::NoCamApplication;
     HRESULT failure = S_OK;  // the status of a CAM application that stopped responding

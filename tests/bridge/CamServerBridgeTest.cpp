@@ -156,5 +156,24 @@ TEST_F(CamServerBridge, ACallThatHangsAsksTheCallersAskerAndShowsNoBox) {
     EXPECT_NE(camtest::WaitForServerEnd(server), static_cast<DWORD>(STILL_ACTIVE));
 }
 
+// A CAM application that is started but never hands out its application object: the user is
+// asked after the patience time, and whether the user cancels or waits until the creation fails,
+// the CAM application reads as one that stopped responding, never as one not installed.
+TEST_F(CamServerBridge, ACreationThatNeverAnswersIsACamThatStoppedRespondingNotAMissingOne) {
+    for (const bool wait : {false, true}) {
+        SCOPED_TRACE(wait ? "the user waits" : "the user cancels");
+        Register("fail CreateInstance = hang\nhang time = 1500\n");
+        const camtest::ShortPatience patience(300);
+        int asked = 0;
+        CamConnection connection = ConnectCamApplication([](UINT) { return true; }, [&] { return ++asked, wait; });
+        EXPECT_EQ(connection.outcome, CamConnection::Outcome::CamStoppedResponding);
+        EXPECT_FALSE(connection.session);
+        EXPECT_GE(asked, 1);
+        EXPECT_TRUE(FAILED(connection.failure));
+        camtest::OnCamThread([] {});  // a creation given up on has ended with the server
+        registration_.reset();
+    }
+}
+
 }  // namespace
 }  // namespace vrp
