@@ -23,6 +23,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace vrp {
 namespace {
@@ -161,6 +164,9 @@ ComPtr<IBitmapHandler> CVerranoPublisherAddin::CreateBitmapHandler() { return Ma
 
 HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
     if (!host_application_) return E_UNEXPECTED;  // called outside a connection
+    // Run from one of an attempt's boxes (the Wait / Cancel question among them), a second CAM
+    // session would queue its calls behind the ones that box waits for.
+    if (CamAttempt::Running()) return S_FALSE;
     ui::OwnerWindowScope owner;
     LogMessage(L"Publishing for:" + GetActiveDocumentPath());
     ResourceLibraryScope scope;
@@ -170,16 +176,15 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
     CamAttempt attempt;
     // The CAM application and the document it is asked about are kept for the command: the
     // user cannot change the CAM document while it runs.
-    CamSession cam = ConnectToCamApplication();
-    ComPtr<ITXApp>& cam_application = cam.application;
-    if (!cam_application) return E_FAIL;
-    // Whichever way the command ends, the session goes under the filter: the last release of a
+    std::shared_ptr<CamSession> cam = ConnectToCamApplication();
+    if (!cam->application) return E_FAIL;
+    // Whichever way the command ends, the session goes on the CAM thread: the last release of a
     // proxy is a call to a server that may have stopped answering.
-    struct ReleaseUnderFilter {
-        CamSession& session;
-        ~ReleaseUnderFilter() {
+    struct ReleaseOnCamThread {
+        std::shared_ptr<CamSession>& session;
+        ~ReleaseOnCamThread() {
             UserCamCallScope calls;
-            session.Release();
+            ReleaseCamSession(calls, session);
         }
     } release_session{cam};
 
@@ -198,18 +203,24 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
             return S_OK;
     }
 
-    if (!CheckDocumentPublishable(cam)) return E_FAIL;
+    if (!CheckDocumentPublishable(*cam)) return E_FAIL;
     HRESULT version_status = S_OK;
-    cam.release.year = [&] {
+    {
         UserCamCallScope calls;
-        return GetCamVersion(cam_application.get(), version_status);
-    }();
+        const std::optional<std::pair<CamYear, HRESULT>> version = calls.Get([application = cam->application.get()] {
+            HRESULT status = S_OK;
+            const CamYear year = GetCamVersion(application, status);
+            return std::make_pair(year, status);
+        });
+        cam->release.year = version ? version->first : kUnknownCamYear;
+        version_status = version ? version->second : RPC_E_CALL_CANCELED;
+    }
     if (IsCamServerFailure(version_status)) {
         ReportCamServerFailure(version_status);
         return E_FAIL;
     }
     LogMessage(L"Showing Publish UI");
-    if (publish_page_) publish_page_->ShowForPublish(cam);
+    if (publish_page_) publish_page_->ShowForPublish(*cam);
     return 1;
 } catch (...) {
     return HResultFromCurrentException();

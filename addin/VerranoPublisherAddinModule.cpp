@@ -1,6 +1,7 @@
 // The in-process server's entry points: class objects, unload test and registration.
 #include "addin/AddinClasses.h"
 #include "addin/RegistrationScripts.h"
+#include "bridge/CamThread.h"
 #include "com/ClassFactory.h"
 #include "com/ComErrors.h"
 #include "com/ModuleLock.h"
@@ -52,11 +53,13 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, 
     return vrp::GetClassObjectFromTable(vrp::AddinClasses(), clsid, iid, out);
 }
 
-// Live objects, class factories included, and LockServer locks all count. The shared type
-// information counts for nothing; it goes once nothing is left that could read it.
+// Live objects, class factories included, LockServer locks and CAM calls still under way (one
+// the user gave up on among them) all count. The shared type information and the idle CAM
+// thread count for nothing; they go once nothing is left that could use them.
 extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() noexcept {
     if (vrp::ModuleLock::Count() != 0) return S_FALSE;
     vrp::ReleaseSharedTypeInfo();
+    vrp::EndCamThread();
     return S_OK;
 }
 

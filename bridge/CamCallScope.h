@@ -1,19 +1,31 @@
 #pragma once
-// The add-in's own calls to the CAM application run inside a CamCallScope: while it lives the
-// thread's message filter is ours, so a busy CAM application is given time and one that stops
-// answering lets its caller's asker choose between waiting on and cancelling (the user's
-// Wait / Cancel box, supplied from above the bridge).
-// A cancelled call fails with RPC_E_CALL_CANCELED, which counts as a CAM application that
-// stopped responding. The host's own filter is back in place when the scope goes, so nothing
-// outside the add-in's CAM calls, its message boxes included, runs under ours.
+// The add-in's own calls to the CAM application go through a CamCallScope: each call is run on
+// the CAM thread (CamThread.h) while this thread, the host's, waits with its messages pumped as
+// COM's own wait does (PumpedWait.h). A call that has waited the patience time lets its caller's
+// asker choose between waiting on and giving up (the user's Wait / Cancel box, supplied from
+// above the bridge, shown on this thread); giving up hands the host back at once, whatever the
+// CAM application does. A call given up on goes on on the CAM thread until the CAM application
+// answers or goes, and is then let go there; it keeps the module loaded meanwhile.
 //
-// Once the user cancelled, the CAM application is given up on for the rest of the attempt (a
-// command, a press of Publish): later calls of the attempt, the releases of the CAM objects
-// included, are cancelled at once instead of asking again.
+// Once the user gave up, the CAM application is given up on for the rest of the attempt (a
+// command, a press of Publish): later calls of the attempt are not made, and the releases of the
+// CAM objects are left to the CAM thread instead of being waited for.
+//
+// A call given up on may run after its caller is gone: it owns (captures by value) what it
+// touches, and borrows CAM objects only from owners that let go of them through a scope, which
+// the CAM thread does after every call posted before.
+#include "com/ApartmentThread.h"
 #include "com/ComPtr.h"
 #include "com/MessageFilter.h"
 
 #include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace vrp {
 
@@ -27,16 +39,57 @@ public:
     CamCallScope(const CamCallScope&) = delete;
     CamCallScope& operator=(const CamCallScope&) = delete;
 
-    // The user cancelled a call of the current attempt.
+    // True when call ran to its end on the CAM thread (what it threw is thrown here); false when
+    // the user gave up, now or earlier in the attempt.
+    bool Run(std::function<void()> call);
+
+    // What call hands back, or nothing when the user gave up; a result that comes too late is
+    // let go on the CAM thread.
+    template <class Call>
+    auto Get(Call call) -> std::optional<std::invoke_result_t<Call&>>;
+
+    // Lets go of object on the CAM thread; the caller's pointer is null at once.
+    template <class T>
+    void Release(ComPtr<T>& object);
+    // Runs release (which lets go of CAM objects it owns) on the CAM thread: waited for like a
+    // call, or, once the user gave up, left to run when the calls before it end.
+    void ReleaseOnCamThread(std::function<void()> release);
+
+    // The user gave up on a call of this scope, or of the attempt before it.
+    bool GaveUpHere() const noexcept { return given_up_->load(); }
+    // How often this scope has asked whether to keep waiting.
+    int QuestionsAsked() const noexcept { return questions_asked_; }
+    // The user gave up on a call of the current attempt.
     static bool GaveUp() noexcept;
 
     // Tests wait less than a user would; returns the patience before.
     static DWORD SetPatienceForTesting(DWORD milliseconds) noexcept;
 
 private:
-    ComPtr<PatientMessageFilter> filter_;
-    MessageFilterScope registration_;
+    std::shared_ptr<ApartmentWork> Post(std::function<void()> call);
+    bool WaitOrGiveUp(ApartmentWork& work);
+    bool AskToKeepWaiting();
+
+    PatientMessageFilter::KeepWaiting ask_;
+    std::shared_ptr<std::atomic<bool>> given_up_;
+    int questions_asked_ = 0;
 };
+
+template <class Call>
+auto CamCallScope::Get(Call call) -> std::optional<std::invoke_result_t<Call&>> {
+    using Result = std::invoke_result_t<Call&>;
+    auto result = std::make_shared<std::optional<Result>>();
+    if (Run([call = std::move(call), result]() mutable { result->emplace(call()); })) return std::move(*result);
+    ReleaseOnCamThread([result = std::move(result)] { result->reset(); });
+    return std::nullopt;
+}
+
+template <class T>
+void CamCallScope::Release(ComPtr<T>& object) {
+    if (!object) return;
+    auto held = std::make_shared<ComPtr<T>>(std::move(object));
+    ReleaseOnCamThread([held = std::move(held)] { held->reset(); });
+}
 
 // One attempt of the user: the CAM application may be waited for again, whatever an earlier
 // attempt gave up on.
@@ -48,6 +101,9 @@ public:
     ~CamAttempt();
     CamAttempt(const CamAttempt&) = delete;
     CamAttempt& operator=(const CamAttempt&) = delete;
+
+    // An attempt is under way on this thread: its boxes and waits run the host's messages.
+    static bool Running() noexcept;
 
 private:
     bool enclosing_gave_up_;

@@ -1,16 +1,17 @@
 #include "bridge/CamConnection.h"
 
+#include "bridge/CamCallScope.h"
 #include "support/DiagnosticLog.h"
 #include "support/DiagnosticLogDetails.h"
 #include "com/GuidText.h"
 
+#include <optional>
+#include <utility>
+
 namespace vrp {
 namespace {
 
-// The CAM application always runs in its own process; an in-process copy is never wanted. The
-// creation runs without the CAM call filter: under Wine a local server's activation never
-// completes while the filter's scope posts its ticks to the thread, and the activation has a
-// time limit of its own.
+// The CAM application always runs in its own process; an in-process copy is never wanted.
 ComPtr<ITXApp> CreateLocalServer(REFCLSID class_id, HRESULT& status) {
     ComPtr<ITXApp> application;
     status = ::CoCreateInstance(class_id, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(ITXApp), application.put_void());
@@ -26,12 +27,12 @@ void LogCreatedApplication(const CamEdition& edition, REFCLSID class_id, bool fr
 
 }  // namespace
 
-ComPtr<ITXApp> CreateCamApplication(const CamEdition& edition) {
+ComPtr<ITXApp> CreateCamApplication(const CamEdition& edition, HRESULT& status) {
     const CamCreationLog& log = edition.log;
     LogMessage(log.opening);
     CLSID class_id{};
     const HRESULT class_status = ::CLSIDFromProgID(edition.prog_id, &class_id);
-    HRESULT status = S_OK;
+    status = S_OK;
     if (FAILED(class_status)) {
         LogMessage(log.no_class_id);
         LogCallResult(L"CLSIDFromProgID", class_status);
@@ -53,16 +54,40 @@ ComPtr<ITXApp> CreateCamApplication(const CamEdition& edition) {
     return application;
 }
 
-CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition) {
+CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition,
+                                    PatientMessageFilter::KeepWaiting ask_to_keep_waiting) {
+    using Outcome = CamConnection::Outcome;
+    CamCallScope calls(std::move(ask_to_keep_waiting));
+    HRESULT unanswered = S_OK;
     for (const CamEdition* edition : CamEditions()) {
-        ComPtr<ITXApp> application = CreateCamApplication(*edition);
-        if (!application) continue;
-        if (edition->question_before_use != 0 && !ask_to_use_edition(edition->question_before_use))
-            return {CamConnection::Outcome::EditionDeclined, {}};
-        return {CamConnection::Outcome::Connected,
-                CamSession(std::move(application), CamRelease{edition, kUnknownCamYear})};
+        struct Created {
+            ComPtr<ITXApp> application;
+            HRESULT status;
+        };
+        const int questions_before = calls.QuestionsAsked();
+        std::optional<Created> created = calls.Get([edition] {
+            Created made{nullptr, S_OK};
+            made.application = CreateCamApplication(*edition, made.status);
+            return made;
+        });
+        if (!created) return {Outcome::CamStoppedResponding, RPC_E_CALL_CANCELED, {}};
+        if (!created->application) {
+            // A creation the user waited for past the patience time and that then failed met a
+            // CAM application that was started and never answered (Wine's activation gives up
+            // after 30 s with E_NOINTERFACE, Windows' with CO_E_SERVER_EXEC_FAILURE): it is there.
+            if (calls.QuestionsAsked() != questions_before && SUCCEEDED(unanswered))
+                unanswered = FAILED(created->status) ? created->status : E_FAIL;
+            continue;
+        }
+        if (edition->question_before_use != 0 && !ask_to_use_edition(edition->question_before_use)) {
+            calls.Release(created->application);
+            return {Outcome::EditionDeclined, S_OK, {}};
+        }
+        return {Outcome::Connected, S_OK,
+                std::make_shared<CamSession>(std::move(created->application), CamRelease{edition, kUnknownCamYear})};
     }
-    return {CamConnection::Outcome::NoCamApplication, {}};
+    if (FAILED(unanswered)) return {Outcome::CamStoppedResponding, unanswered, {}};
+    return {Outcome::NoCamApplication, S_OK, {}};
 }
 
 }  // namespace vrp

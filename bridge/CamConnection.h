@@ -1,10 +1,12 @@
 #pragma once
 // Reaching the CAM application: the editions in their order, asking the caller before one that
-// is not the first choice.
+// is not the first choice. Each creation is a call on the CAM thread, waited for like any other.
 #include "bridge/CamEdition.h"
 #include "bridge/CamSession.h"
+#include "com/MessageFilter.h"
 
 #include <functional>
+#include <memory>
 
 namespace vrp {
 
@@ -12,15 +14,21 @@ namespace vrp {
 using UseEditionQuestion = std::function<bool(UINT question_id)>;
 
 struct CamConnection {
-    enum class Outcome { Connected, NoCamApplication, EditionDeclined };
+    // CamStoppedResponding: a CAM application was started but never answered its creation
+    // (the user gave up waiting, or waited and COM's own time limit ran out): it is there, not
+    // missing.
+    enum class Outcome { Connected, NoCamApplication, EditionDeclined, CamStoppedResponding };
     Outcome outcome = Outcome::NoCamApplication;
+    HRESULT failure = S_OK;  // the status of a CAM application that stopped responding
     // The application and the edition that answered, its year still unknown; only when connected.
-    CamSession session;
+    std::shared_ptr<CamSession> session;
 };
 
-CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition);
+CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition,
+                                    PatientMessageFilter::KeepWaiting ask_to_keep_waiting);
 
-// The application behind the edition's ProgID, or else its fallback class.
-ComPtr<ITXApp> CreateCamApplication(const CamEdition& edition);
+// The application behind the edition's ProgID, or else its fallback class; on the CAM thread.
+// status receives the last creation's result.
+ComPtr<ITXApp> CreateCamApplication(const CamEdition& edition, HRESULT& status);
 
 }  // namespace vrp

@@ -1,5 +1,6 @@
 #include "bridge/CamSession.h"
 
+#include "bridge/CamCallScope.h"
 #include "bridge/CamDocument.h"
 #include "com/ResultPolicy.h"
 #include "support/DiagnosticLog.h"
@@ -99,6 +100,11 @@ TXDoc* CamSession::Document() {
 void CamSession::Release() noexcept {
     document_.Reset();
     application.reset();
+}
+
+void ReleaseCamSession(CamCallScope& calls, std::shared_ptr<CamSession>& session) {
+    if (!session) return;
+    calls.ReleaseOnCamThread([session = std::move(session)] { session->Release(); });
 }
 
 }  // namespace vrp

@@ -7,6 +7,7 @@
 #include "com/ComPtr.h"
 #include "CamApi.h"
 
+#include <memory>
 #include <optional>
 
 namespace vrp {
@@ -31,7 +32,7 @@ public:
     // Null unless this is a machine-list document whose first entry could be read.
     ITXMachineListEntry* FirstListed();
 
-    // Lets go of the document and all that was read of it; under the caller's call filter.
+    // Lets go of the document and all that was read of it; on the CAM thread.
     void Reset() noexcept;
 
 private:
@@ -45,7 +46,9 @@ private:
 
 // The CAM application of one command, the edition that answered with its release year, and the
 // active document once asked for. Connected anew for each command and released when it returns.
-class CamSession {
+// Its CAM objects live on the CAM thread: the session is shared (make_shared), so that a call
+// the user gave up on still has it, and everything but the release is read there.
+class CamSession : public std::enable_shared_from_this<CamSession> {
 public:
     CamSession() noexcept = default;
     CamSession(ComPtr<ITXApp> cam_application, CamRelease cam_release) noexcept
@@ -65,12 +68,17 @@ public:
     // The kept document's machine; without a document every part of it is missing.
     CamDocumentMachine& DocumentMachine() noexcept { return document_; }
 
-    // Lets go of the document and its machine, then of the application; under the caller's
-    // call filter, since the last release of a proxy is a call to its server.
+    // Lets go of the document and its machine, then of the application; on the CAM thread, since
+    // the last release of a proxy is a call to its server.
     void Release() noexcept;
 
 private:
     CamDocumentMachine document_;
 };
+
+class CamCallScope;
+
+// Lets go of session's CAM objects on the CAM thread through calls; session is null at once.
+void ReleaseCamSession(CamCallScope& calls, std::shared_ptr<CamSession>& session);
 
 }  // namespace vrp

@@ -12,6 +12,8 @@
 #include "support/DiagnosticLog.h"
 #include "support/DiagnosticLogDetails.h"
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace vrp {
@@ -77,17 +79,26 @@ PublishableVerdict CheckSessionDocument(CamSession& cam) {
 
 }  // namespace
 
+namespace {
+
+// A check the user gave up on: the CAM application stopped responding.
+PublishableVerdict VerdictOf(const std::optional<PublishableVerdict>& verdict) {
+    return verdict ? *verdict : PublishableVerdict{PublishableVerdict::Outcome::CamStoppedResponding, RPC_E_CALL_CANCELED};
+}
+
+}  // namespace
+
 PublishableVerdict CheckCamDocument(ITXApp* application, PatientMessageFilter::KeepWaiting ask_to_keep_waiting) {
     CamCallScope calls(std::move(ask_to_keep_waiting));
-    CamSession cam(ComPtr<ITXApp>(application), {});
-    const PublishableVerdict verdict = CheckSessionDocument(cam);
-    cam.Release();
+    auto cam = std::make_shared<CamSession>(ComPtr<ITXApp>(application), CamRelease{});
+    const PublishableVerdict verdict = VerdictOf(calls.Get([cam] { return CheckSessionDocument(*cam); }));
+    ReleaseCamSession(calls, cam);
     return verdict;
 }
 
 PublishableVerdict CheckCamDocument(CamSession& cam, PatientMessageFilter::KeepWaiting ask_to_keep_waiting) {
     CamCallScope calls(std::move(ask_to_keep_waiting));
-    return CheckSessionDocument(cam);
+    return VerdictOf(calls.Get([cam = cam.shared_from_this()] { return CheckSessionDocument(*cam); }));
 }
 
 void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed, HRESULT* failure) {

@@ -22,6 +22,7 @@
 #include "ResourceIds.h"
 
 #include <cwchar>
+#include <optional>
 #include <vector>
 
 namespace vrp {
@@ -88,8 +89,8 @@ void CUserPropertyManagerPage::ShowForPublish(CamSession& cam) {
 
 HRESULT CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
     ResourceLibraryScope scope;
-    // No box comes up while the page is filled: the CAM queries below all run under the filter.
-    UserCamCallScope calls;
+    // No box comes up while the page is filled but the Wait / Cancel question: the CAM queries
+    // below are all calls on the CAM thread, the page's controls are written here.
 
     // The list and the list box start empty together, whatever the host kept from the last showing.
     session_.ReferenceFiles().clear();
@@ -103,13 +104,19 @@ HRESULT CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
     view_.SetChecked(Role::ControllerCheck, session_.ControllerFlag());
 
     LogMessage(L"Showing controller name");
-    // Asked for as each step asks, though the command's session has it already.
-    cam.Document();
-    const CamValueReading controller = ReadControllerName(cam.DocumentMachine());
-    if (controller.readable) {
-        view_.SetCaption(Role::ControllerLabel, ControllerLabel(controller.value, LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
+    UserCamCallScope calls;
+    const std::optional<CamValueReading> controller = calls.Get([cam = cam.shared_from_this()] {
+        // Asked for as each step asks, though the command's session has it already.
+        cam->Document();
+        return ReadControllerName(cam->DocumentMachine());
+    });
+    if (!controller) {
+        // The user gave up on the CAM application: the page is not shown.
+        view_.SetCaption(Role::ControllerLabel, ControllerLabel(std::wstring(), LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
+    } else if (controller->readable) {
+        view_.SetCaption(Role::ControllerLabel, ControllerLabel(controller->value, LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
     } else {
-        failure.Unread(controller.failure);
+        failure.Unread(controller->failure);
         ShowUnreadable(Role::ControllerLabel);
     }
 
@@ -119,31 +126,52 @@ HRESULT CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
 }
 
 void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam, PageFillFailure& failure) {
-    std::wstring template_path, template_name;
-    HRESULT status = S_OK;
-    switch (AskTemplateUsingApi(cam.application.get(), template_path, template_name, status)) {
-    case TemplateAnswer::Answered:
-        view_.SetCaption(Role::TemplateLabel, TemplateLabel(template_name, LoadResourceString(IDS_PAGE_NO_TEMPLATE)));
-        return;
-    case TemplateAnswer::Unreadable:
-        failure.Unread(status);
-        ShowUnreadable(Role::TemplateLabel);
-        return;
-    case TemplateAnswer::NotOffered: break;
+    struct FromApi {
+        TemplateAnswer answer = TemplateAnswer::NotOffered;
+        std::wstring path, name;
+        HRESULT status = S_OK;
+    };
+    UserCamCallScope calls;
+    const std::optional<FromApi> from_api = calls.Get([cam = cam.shared_from_this()] {
+        FromApi reading;
+        reading.answer = AskTemplateUsingApi(cam->application.get(), reading.path, reading.name, reading.status);
+        return reading;
+    });
+    if (from_api) {
+        switch (from_api->answer) {
+        case TemplateAnswer::Answered:
+            view_.SetCaption(Role::TemplateLabel, TemplateLabel(from_api->name, LoadResourceString(IDS_PAGE_NO_TEMPLATE)));
+            return;
+        case TemplateAnswer::Unreadable:
+            failure.Unread(from_api->status);
+            ShowUnreadable(Role::TemplateLabel);
+            return;
+        case TemplateAnswer::NotOffered: break;
+        }
     }
     LogMessage(L"GetStyleSheetNameAndPath API not found, reading the template information from Registry");
-    // The settings keep a template per machine type: without the document's type, or with one
-    // they have no template for, they name no template of this document.
-    long machine_type = 0;
-    ITXMachine* machine = nullptr;
-    if (!GetCurrentTemplateUsingRegsitry(cam, template_path, template_name) ||
-        !cam.DocumentMachine().MachineType(machine_type, machine) || !IsKnownMachineType(machine_type)) {
+    struct FromSettings {
+        bool named = false;  // the settings name a template of this document's machine type
+        std::wstring path, name;
+    };
+    const std::optional<FromSettings> from_settings = calls.Get([cam = cam.shared_from_this()] {
+        FromSettings reading;
+        // The settings keep a template per machine type: without the document's type, or with one
+        // they have no template for, they name no template of this document.
+        long machine_type = 0;
+        ITXMachine* machine = nullptr;
+        reading.named = GetCurrentTemplateUsingRegsitry(*cam, reading.path, reading.name) &&
+                        cam->DocumentMachine().MachineType(machine_type, machine) && IsKnownMachineType(machine_type);
+        return reading;
+    });
+    if (from_settings && !from_settings->named) {
         failure.Unread(S_OK);
         ShowUnreadable(Role::TemplateLabel);
         return;
     }
     view_.SetCaption(Role::TemplateLabel,
-                     TemplateFromSettingsLabel(template_name, LoadResourceString(IDS_PAGE_NO_TEMPLATE),
+                     TemplateFromSettingsLabel(from_settings ? from_settings->name : std::wstring(),
+                                               LoadResourceString(IDS_PAGE_NO_TEMPLATE),
                                                LoadResourceString(IDS_PAGE_TEMPLATE_FROM_SETTINGS)));
 }
 
@@ -163,10 +191,14 @@ HRESULT CUserPropertyManagerPage::PageFillFailure::ServerFailure(CamSession& cam
     if (IsCamServerFailure(status) || !unread_without_status) return status;
     // A value that failed without a status (a query, a walk step) may have met a CAM application
     // that is gone: one more call tells it from a document that really lacks the value.
-    TXDoc* const document = cam.DocumentMachine().Document();
-    long kind = 0;
-    const HRESULT probe = document ? document->CamGetDocumentKind(&kind) : S_OK;
-    return IsCamServerFailure(probe) ? probe : status;
+    UserCamCallScope calls;
+    const std::optional<HRESULT> probe = calls.Get([cam = cam.shared_from_this()] {
+        TXDoc* const document = cam->DocumentMachine().Document();
+        long kind = 0;
+        return document ? document->CamGetDocumentKind(&kind) : S_OK;
+    });
+    // A user who gave up is seen by the caller.
+    return probe && IsCamServerFailure(*probe) ? *probe : status;
 }
 
 void CUserPropertyManagerPage::PageFillFailure::Unread(HRESULT hr) noexcept {
@@ -182,16 +214,22 @@ std::wstring CUserPropertyManagerPage::GetDefaultOutputPath(CamSession& cam, HRE
     const size_t dot = document.rfind(L'.');
     const std::wstring stem = dot == std::wstring::npos || dot < name_start ? document : document.substr(0, dot);
 
+    struct MachineLabel {
+        std::wstring label;
+        HRESULT failure = S_OK;
+    };
     UserCamCallScope calls;
-    cam.Document();  // logged as the step asks for it; the session fetched it already
-    std::wstring machine;
-    HRESULT name_failure = S_OK;
-    // The machine's name is a label in the file name, never a path: made safe, it keeps the
-    // package in the document's folder. An empty name is no name: it would leave a dangling "-".
-    const std::wstring label =
-        GetMachineName(cam.DocumentMachine(), machine, &name_failure) ? ToFileNameLabel(machine) : std::wstring();
-    if (failure && *failure == S_OK && IsCamServerFailure(name_failure)) *failure = name_failure;
-    if (!label.empty()) return stem + L"-" + label + kPackageExtension;
+    const std::optional<MachineLabel> machine = calls.Get([cam = cam.shared_from_this()] {
+        cam->Document();  // logged as the step asks for it; the session fetched it already
+        MachineLabel answer;
+        std::wstring name;
+        // The machine's name is a label in the file name, never a path: made safe, it keeps the
+        // package in the document's folder. An empty name is no name: it would leave a dangling "-".
+        if (GetMachineName(cam->DocumentMachine(), name, &answer.failure)) answer.label = ToFileNameLabel(name);
+        return answer;
+    });
+    if (machine && failure && *failure == S_OK && IsCamServerFailure(machine->failure)) *failure = machine->failure;
+    if (machine && !machine->label.empty()) return stem + L"-" + machine->label + kPackageExtension;
     LogMessage(L"Could not get Machine name");
     return stem + kPackageExtension;
 }

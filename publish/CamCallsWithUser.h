@@ -1,6 +1,6 @@
 #pragma once
-// The add-in's CAM calls under the call filter, with the user asked (Wait / Cancel) when a call
-// has waited the patience time.
+// The add-in's CAM calls on the CAM thread, with the user asked (Wait / Cancel) when a call has
+// waited the patience time.
 #include "bridge/CamCallScope.h"
 
 namespace vrp {
@@ -13,12 +13,12 @@ public:
     UserCamCallScope() : CamCallScope(AskUserToKeepWaitingForCam) {}
 };
 
-// Releases a CAM object under the filter: dropping the last reference to a proxy is a call to
+// Releases a CAM object on the CAM thread: dropping the last reference to a proxy is a call to
 // its server too.
 template <class T>
 void ReleaseCamObject(ComPtr<T>& object) {
     UserCamCallScope scope;
-    object.reset();
+    scope.Release(object);
 }
 
 }  // namespace vrp

@@ -30,10 +30,13 @@ bool ShowVerdict(const PublishableVerdict& verdict) {
 
 }  // namespace
 
-CamSession ConnectToCamApplication() {
-    CamConnection connection = ConnectCamApplication(AskUserToUseEdition);
+std::shared_ptr<CamSession> ConnectToCamApplication() {
+    CamConnection connection = ConnectCamApplication(AskUserToUseEdition, AskUserToKeepWaitingForCam);
     if (connection.outcome == CamConnection::Outcome::NoCamApplication)
         ShowError(IDS_ERR_NO_CAM);
+    else if (connection.outcome == CamConnection::Outcome::CamStoppedResponding)
+        ReportCamServerFailure(connection.failure);
+    if (!connection.session) connection.session = std::make_shared<CamSession>();
     return std::move(connection.session);
 }
 

@@ -6,9 +6,10 @@
 
 namespace vrp {
 
-// The application and the edition that answered, its year still unknown; no application when
-// none could be created (message 250 shown) or the user declined the edition asked about.
-CamSession ConnectToCamApplication();
+// The application and the edition that answered, its year still unknown; never null, but with
+// no application when none could be created (message 250 shown), the one started never
+// answered (252 shown), or the user declined the edition asked about.
+std::shared_ptr<CamSession> ConnectToCamApplication();
 
 // False after it has shown message 254 (no CAM document), 253 (nothing to post) or, when the
 // CAM application died or crashed on the way, 252. The session keeps the document it fetched.

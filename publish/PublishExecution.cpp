@@ -25,7 +25,9 @@
 #include "ResourceIds.h"
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vrp {
@@ -61,22 +63,36 @@ bool CanOpenForWriting(const std::wstring& path) {
     return bool(file);
 }
 
-// Calls into the CAM application run with its hardware faults turned into SE_Exception, and
-// under the CAM call filter. The boxes are shown outside: their modal loops run the host's
-// window code, whose faults and calls are the host's own business.
+// What one publish works with on the CAM thread. Shared with the calls made there, so that a
+// call the user gave up on still has it; this thread reads nothing of it but what a call hands
+// back.
+struct PublishWork {
+    ITXApp* application = nullptr;  // borrowed: the attempt lets go of it on the CAM thread
+    ComPtr<TXDoc> document;
+    DISPID id = DISPID_UNKNOWN;
+    std::vector<ComPtr<IDispatch>> entries;
+    ReferenceFileList reference_files;
+    UniqueBstr path;
+};
+
+// Calls into the CAM application run on the CAM thread with its hardware faults turned into
+// SE_Exception, which comes back here. The boxes are shown outside, on this thread: their modal
+// loops run the host's window code, whose faults and calls are the host's own business.
 template <class Call>
-auto Guarded(Call call) -> decltype(call()) {
-    UserCamCallScope calls;
-    FaultGuardScope guard;
-    return call();
+auto Guarded(CamCallScope& calls, Call call) {
+    return calls.Get([call = std::move(call)]() mutable {
+        FaultGuardScope guard;
+        return call();
+    });
 }
 
-// The attempt's CAM objects go before its result is shown, under the filter: a server that
+// The attempt's CAM objects go before its result is shown, on the CAM thread: a server that
 // stopped answering is then not waited for again behind the box.
-void ReleaseUnderFilter(ComPtr<TXDoc>& document, std::vector<ComPtr<IDispatch>>& entries) {
-    UserCamCallScope calls;
-    entries.clear();
-    document.reset();
+void ReleaseOnCamThread(CamCallScope& calls, const std::shared_ptr<PublishWork>& work) {
+    calls.ReleaseOnCamThread([work] {
+        work->entries.clear();
+        work->document.reset();
+    });
 }
 
 // The reference file whose entry could not be made or filled, and the failed call's status
@@ -140,6 +156,12 @@ struct PublishCall {
     const wchar_t* name = nullptr;  // the CAM method called; null while none was
 };
 
+// A publish call the user gave up on.
+PublishCall Cancelled(PublishCall call) {
+    call.status = RPC_E_CALL_CANCELED;
+    return call;
+}
+
 // The three answers of a failed publish as the add-in read them: they tell a refusal (a code)
 // from a CAM application that broke down in the call (an RPC status).
 void LogPublishResult(const PublishCall& call) {
@@ -179,6 +201,8 @@ HRESULT CallPublishWithReferences(TXDoc* document, DISPID id, std::vector<ComPtr
 }  // namespace
 
 void RunPublishAttempt(const PublishAttempt& attempt) {
+    // From the press on, boxes included: a Publish command run from one of them must not reach in.
+    CamAttempt cam_attempt;
     LogMessage(L"Publish button clicked");
     ResourceLibraryScope scope;
     const OutputFileContext context{attempt.last_browsed_path, attempt.document_path, &attempt.reference_files};
@@ -248,54 +272,69 @@ bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& conte
 HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files, const std::wstring& output_path,
                            VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag, VARIANT_BOOL template_flag) {
     CamAttempt attempt;
-    HRESULT document_status = S_OK;
-    ComPtr<TXDoc> document = [&] {
-        UserCamCallScope calls;
-        return GetCamDocument(cam, document_status);
-    }();
+    UserCamCallScope calls;
+    auto work = std::make_shared<PublishWork>();
+    work->application = cam;
+    work->reference_files = reference_files;
+    work->path = MakeBstr(output_path);
+    const std::optional<std::pair<bool, HRESULT>> fetched = calls.Get([work] {
+        HRESULT status = S_OK;
+        work->document = GetCamDocument(work->application, status);
+        return std::make_pair(bool(work->document), status);
+    });
+    const bool have_document = fetched && fetched->first;
+    const HRESULT document_status = fetched ? fetched->second : RPC_E_CALL_CANCELED;
     LogMessage(L"Calling Publish API");
     LogDetail(L"output path " + output_path + L", reference files: " + std::to_wstring(reference_files.size()));
     PublishCall call;
-    std::vector<ComPtr<IDispatch>> entries;
     try {
         // Without a document there is nothing to call: the publish failed, with no code, or
         // with the status of a CAM application that is gone.
-        if (!document && IsCamServerFailure(document_status)) call.status = document_status;
-        if (document) {
-            UniqueBstr path = MakeBstr(output_path);
-            DISPID id = DISPID_UNKNOWN;
-            if (!Guarded([&] { return FindDispatchId(document.get(), L"PublishVerranoFileRef", id); })) {
+        if (!have_document && IsCamServerFailure(document_status)) call.status = document_status;
+        if (have_document) {
+            const bool with_references =
+                Guarded(calls, [work] { return FindDispatchId(work->document.get(), L"PublishVerranoFileRef", work->id); })
+                    .value_or(false);
+            if (!with_references) {
                 // An older CAM application: the package goes out without the reference files.
                 call.name = L"CamPublishVerranoFile";
-                if (!reference_files.empty()) {
+                if (!reference_files.empty() && !calls.GaveUpHere()) {
                     LogDetail(L"the CAM application has no PublishVerranoFileRef, reference files left out: " +
                               std::to_wstring(reference_files.size()));
                     IgnoreResult(NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(IDS_REF_FILES_UNSUPPORTED),
                                  "a box with one button");
                 }
                 WaitCursor wait;
-                call.status = Guarded([&] {
-                    return document->CamPublishVerranoFile(path.get(), include_cam_data, controller_flag,
-                                                           template_flag, &call.error_code, &call.succeeded);
-                });
+                call = Guarded(calls, [work, call, include_cam_data, controller_flag, template_flag]() mutable {
+                           call.status = work->document->CamPublishVerranoFile(work->path.get(), include_cam_data,
+                                                                              controller_flag, template_flag,
+                                                                              &call.error_code, &call.succeeded);
+                           return call;
+                       }).value_or(Cancelled(call));
             } else {
                 call.name = L"PublishVerranoFileRef";
                 std::optional<WaitCursor> wait(std::in_place);
-                const ReferenceEntryFailure failure =
-                    Guarded([&] { return MakeReferenceEntries(document.get(), reference_files, entries); });
-                if (failure.file) {
-                    wait.reset();
-                    ReleaseUnderFilter(document, entries);
-                    ReportReferenceEntryFailure(failure);
-                    return E_FAIL;
-                }
-                call.status = Guarded([&] {
-                    return CallPublishWithReferences(document.get(), id, entries, path.get(), include_cam_data,
-                                                     controller_flag, template_flag, call);
+                const std::optional<ReferenceEntryFailure> failure = Guarded(calls, [work] {
+                    return MakeReferenceEntries(work->document.get(), work->reference_files, work->entries);
                 });
+                // A user who gave up while the entries were made reads that the CAM application
+                // stopped responding, as for any entry the server broke down in.
+                if (!failure || failure->file) {
+                    wait.reset();
+                    ReleaseOnCamThread(calls, work);
+                    ReportReferenceEntryFailure(failure.value_or(ReferenceEntryFailure{nullptr, RPC_E_CALL_CANCELED}));
+                    return E_FAIL;
+                } else {
+                    call = Guarded(calls, [work, call, include_cam_data, controller_flag, template_flag]() mutable {
+                               call.status = CallPublishWithReferences(work->document.get(), work->id, work->entries,
+                                                                       work->path.get(), include_cam_data,
+                                                                       controller_flag, template_flag, call);
+                               return call;
+                           }).value_or(Cancelled(call));
+                }
             }
         }
-        ReleaseUnderFilter(document, entries);
+        ReleaseOnCamThread(calls, work);
         if (FAILED(call.status) || call.succeeded == VARIANT_FALSE) {
             LogMessage(L"Publish API failed");
             LogPublishResult(call);
@@ -308,7 +347,7 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
             call.status = E_FAIL;
         }
     } catch (...) {
-        ReleaseUnderFilter(document, entries);
+        ReleaseOnCamThread(calls, work);
         call.error_code = kPublishCrashedErrorCode;
         ShowPublishError(call.error_code);
         LogMessage(L"Publish API crashed. Unable to Publish on this part.");

@@ -9,13 +9,16 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vrp {
 namespace {
 
-// Process-wide; set and cleared only by Open/CloseDiagnosticLog on the host's UI thread.
+// Process-wide; set and cleared only by Open/CloseDiagnosticLog on the host's UI thread, and
+// written from the CAM thread too, whose calls may end after the host's thread went on.
 std::unique_ptr<TXTimeLog> g_log;
+std::mutex g_log_mutex;
 
 constexpr wchar_t kLogFileName[] = L"TIMELOG_2026_VRP";
 
@@ -114,12 +117,21 @@ std::wstring GetLogFilePath() {
 void OpenDiagnosticLog() {
     const std::wstring path = GetLogFilePath();
     if (!path.empty()) PruneLogFolder(path.substr(0, path.find_last_of(L'\\') + 1), path);
-    g_log = std::make_unique<TXTimeLog>(L"Start", path);
+    auto log = std::make_unique<TXTimeLog>(L"Start", path);
+    const std::lock_guard lock(g_log_mutex);
+    g_log = std::move(log);
 }
 
-void CloseDiagnosticLog() noexcept { g_log.reset(); }
+void CloseDiagnosticLog() noexcept {
+    std::unique_ptr<TXTimeLog> closed;
+    {
+        const std::lock_guard lock(g_log_mutex);
+        closed = std::move(g_log);
+    }
+}
 
 void LogMessage(const std::wstring& text) noexcept try {
+    const std::lock_guard lock(g_log_mutex);
     if (!g_log) return;
     if (text.empty())
         g_log->WriteData(L"<Empty string>");

@@ -1,9 +1,10 @@
 #pragma once
 // A thread's outgoing calls to another process can wait for ever on a server that stopped
 // answering, and a busy server rejects them. COM asks the thread's message filter what to do
-// meanwhile; PatientMessageFilter waits a patience time, then asks its owner whether to go on
-// waiting, and MessageFilterScope registers it for a stretch of code and puts back the filter
-// that was there before.
+// meanwhile. PatientMessageFilter gives a busy server a patience time and cancels the call once
+// its owner gave up on the server; whether to give up is asked elsewhere (the thread that waits
+// for the caller's work, see CamCallScope), never from inside the call. MessageFilterScope
+// registers a filter for a stretch of code and puts back the filter that was there before.
 #include "com/ComObject.h"
 
 #include <objidl.h>
@@ -12,49 +13,42 @@
 
 namespace vrp {
 
-class PatientMessageFilter final : public ComObject<PatientMessageFilter, IMessageFilter> {
+// It takes no module lock: it serves a thread of the module's own for the thread's life (see
+// ApartmentThread), and that thread keeps the module mapped itself; a lock would keep the module
+// from ever being unloaded while the thread waits idle.
+class PatientMessageFilter final : public BasicComObject<PatientMessageFilter, NoModuleLock, IMessageFilter> {
 public:
-    // Asked once a call has waited a patience time: true waits one more patience time, false
-    // cancels the call (it then fails with RPC_E_CALL_CANCELED).
+    // Asked, on the thread that waits for the calls, once a call has waited a patience time:
+    // true waits one more patience time, false gives up on the server.
     using KeepWaiting = std::function<bool()>;
+    // Whether the calls made now are given up on; asked on the filter's own thread.
+    using GivenUp = std::function<bool()>;
     // How soon a call the server rejected with SERVERCALL_RETRYLATER is sent again.
     static constexpr DWORD kRetryDelayMilliseconds = 100;
 
-    PatientMessageFilter(DWORD patience_milliseconds, KeepWaiting keep_waiting);
+    PatientMessageFilter(DWORD patience_milliseconds, GivenUp given_up);
 
     static std::span<const InterfaceEntry<PatientMessageFilter>> InterfaceTable() noexcept;
-
-    // Once the owner said not to wait, every call made later through this filter is cancelled
-    // as soon as COM asks, the releases of the server's objects included: the server is taken
-    // for gone.
-    bool GaveUp() const noexcept { return gave_up_; }
-    void GiveUp() noexcept { gave_up_ = true; }
 
     STDMETHODIMP_(DWORD) HandleInComingCall(DWORD call_type, HTASK caller, DWORD tick_count,
                                             LPINTERFACEINFO interface_info) noexcept override;
     STDMETHODIMP_(DWORD) RetryRejectedCall(HTASK callee, DWORD elapsed, DWORD reject_type) noexcept override;
+    // A call given up on is cancelled (it then fails with RPC_E_CALL_CANCELED); Wine 8 logs the
+    // cancel and goes on waiting, which is why nobody waits inside the call for the answer.
     STDMETHODIMP_(DWORD) MessagePending(HTASK callee, DWORD elapsed, DWORD pending_type) noexcept override;
 
 private:
     ~PatientMessageFilter() override = default;
+    bool IsGivenUp() const noexcept;
 
     DWORD patience_;
-    KeepWaiting keep_waiting_;
-    DWORD ask_at_;           // the waited time of the current call at which to ask
-    DWORD last_elapsed_ = 0;  // less time waited than last asked: a new call
-    bool asking_ = false;
-    bool gave_up_ = false;
+    GivenUp given_up_;
 };
 
 // Registers filter on this thread (a single-threaded apartment; elsewhere COM refuses and the
 // scope does nothing) until it goes, then the filter that was registered before, null or not.
-// While registered, a message is posted to the thread now and then: COM asks MessagePending
-// only when a posted or sent message comes in (a timer's WM_TIMER does not count), and a user
-// who waits without touching anything must still be asked.
 class MessageFilterScope {
 public:
-    static constexpr DWORD kTickMilliseconds = 200;
-
     explicit MessageFilterScope(IMessageFilter* filter) noexcept;
     ~MessageFilterScope();
     MessageFilterScope(const MessageFilterScope&) = delete;
@@ -64,10 +58,7 @@ public:
 
 private:
     bool registered_ = false;
-    static void CALLBACK Tick(void* thread, BOOLEAN) noexcept;
-
     ComPtr<IMessageFilter> previous_;
-    HANDLE ticker_ = nullptr;  // a timer-queue timer; deleted, waiting for its callback, by the destructor
 };
 
 }  // namespace vrp

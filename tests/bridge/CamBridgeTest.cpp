@@ -2,6 +2,7 @@
 // version, publishability, names and template resolution, with the boxes the user would see and
 // the log lines support reads. Every CAM object is released after each case.
 #include "support/ResourceLibraryScope.h"
+#include "bridge/CamCallScope.h"
 #include "bridge/CamConnection.h"
 #include "bridge/CamDocument.h"
 #include "bridge/Publishability.h"
@@ -9,6 +10,7 @@
 #include "publish/CamOutcomeBoxes.h"
 #include "com/SehTranslator.h"
 #include "sim/cam/CamSimRegistration.h"
+#include "tests/cam/CamSimOnCamThread.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RegistrySandbox.h"
@@ -51,10 +53,10 @@ protected:
     template <class Body>
     void WithCam(const CamScenario& scenario, Body body) {
         {
-            camsim::CamSimRegistration cam(scenario);
-            ASSERT_EQ(cam.status(), S_OK);
-            body(cam);
-            EXPECT_EQ(cam.LiveObjectCount(), 0u) << "every CAM object must be released";
+            const camtest::CamSimOnCamThread cam = camtest::RegisterCamSimOnCamThread(scenario);
+            ASSERT_EQ(cam->status(), S_OK);
+            body(*cam);
+            EXPECT_EQ(cam->LiveObjectCount(), 0u) << "every CAM object must be released";
         }
     }
 
@@ -62,7 +64,7 @@ protected:
     template <class Body>
     void WithApplication(const CamScenario& scenario, Body body) {
         WithCam(scenario, [&](camsim::CamSimRegistration&) {
-            ComPtr<ITXApp> application = ConnectToCamApplication().application;
+            ComPtr<ITXApp> application = ConnectToCamApplication()->application;
             ASSERT_TRUE(application);
             log_.Take();
             body(application.get());
@@ -75,6 +77,34 @@ protected:
 };
 
 CamScenario Scenario() { return camsim::DefaultCamScenario(); }
+
+// Released, the session lets go of the document and what was read of its machine together with
+// the application, on the CAM thread and at once, even while something still holds the session
+// itself (a call the user gave up on does): nothing of the CAM application is left to go later.
+TEST_F(CamBridge, ReleasingTheSessionLetsGoOfTheDocumentAndItsMachineAtOnce) {
+    WithCam(Scenario(), [&](camsim::CamSimRegistration& cam) {
+        std::shared_ptr<CamSession> session = ConnectToCamApplication();
+        ASSERT_TRUE(session->application);
+        camtest::OnCamThread([&] {
+            ASSERT_TRUE(session->Document());
+            long type = 0;
+            ITXMachine* machine = nullptr;
+            ASSERT_TRUE(session->DocumentMachine().MachineType(type, machine));
+            EXPECT_TRUE(machine);
+            EXPECT_TRUE(session->DocumentMachine().Identity());
+        });
+        const size_t alive = cam.LiveObjectCount();
+        EXPECT_EQ(alive, 3u) << "the application, the document and its machine";
+        const std::shared_ptr<CamSession> still_held = session;
+        {
+            CamCallScope calls([] { return false; });
+            ReleaseCamSession(calls, session);
+        }
+        EXPECT_FALSE(session);
+        EXPECT_FALSE(still_held->application);
+        EXPECT_EQ(cam.LiveObjectCount(), 0u);
+    });
+}
 
 TEST_F(CamBridge, ConnectsToEitherEditionAskingBeforeTheStandaloneOne) {
     struct Case {
@@ -128,10 +158,10 @@ TEST_F(CamBridge, ConnectsToEitherEditionAskingBeforeTheStandaloneOne) {
             test::UiRobot robot;
             if (c.answer) robot.Answer(*c.answer);
             log_.Take();
-            CamSession session = ConnectToCamApplication();
-            EXPECT_EQ(bool(session.application), c.connected);
-            EXPECT_EQ(session.application ? session.release.edition->product_flag : -1, c.flag);
-            EXPECT_EQ(session.release.year, kUnknownCamYear);
+            std::shared_ptr<CamSession> session = ConnectToCamApplication();
+            EXPECT_EQ(bool(session->application), c.connected);
+            EXPECT_EQ(session->application ? session->release.edition->product_flag : -1, c.flag);
+            EXPECT_EQ(session->release.year, kUnknownCamYear);
             EXPECT_THAT(log_.Take(), ElementsAreArray(c.log));
             ASSERT_EQ(robot.Boxes().size(), c.box_text ? 1u : 0u);
             if (c.box_text) {
@@ -356,12 +386,14 @@ TEST_F(CamBridge, TheBridgeTellsOutcomesAndAsksItsCallerWithoutShowingABox) {
         WithCam(scenario, [&](camsim::CamSimRegistration&) {
             test::UiRobot robot;
             std::vector<UINT> asked;
-            CamConnection connection = ConnectCamApplication([&](UINT question) {
-                asked.push_back(question);
-                return c.use_edition;
-            });
+            CamConnection connection = ConnectCamApplication(
+                [&](UINT question) {
+                    asked.push_back(question);
+                    return c.use_edition;
+                },
+                [] { return false; });
             EXPECT_EQ(connection.outcome, c.outcome);
-            EXPECT_EQ(bool(connection.session.application), c.outcome == Outcome::Connected);
+            EXPECT_EQ(connection.session && connection.session->application, c.outcome == Outcome::Connected);
             EXPECT_EQ(asked, c.asked);
             EXPECT_TRUE(robot.Boxes().empty());
         });
@@ -489,7 +521,7 @@ TEST_F(CamBridge, MachineTypeOfTheDocument) {
         scenario.machine_list.assign(c.listed, scenario.machine);
         scenario.failures = c.failures;
         WithCam(scenario, [&](camsim::CamSimRegistration& cam) {
-            ComPtr<ITXApp> application = ConnectToCamApplication().application;
+            ComPtr<ITXApp> application = ConnectToCamApplication()->application;
             ASSERT_TRUE(application);
             ComPtr<TXDoc> document = GetCamDocument(application.get());
             ASSERT_TRUE(document);

@@ -11,6 +11,7 @@
 #include "com/UniqueAny.h"
 #include "sim/cam/CamSimServerRegistration.h"
 #include "tests/cam/CamServerFixture.h"
+#include "tests/cam/CamSimOnCamThread.h"
 #include "tests/cam/CamTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScratchFolder.h"
@@ -45,20 +46,25 @@ TEST_F(CamServerBridge, ConnectsChecksAndReadsNamesAcrossProcesses) {
              "machine = 3\ncontroller = C:\\Controllers\\Turn\\Okuma.ctl\nname = Lathe 2\n"
              "group = 0\ngroup = 0 -1\n");
     test::UiRobot robot;  // no box may appear: the host-branded edition answers
-    CamSession session = ConnectToCamApplication();
-    ComPtr<ITXApp> application = std::move(session.application);
+    std::shared_ptr<CamSession> session = ConnectToCamApplication();
+    ComPtr<ITXApp> application = std::move(session->application);
     ASSERT_TRUE(application);
-    EXPECT_EQ(session.release.edition, &kQuarrowCam);
+    EXPECT_EQ(session->release.edition, &kQuarrowCam);
     EXPECT_TRUE(CheckDocumentPublishable(application.get()));
-    EXPECT_EQ(GetCamVersion(application.get()), 2026);
-    ComPtr<TXDoc> document = GetCamDocument(application.get());
-    ASSERT_TRUE(document);
-    EXPECT_EQ(GetControllerName(document.get()), L"Okuma.ctl");
-    std::wstring machine;
-    EXPECT_TRUE(GetMachineName(document.get(), machine));
-    EXPECT_EQ(machine, L"Lathe 2");
-    std::wstring path, name;
-    EXPECT_TRUE(GetCurrentTemplateUsingApi(application.get(), path, name));
+    // The CAM application's proxies belong to the CAM thread's apartment: the bridge's own
+    // queries are made there, as the add-in makes them.
+    camtest::OnCamThread([&] {
+        EXPECT_EQ(GetCamVersion(application.get()), 2026);
+        ComPtr<TXDoc> document = GetCamDocument(application.get());
+        ASSERT_TRUE(document);
+        EXPECT_EQ(GetControllerName(document.get()), L"Okuma.ctl");
+        std::wstring machine;
+        EXPECT_TRUE(GetMachineName(document.get(), machine));
+        EXPECT_EQ(machine, L"Lathe 2");
+        std::wstring path, name;
+        EXPECT_TRUE(GetCurrentTemplateUsingApi(application.get(), path, name));
+    });
+    ReleaseCamObject(application);
     EXPECT_TRUE(robot.Boxes().empty());
 
     const auto lines = log_.Take();
@@ -74,7 +80,7 @@ TEST_F(CamServerBridge, ACamThatCrashesDuringTheCheckIsReportedAsStoppedRespondi
         Register(scenario);
         test::UiRobot robot;
         robot.Answer(IDOK);
-        ComPtr<ITXApp> application = ConnectToCamApplication().application;
+        ComPtr<ITXApp> application = ConnectToCamApplication()->application;
         ASSERT_TRUE(application);
         log_.Take();
         EXPECT_FALSE(CheckDocumentPublishable(application.get()));
@@ -83,7 +89,7 @@ TEST_F(CamServerBridge, ACamThatCrashesDuringTheCheckIsReportedAsStoppedRespondi
         const auto lines = log_.Take();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("CAM application stopped responding, HRESULT 0x800", 0), 0u) << lines.back();
-        application.reset();
+        ReleaseCamObject(application);
         registration_.reset();
     }
 }
@@ -92,11 +98,11 @@ TEST_F(CamServerBridge, ACamThatCrashesDuringTheCheckIsReportedAsStoppedRespondi
 // asked and cancels; Wine 8 keeps the call waiting after PENDINGMSG_CANCELCALL, so the call ends
 // when the hung server ends (its hang time), where Windows ends it at once.
 TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
-    const camtest::ShortPatience patience(300);
     Register("fail IsPostingAllowed = hang\nhang time = 2500\n");
     const auto before = camtest::CamSimServersStartedHere();
-    ComPtr<ITXApp> application = ConnectToCamApplication().application;
+    ComPtr<ITXApp> application = ConnectToCamApplication()->application;
     ASSERT_TRUE(application);
+    const camtest::ShortPatience patience(300);
     UniqueHandle server = camtest::NewCamSimServer(before);
     ASSERT_TRUE(server);
     log_.Take();
@@ -124,12 +130,13 @@ TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
 // The Wait / Cancel question is its caller's: the bridge asks the asker it was handed, logs the
 // question and the answer, and shows nothing itself.
 TEST_F(CamServerBridge, ACallThatHangsAsksTheCallersAskerAndShowsNoBox) {
-    const camtest::ShortPatience patience(300);
     Register("fail IsPostingAllowed = hang\nhang time = 2500\n");
     const auto before = camtest::CamSimServersStartedHere();
-    CamConnection connection = ConnectCamApplication([](UINT) { return true; });
-    ComPtr<ITXApp>& application = connection.session.application;
+    CamConnection connection = ConnectCamApplication([](UINT) { return true; }, [] { return false; });
+    ASSERT_TRUE(connection.session);
+    ComPtr<ITXApp>& application = connection.session->application;
     ASSERT_TRUE(application);
+    const camtest::ShortPatience patience(300);
     UniqueHandle server = camtest::NewCamSimServer(before);
     ASSERT_TRUE(server);
     log_.Take();
@@ -147,6 +154,25 @@ TEST_F(CamServerBridge, ACallThatHangsAsksTheCallersAskerAndShowsNoBox) {
         ReleaseCamObject(application);
     }
     EXPECT_NE(camtest::WaitForServerEnd(server), static_cast<DWORD>(STILL_ACTIVE));
+}
+
+// A CAM application that is started but never hands out its application object: the user is
+// asked after the patience time, and whether the user cancels or waits until the creation fails,
+// the CAM application reads as one that stopped responding, never as one not installed.
+TEST_F(CamServerBridge, ACreationThatNeverAnswersIsACamThatStoppedRespondingNotAMissingOne) {
+    for (const bool wait : {false, true}) {
+        SCOPED_TRACE(wait ? "the user waits" : "the user cancels");
+        Register("fail CreateInstance = hang\nhang time = 1500\n");
+        const camtest::ShortPatience patience(300);
+        int asked = 0;
+        CamConnection connection = ConnectCamApplication([](UINT) { return true; }, [&] { return ++asked, wait; });
+        EXPECT_EQ(connection.outcome, CamConnection::Outcome::CamStoppedResponding);
+        EXPECT_FALSE(connection.session);
+        EXPECT_GE(asked, 1);
+        EXPECT_TRUE(FAILED(connection.failure));
+        camtest::OnCamThread([] {});  // a creation given up on has ended with the server
+        registration_.reset();
+    }
 }
 
 }  // namespace

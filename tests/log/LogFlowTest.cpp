@@ -11,6 +11,7 @@
 #include "publish/CamOutcomeBoxes.h"
 #include "publish/PublishExecution.h"
 #include "sim/cam/CamSimRegistration.h"
+#include "tests/cam/CamSimOnCamThread.h"
 #include "sim/host/HostModel.h"
 #include "support/MessageFormat.h"
 #include "support/ResourceLibraryScope.h"
@@ -134,22 +135,22 @@ TEST_F(LogFlow, AGoodConnectionSaysWhichAddinHostLanguageLibraryAndCamRan) {
         scenario.version_text = L"QUARROW CAM 2026";
         if (!c.cam_prog_id_registered) scenario.prog_ids.clear();
         {
-            camsim::CamSimRegistration cam(scenario);
-            ASSERT_EQ(cam.status(), S_OK);
+            const camtest::CamSimOnCamThread cam = camtest::RegisterCamSimOnCamThread(scenario);
+            ASSERT_EQ(cam->status(), S_OK);
             log_.Take();
             ComPtr<ISwAddin> addin = Make<CVerranoPublisherAddin>().try_query<ISwAddin>();
             VARIANT_BOOL connected = VARIANT_FALSE;
             ASSERT_EQ(addin->ConnectToHost(host.ConnectionDispatch(), 7, &connected), S_OK);
             {
-                CamSession session = ConnectToCamApplication();
-                ASSERT_TRUE(session.application);
-                EXPECT_EQ(GetCamVersion(session.application.get()), 2026);
+                std::shared_ptr<CamSession> session = ConnectToCamApplication();
+                ASSERT_TRUE(session->application);
+                EXPECT_EQ(GetCamVersion(session->application.get()), 2026);
             }
             VARIANT_BOOL disconnected = VARIANT_FALSE;
             EXPECT_EQ(addin->DisconnectFromHost(&disconnected), S_OK);
             addin.reset();
             host.ReleaseAddinCallbacks();
-            EXPECT_EQ(cam.LiveObjectCount(), 0u) << "every CAM object must be released";
+            EXPECT_EQ(cam->LiveObjectCount(), 0u) << "every CAM object must be released";
         }
         EXPECT_EQ(host.OutsideReferences(), host_references) << "every host object must be released";
 
@@ -308,7 +309,7 @@ TEST_F(LogFlowServer, ARefusalAndADeadServerReadApartAfterTheSameFixedLine) {
         Register(env_.Folder(), "machine = 1\nname = Mill 1\ngroup = -1\n" + c.scenario);
         ASSERT_FALSE(HasFatalFailure());
         const std::set<DWORD> before = camtest::CamSimServersStartedHere();
-        ComPtr<ITXApp> cam = ConnectToCamApplication().application;
+        ComPtr<ITXApp> cam = ConnectToCamApplication()->application;
         ASSERT_TRUE(cam);
         UniqueHandle server = camtest::NewCamSimServer(before);
         ASSERT_TRUE(server);

@@ -25,57 +25,24 @@ TEST(PatientMessageFilter, ABusyServerIsRetriedForThePatienceTimeOnly) {
         {kPatience, SERVERCALL_RETRYLATER, static_cast<DWORD>(-1)},
         {0, SERVERCALL_REJECTED, static_cast<DWORD>(-1)},  // refused for good: no retry
     };
-    ComPtr<PatientMessageFilter> filter = Make<PatientMessageFilter>(kPatience, [] { return true; });
+    ComPtr<PatientMessageFilter> filter = Make<PatientMessageFilter>(kPatience, [] { return false; });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.elapsed);
         EXPECT_EQ(filter->RetryRejectedCall(nullptr, row.elapsed, row.reject_type), row.expected);
     }
 }
 
-// One waiting call as COM reports it: the time it has waited at each message that came in, and
-// the answers the owner gives when asked.
-TEST(PatientMessageFilter, AsksAfterThePatienceTimeWaitStartsItAgainCancelEndsEveryLaterCall) {
-    std::vector<bool> answers = {true, false};  // Wait, then Cancel
-    int asked = 0;
-    ComPtr<PatientMessageFilter> filter = Make<PatientMessageFilter>(kPatience, [&] {
-        // A call made inside the question's own message loop gets no second question.
-        EXPECT_EQ(filter->MessagePending(nullptr, 5 * kPatience, PENDINGTYPE_NESTED), PENDINGMSG_WAITDEFPROCESS);
-        return answers[asked++];
-    });
-    struct Step {
-        DWORD elapsed;
-        DWORD expected;
-        int asked_after;
-    } steps[] = {
-        {0, PENDINGMSG_WAITDEFPROCESS, 0},
-        {kPatience - 1, PENDINGMSG_WAITDEFPROCESS, 0},
-        {kPatience, PENDINGMSG_WAITDEFPROCESS, 1},          // asked: Wait
-        {2 * kPatience - 10, PENDINGMSG_WAITDEFPROCESS, 1},  // the patience runs again from there
-        {2 * kPatience + 50, PENDINGMSG_CANCELCALL, 2},      // asked: Cancel
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.elapsed);
-        EXPECT_EQ(filter->MessagePending(nullptr, step.elapsed, PENDINGTYPE_TOPLEVEL), step.expected);
-        EXPECT_EQ(asked, step.asked_after);
-    }
-    EXPECT_TRUE(filter->GaveUp());
-    // Given up: a new call is cancelled at its first message, and a busy server is not retried.
+// The filter never asks anybody: it waits while its owner waits, and cancels every call, and
+// every retry of a busy server, from the moment its owner gave up.
+TEST(PatientMessageFilter, WaitsUntilItsOwnerGivesUpThenCancelsEveryCall) {
+    bool given_up = false;
+    ComPtr<PatientMessageFilter> filter = Make<PatientMessageFilter>(kPatience, [&] { return given_up; });
+    for (DWORD elapsed : {DWORD{0}, kPatience, DWORD{100 * kPatience}})
+        EXPECT_EQ(filter->MessagePending(nullptr, elapsed, PENDINGTYPE_TOPLEVEL), PENDINGMSG_WAITDEFPROCESS);
+    given_up = true;
     EXPECT_EQ(filter->MessagePending(nullptr, 0, PENDINGTYPE_TOPLEVEL), PENDINGMSG_CANCELCALL);
+    EXPECT_EQ(filter->MessagePending(nullptr, 0, PENDINGTYPE_NESTED), PENDINGMSG_CANCELCALL);
     EXPECT_EQ(filter->RetryRejectedCall(nullptr, 0, SERVERCALL_RETRYLATER), static_cast<DWORD>(-1));
-    EXPECT_EQ(asked, 2);
-}
-
-TEST(PatientMessageFilter, ANewCallGetsAFullPatienceTime) {
-    int asked = 0;
-    ComPtr<PatientMessageFilter> filter = Make<PatientMessageFilter>(kPatience, [&] { return ++asked, true; });
-    EXPECT_EQ(filter->MessagePending(nullptr, kPatience + 10, PENDINGTYPE_TOPLEVEL), PENDINGMSG_WAITDEFPROCESS);
-    EXPECT_EQ(asked, 1);
-    // The next call starts again at 0: it waits its own patience time before the question.
-    EXPECT_EQ(filter->MessagePending(nullptr, 10, PENDINGTYPE_TOPLEVEL), PENDINGMSG_WAITDEFPROCESS);
-    EXPECT_EQ(filter->MessagePending(nullptr, kPatience - 1, PENDINGTYPE_TOPLEVEL), PENDINGMSG_WAITDEFPROCESS);
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(filter->MessagePending(nullptr, kPatience, PENDINGTYPE_TOPLEVEL), PENDINGMSG_WAITDEFPROCESS);
-    EXPECT_EQ(asked, 2);
 }
 
 class MessageFilterScopeTest : public ::testing::Test {
@@ -96,8 +63,8 @@ protected:
 };
 
 TEST_F(MessageFilterScopeTest, RegistersItsFilterAndPutsBackTheHostsOrNone) {
-    ComPtr<PatientMessageFilter> host = Make<PatientMessageFilter>(kPatience, [] { return true; });
-    ComPtr<PatientMessageFilter> ours = Make<PatientMessageFilter>(kPatience, [] { return true; });
+    ComPtr<PatientMessageFilter> host = Make<PatientMessageFilter>(kPatience, [] { return false; });
+    ComPtr<PatientMessageFilter> ours = Make<PatientMessageFilter>(kPatience, [] { return false; });
     for (IMessageFilter* before : {static_cast<IMessageFilter*>(nullptr), static_cast<IMessageFilter*>(host.get())}) {
         SCOPED_TRACE(before ? "the host has a filter" : "no filter before");
         IMessageFilter* none = nullptr;
@@ -124,7 +91,7 @@ TEST_F(MessageFilterScopeTest, RegistersItsFilterAndPutsBackTheHostsOrNone) {
 TEST(MessageFilterScopeOutsideAnApartment, DoesNothing) {
     ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
     {
-        ComPtr<PatientMessageFilter> ours = Make<PatientMessageFilter>(kPatience, [] { return true; });
+        ComPtr<PatientMessageFilter> ours = Make<PatientMessageFilter>(kPatience, [] { return false; });
         MessageFilterScope scope(ours.get());
         EXPECT_FALSE(scope.Registered());
         test::ExpectRef(ours.get(), 1);

@@ -1,6 +1,7 @@
 // The Publish command against the host and CAM stand-ins: every answer of its result table with
 // what the user saw, the log of a run that reaches the page, and runs in a row.
 #include "tests/publish/PublishFixture.h"
+#include "bridge/CamCallScope.h"
 #include "com/Strings.h"
 #include "tests/messages/DefaultButton.h"
 #include "tests/support/JournalMatchers.h"
@@ -123,6 +124,34 @@ TEST_F(PublishCommand, EnterOnTheUnsavedDocumentQuestionGoesOnToThePage) {
     }
     EXPECT_EQ(enter, IDYES);
     EXPECT_EQ(Page()->ShowCount(), 1);
+}
+
+// The Wait / Cancel question runs the host's messages, so the user can run the Publish command
+// from it: that command neither connects a second CAM application nor touches the page while
+// the attempt waits, and the attempt goes on as the user answers.
+TEST_F(PublishCommand, ACommandRunFromTheWaitOrCancelQuestionDoesNotReachIntoTheAttempt) {
+    Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
+    StartCam(camsim::DefaultCamScenario());
+    Connect();
+    const DWORD patience = CamCallScope::SetPatienceForTesting(200);
+    auto released = std::make_shared<UniqueHandle>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HRESULT from_the_question = E_FAIL;
+    cam_->ClearJournal();
+    log_.Take();
+    {
+        CamAttempt attempt;
+        CamCallScope calls([&] {
+            from_the_question = Publish();
+            return false;
+        });
+        EXPECT_FALSE(calls.Run([released] { ::WaitForSingleObject(released->get(), INFINITE); }));
+    }
+    ::SetEvent(released->get());
+    CamCallScope::SetPatienceForTesting(patience);
+    EXPECT_EQ(from_the_question, S_FALSE);
+    EXPECT_TRUE(cam_->Journal().empty()) << "no CAM application was created or asked";
+    EXPECT_EQ(Page()->ShowCount(), 0);
+    EXPECT_THAT(log_.Take(), ::testing::Not(::testing::Contains(::testing::StartsWith("Publishing for:"))));
 }
 
 TEST_F(PublishCommand, WithoutAPageOwnerOrAPageItEndsWithOneAndShowsNothing) {

@@ -6,6 +6,7 @@
 #include "com/SehTranslator.h"
 #include "resources/PageTable.h"
 #include "sim/cam/CamSimRegistration.h"
+#include "tests/cam/CamSimOnCamThread.h"
 #include "sim/host/HostDocument.h"
 #include "sim/host/HostModel.h"
 #include "sim/host/HostPage.h"
@@ -74,7 +75,7 @@ protected:
     void StartCam() { StartCam(PackableCamScenario()); }
     void StartCam(camsim::CamScenario scenario) {
         cam_.reset();
-        cam_.emplace(std::move(scenario));
+        cam_ = camtest::RegisterCamSimOnCamThread(std::move(scenario));
         ASSERT_EQ(cam_->status(), S_OK);
     }
 
@@ -132,7 +133,7 @@ protected:
     LogCapture log_{env_.AppData()};
     sim::HostModel host_;
     std::map<std::wstring, ULONG> before_;
-    std::optional<camsim::CamSimRegistration> cam_;
+    camtest::CamSimOnCamThread cam_;
     ComPtr<CVerranoPublisherAddin> addin_;
 };
 

@@ -4,6 +4,7 @@
 // page, not a hang, and one that stops answering in the call lets the user give up on it.
 #include "publish/PublishExecution.h"
 #include "bridge/CamCallScope.h"
+#include "publish/CamCallsWithUser.h"
 #include "publish/CamOutcomeBoxes.h"
 #include "publish/PublishPageView.h"
 #include "com/MessageFilter.h"
@@ -12,6 +13,7 @@
 #include "sim/cam/CamSimServerRegistration.h"
 #include "support/ResourceLibraryScope.h"
 #include "tests/cam/CamServerFixture.h"
+#include "tests/cam/CamSimOnCamThread.h"
 #include "tests/cam/CamTestSupport.h"
 #include "tests/publishexec/HostPageControls.h"
 #include "tests/support/JournalMatchers.h"
@@ -49,7 +51,7 @@ protected:
                                     Ascii(journal_) + "\n" + scenario_text);
         if (HasFatalFailure()) return {};
         const std::set<DWORD> before = camtest::CamSimServersStartedHere();
-        ComPtr<ITXApp> cam = ConnectToCamApplication().application;
+        ComPtr<ITXApp> cam = ConnectToCamApplication()->application;
         server_ = camtest::NewCamSimServer(before);
         EXPECT_TRUE(server_) << "expected one new TXCamSim.exe started by this process";
         return cam;
@@ -70,10 +72,14 @@ protected:
     // A server lost while the reference file's entry is made or filled: after the answers to
     // the boxes before it, the user reads that the CAM application stopped responding, the page
     // closes, nothing is published and nothing of the server is left running.
-    void ExpectStoppedRespondingAtTheReferenceEntry(const std::string& scenario_text, std::vector<int> answers) {
+    // patience: the add-in's, or a short one for a server that hangs (set once connected: the
+    // creation is waited for with it too).
+    void ExpectStoppedRespondingAtTheReferenceEntry(const std::string& scenario_text, std::vector<int> answers,
+                                                    DWORD patience = CamCallScope::kPatienceMilliseconds) {
         const std::wstring notes = env_.Folder().WriteFile(L"Notes.txt", "setup notes");
         ComPtr<ITXApp> cam = Connect(scenario_text);
         ASSERT_TRUE(cam);
+        const camtest::ShortPatience waiting(patience);
         {
             test::HostPageControls host;
             test::UiRobot robot;
@@ -91,7 +97,10 @@ protected:
         EXPECT_EQ(lines.back().rfind("CAM application stopped responding, HRESULT 0x", 0), 0u) << lines.back();
         EXPECT_THAT(test::OpsOf(camsim::ReadCamJournalFile(journal_)),
                     ::testing::Not(Contains(L"PublishVerranoFileRef")));
-        cam.reset();
+        // A call given up on ends with the hung server's hang time; the CAM thread then lets go of
+        // what the attempt left it, and the application goes last.
+        camtest::OnCamThread([] {});
+        ReleaseCamObject(cam);
         EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE)) << "nothing is left running";
         EXPECT_TRUE(camtest::ReadFileBytes(package_).empty());
     }
@@ -118,7 +127,7 @@ TEST_F(PublishServer, TheReferenceFilesCrossToTheServerAndItEndsWhenReleased) {
         EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), test::JournalIs({{L"HostClosePage", {L"1"}}}));
     }
     EXPECT_THAT(log_.Take(), Contains("Succeesfully Published"));
-    cam.reset();
+    ReleaseCamObject(cam);
     EXPECT_EQ(camtest::WaitForServerEnd(server_), 0u) << "the server ends once its objects are released";
     EXPECT_THAT(camsim::ReadCamJournalFile(journal_),
                 test::JournalContainsInOrder({{L"CamRefFileSetPath", {notes}},
@@ -154,7 +163,7 @@ TEST_F(PublishServer, AServerThatDiesDuringThePublishGivesAnErrorAndAClosedPage)
     const JournalEntries journal = camsim::ReadCamJournalFile(journal_);
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.back().op, L"PublishVerranoFileRef") << "the server ended inside the call";
-    cam.reset();
+    ReleaseCamObject(cam);
     EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE)) << "nothing is left running";
 }
 
@@ -164,10 +173,10 @@ TEST_F(PublishServer, AServerThatDiesDuringThePublishGivesAnErrorAndAClosedPage)
 // user would end it); on Windows it ends with RPC_E_CALL_CANCELED at once. Either way the user
 // reads that the CAM stopped responding, the page closes, and the host's filter is back.
 TEST_F(PublishServer, AServerThatStopsAnsweringInThePublishLetsTheUserGiveUp) {
-    const camtest::ShortPatience patience(300);
     ComPtr<ITXApp> cam = Connect("fail PublishVerranoFileRef = hang\nhang time = 3000\n");
     ASSERT_TRUE(cam);
-    ComPtr<PatientMessageFilter> host_filter = Make<PatientMessageFilter>(60000, [] { return true; });
+    const camtest::ShortPatience patience(300);
+    ComPtr<PatientMessageFilter> host_filter = Make<PatientMessageFilter>(60000, [] { return false; });
     IMessageFilter* none = nullptr;
     ASSERT_EQ(::CoRegisterMessageFilter(host_filter.get(), &none), S_OK);
     {
@@ -196,7 +205,10 @@ TEST_F(PublishServer, AServerThatStopsAnsweringInThePublishLetsTheUserGiveUp) {
     EXPECT_EQ(registered, host_filter.get()) << "the host's filter is registered again";
     if (registered) registered->Release();
     test::ExpectRef(host_filter.get(), 1);
-    cam.reset();
+    // The call given up on ends with the hung server's hang time; the CAM thread then lets go of
+    // what the attempt left it, and the application goes last.
+    camtest::OnCamThread([] {});
+    ReleaseCamObject(cam);
     EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_TRUE(camtest::ReadFileBytes(package_).empty());
 }
@@ -212,8 +224,7 @@ TEST_F(PublishServer, AServerThatDiesFillingAReferenceEntryStoppedResponding) {
 // Wine 8 waits on after the cancel until the hung server ends (its hang time), as in the
 // publish call's own hang test.
 TEST_F(PublishServer, AServerGivenUpOnFillingAReferenceEntryStoppedResponding) {
-    const camtest::ShortPatience patience(300);
-    ExpectStoppedRespondingAtTheReferenceEntry("fail CamRefFileSetPath = hang\nhang time = 3000\n", {IDNO});
+    ExpectStoppedRespondingAtTheReferenceEntry("fail CamRefFileSetPath = hang\nhang time = 3000\n", {IDNO}, 300);
 }
 
 }  // namespace
