@@ -67,8 +67,7 @@ bool CanOpenForWriting(const std::wstring& path) {
 template <class Call>
 auto Guarded(Call call) -> decltype(call()) {
     UserCamCallScope calls;
-    FaultGuardScope guard;
-    return call();
+    return FaultGuarded(call);
 }
 
 // The attempt's CAM objects go before its result is shown, under the filter: a server that
