@@ -142,6 +142,21 @@ TEST(SehTranslator, NestedGuardsAndFaultsOutsideAnyGuard) {
     EXPECT_EQ(CatchingOwnFaults(ReadBadPointer), 1);
 }
 
+// Ends the process with the fault's code instead of a crash report.
+LONG WINAPI ExitWithTheCode(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
+// A fault outside every guard that nobody handles reaches the process's last-chance filter as the
+// fault it is, even on a thread that used a guard before. Run in a child process: it ends it.
+TEST(SehTranslator, AnUnhandledFaultOutsideEveryGuardStaysTheProcesssOwn) {
+    EXPECT_EXIT(
+        {
+            ::SetUnhandledExceptionFilter(ExitWithTheCode);
+            FaultGuarded([] {});
+            ReadBadPointer();
+        },
+        ::testing::ExitedWithCode(int(EXCEPTION_ACCESS_VIOLATION)), "");
+}
+
 // Code under a guard that handles its own fault keeps it: system code that probes memory, and a
 // frame-based handler nearer the fault than the guard. Nothing reaches the guard's caller.
 TEST(SehTranslator, AFaultHandledInsideTheGuardIsKeptThere) {
