@@ -3,6 +3,7 @@
 // application become C++ exceptions of this type, so the caller can recover instead of the
 // fault taking the whole host process down.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -27,15 +28,16 @@ extern "C" void vrp_RunFaultGuarded(void (*body)(void*), void* context);
 template <class Call>
 auto FaultGuarded(Call&& call) -> decltype(call()) {
     using Result = decltype(call());
+    using Callable = std::remove_reference_t<Call>;
     if constexpr (std::is_void_v<Result>) {
-        fault_guard_detail::vrp_RunFaultGuarded([](void* context) { (*static_cast<std::remove_reference_t<Call>*>(context))(); },
-                                                &call);
+        Callable* target = std::addressof(call);
+        fault_guard_detail::vrp_RunFaultGuarded([](void* context) { (**static_cast<Callable**>(context))(); }, &target);
     } else {
         static_assert(!std::is_reference_v<Result>, "a guarded call returns a value");
         struct Frame {
-            std::remove_reference_t<Call>* call;
+            Callable* call;
             std::optional<Result> result;
-        } frame{&call, std::nullopt};
+        } frame{std::addressof(call), std::nullopt};
         fault_guard_detail::vrp_RunFaultGuarded([](void* context) {
             Frame& frame = *static_cast<Frame*>(context);
             frame.result.emplace((*frame.call)());
@@ -44,8 +46,8 @@ auto FaultGuarded(Call&& call) -> decltype(call()) {
     }
 }
 
-// The translation used to be armed per thread; it needs no arming now. Kept so that callers
-// written for the armed form still build: both do nothing.
+// Nothing needs arming any more. These stay so that callers written when the translation was
+// armed per thread still build; both do nothing.
 inline void InstallSehTranslator() noexcept {}
 inline void RemoveSehTranslatorForThread() noexcept {}
 
