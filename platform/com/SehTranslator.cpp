@@ -8,7 +8,14 @@ namespace {
 // Entered "called" from the faulting instruction with the code in the first argument register:
 // the guard's handler made the faulting address + 1 the return address, so the unwinder finds the
 // call-site entry of the function that faulted and runs its destructors on the way out.
-[[noreturn]] __attribute__((used, noinline)) void ThrowSeException(std::uint32_t code) { throw SE_Exception{code}; }
+extern "C" [[noreturn]] __attribute__((used, noinline)) void vrp_ThrowSeException(std::uint32_t code) {
+    throw SE_Exception{code};
+}
+
+// The same, for a fault in a function without a stack frame of its own: there the stack is 8
+// bytes off the 16-byte alignment of a call, so with the return address pushed it is aligned,
+// and this entry pads it before calling the thrower (RaiseException faults on a misaligned stack).
+extern "C" void vrp_ThrowSeExceptionRealigned();
 
 // Only genuine hardware faults are translated; C++ throws (0x20474343), debugger notifications
 // and the informational codes that Windows raises in normal operation pass.
@@ -35,17 +42,21 @@ bool IsHardwareFault(DWORD code) noexcept {
     }
 }
 
-// Resumes the faulting thread in ThrowSeException as if the faulting instruction had called it.
+// Resumes the faulting thread in the thrower as if the faulting instruction had called it.
 void RedirectToThrow(CONTEXT& context, DWORD code) noexcept {
-    DWORD64 image_base = 0;
-    if (::RtlLookupFunctionEntry(context.Rip, &image_base, nullptr)) {
-        context.Rsp -= sizeof(DWORD64);
-        *reinterpret_cast<DWORD64*>(context.Rsp) = context.Rip + 1;
-    }
-    // Otherwise the fault is a call through a bad pointer (or in a leaf function): the caller's
-    // return address is already on the stack, exactly where the thrower's own would be.
     context.Rcx = code;
-    context.Rip = reinterpret_cast<DWORD64>(&ThrowSeException);
+    DWORD64 image_base = 0;
+    if (!::RtlLookupFunctionEntry(context.Rip, &image_base, nullptr)) {
+        // A call through a bad pointer, or a leaf function without unwind data: the caller's
+        // return address is already on the stack, exactly where the thrower's own would be.
+        context.Rip = reinterpret_cast<DWORD64>(&vrp_ThrowSeException);
+        return;
+    }
+    context.Rsp -= sizeof(DWORD64);
+    *reinterpret_cast<DWORD64*>(context.Rsp) = context.Rip + 1;
+    const bool aligned_as_after_a_call = context.Rsp % 16 == 8;
+    context.Rip = aligned_as_after_a_call ? reinterpret_cast<DWORD64>(&vrp_ThrowSeException)
+                                          : reinterpret_cast<DWORD64>(&vrp_ThrowSeExceptionRealigned);
 }
 
 }  // namespace
@@ -82,6 +93,17 @@ vrp_RunFaultGuarded:
     nop
     addq $40, %rsp
     ret
+    .seh_endproc
+
+    .globl vrp_ThrowSeExceptionRealigned
+    .def vrp_ThrowSeExceptionRealigned; .scl 2; .type 32; .endef
+    .seh_proc vrp_ThrowSeExceptionRealigned
+vrp_ThrowSeExceptionRealigned:
+    subq $32, %rsp
+    .seh_stackalloc 32
+    .seh_endprologue
+    callq vrp_ThrowSeException
+    int3
     .seh_endproc
 )");
 

@@ -65,17 +65,32 @@ extern "C" EXCEPTION_DISPOSITION CatchOwnAccessViolation(EXCEPTION_RECORD* recor
     return ExceptionContinueSearch;  // not reached
 }
 
+// Leaf functions: the compiler gives them no stack frame of their own.
 int* volatile g_bad_pointer = reinterpret_cast<int*>(16);
 volatile int g_sink = 0;
 __attribute__((noinline)) void ReadBadPointer() { g_sink = *g_bad_pointer; }
 
-TEST(SehTranslator, NullReadAndNullCallBecomeAccessViolations) {
+volatile int g_zero = 0, g_seven = 7;
+__attribute__((noinline)) void DivideByZero() { g_sink = g_seven / g_zero; }
+
+// A frameless function faults with the stack 8 bytes off a call's alignment: the throw from there
+// must not fault again (which would come out as an access violation, not the fault's own code).
+TEST(SehTranslator, FaultsBecomeSeExceptionsWithTheirCode) {
     struct Case {
         const char* name;
         int (*fault)(int& destroyed);
+        std::uint32_t code;
     } cases[] = {
-        {"null read", [](int& destroyed) { return ReadThrough(nullptr, destroyed); }},
-        {"call through null", [](int& destroyed) { return CallThrough(nullptr, destroyed); }},
+        {"null read", [](int& destroyed) { return ReadThrough(nullptr, destroyed); }, EXCEPTION_ACCESS_VIOLATION},
+        {"call through null", [](int& destroyed) { return CallThrough(nullptr, destroyed); },
+         EXCEPTION_ACCESS_VIOLATION},
+        {"divide by zero in a frameless function",
+         [](int& destroyed) {
+             Counted inner(destroyed);
+             DivideByZero();
+             return 0;
+         },
+         EXCEPTION_INT_DIVIDE_BY_ZERO},
     };
     for (const Case& c : cases) {
         int destroyed = 0;
@@ -89,7 +104,7 @@ TEST(SehTranslator, NullReadAndNullCallBecomeAccessViolations) {
         } catch (const SE_Exception& e) {
             code = e.code;
         }
-        EXPECT_EQ(code, 0xC0000005u) << c.name;
+        EXPECT_EQ(code, c.code) << c.name;
         EXPECT_EQ(destroyed, 2) << c.name << ": the locals between the fault and the guard must have been destroyed";
     }
 }
@@ -176,6 +191,19 @@ TEST(SehTranslator, AFaultHandledInsideTheGuardIsKeptThere) {
         }
         EXPECT_TRUE(handled) << c.name;
     }
+}
+
+// A fault that an inner handler looks at and leaves is still the guard's: it arrives as
+// SE_Exception with its own code, through the inner handler's frame.
+TEST(SehTranslator, AFaultAnInnerHandlerLeavesIsTranslatedAtTheGuard) {
+    std::uint32_t code = 0;
+    try {
+        FaultGuarded([] { return CatchingOwnFaults(DivideByZero); });
+        ADD_FAILURE() << "no exception";
+    } catch (const SE_Exception& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, std::uint32_t(EXCEPTION_INT_DIVIDE_BY_ZERO));
 }
 
 __attribute__((noinline)) int ThrowThrough(int& destroyed) {
