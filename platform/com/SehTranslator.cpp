@@ -2,9 +2,6 @@
 
 #include <windows.h>
 
-namespace vrp {
-namespace {
-
 // Entered "called" from the faulting instruction with the code in the first argument register:
 // the guard's handler made the faulting address + 1 the return address, so the unwinder finds the
 // call-site entry of the function that faulted and runs its destructors on the way out.
@@ -12,10 +9,14 @@ extern "C" [[noreturn]] __attribute__((used, noinline)) void vrp_ThrowSeExceptio
     throw SE_Exception{code};
 }
 
-// The same, for a fault in a function without a stack frame of its own: there the stack is 8
-// bytes off the 16-byte alignment of a call, so with the return address pushed it is aligned,
-// and this entry pads it before calling the thrower (RaiseException faults on a misaligned stack).
+// The same for a function without a stack frame of its own: it faults with the stack as its
+// caller's call left it, so with the return address pushed the thrower would start 8 bytes off
+// the alignment every function expects (and RaiseException faults on that). This entry is made
+// with the stack aligned and calls the thrower from there.
 extern "C" void vrp_ThrowSeExceptionRealigned();
+
+namespace vrp {
+namespace {
 
 // Only genuine hardware faults are translated; C++ throws (0x20474343), debugger notifications
 // and the informational codes that Windows raises in normal operation pass.
@@ -60,6 +61,7 @@ void RedirectToThrow(CONTEXT& context, DWORD code) noexcept {
 }
 
 }  // namespace
+}  // namespace vrp
 
 // The guard frame's language-specific handler. The dispatcher reaches it only after every frame
 // nearer the fault (and every vectored handler) declined, which is what keeps a fault that code
@@ -69,8 +71,8 @@ extern "C" EXCEPTION_DISPOSITION vrp_FaultGuardHandler(EXCEPTION_RECORD* record,
                                                        void* /*dispatch*/) noexcept {
     constexpr DWORD kUnwinding = EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND;
     if (record->ExceptionFlags & (kUnwinding | EXCEPTION_NONCONTINUABLE)) return ExceptionContinueSearch;
-    if (!IsHardwareFault(record->ExceptionCode)) return ExceptionContinueSearch;
-    RedirectToThrow(*context, record->ExceptionCode);
+    if (!vrp::IsHardwareFault(record->ExceptionCode)) return ExceptionContinueSearch;
+    vrp::RedirectToThrow(*context, record->ExceptionCode);
     return ExceptionContinueExecution;
 }
 
@@ -107,4 +109,3 @@ vrp_ThrowSeExceptionRealigned:
     .seh_endproc
 )");
 
-}  // namespace vrp
