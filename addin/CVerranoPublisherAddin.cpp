@@ -7,7 +7,6 @@
 #include "bridge/TemplateSettings.h"
 #include "com/ResultPolicy.h"
 #include "com/ComErrors.h"
-#include "com/SehTranslator.h"
 #include "com/Strings.h"
 #include "com/ThisModule.h"
 #include "support/AboutDlg.h"
@@ -112,7 +111,6 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
     RegisterCommandSet();
     CreatePublishPage();
     SyncTemplateFolderSetting();
-    InstallSehTranslator();
     StartEventSinks();  // its result leaves the connection reported as made
     LogConnectionDetails(ToWstring(revision.get()));
 

@@ -5,7 +5,6 @@
 #include "com/ClassFactory.h"
 #include "com/ComErrors.h"
 #include "com/ModuleLock.h"
-#include "com/SehTranslator.h"
 #include "com/SharedTypeInfo.h"
 #include "com/ServerRegistration.h"
 #include "com/ThisModule.h"
@@ -38,10 +37,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
         ::DisableThreadLibraryCalls(instance);
         break;
     case DLL_PROCESS_DETACH:
-        // The fault translator's handler lives in this module: it must not outlive it. The shared
-        // type information is not released here: a release under the loader lock may unload the
-        // library's own module. DllCanUnloadNow lets go of it before COM unloads this one.
-        if (!reserved) vrp::ShutdownSehTranslator();
+        // The shared type information is not released here: a release under the loader lock may
+        // unload the library's own module. DllCanUnloadNow lets go of it before COM unloads this one.
         break;
     default:
         break;

@@ -1,7 +1,6 @@
 #include "bridge/CamThread.h"
 
 #include "com/MessageFilter.h"
-#include "com/SehTranslator.h"
 
 #include <mutex>
 #include <optional>
@@ -16,7 +15,6 @@ std::optional<MessageFilterScope> g_filter_registration;
 constexpr DWORD kBusyServerPatienceMilliseconds = 10000;
 
 void StartCamThread() {
-    InstallSehTranslator();
     ComPtr<PatientMessageFilter> filter = Make<PatientMessageFilter>(kBusyServerPatienceMilliseconds, [] {
         return g_calls_given_up && g_calls_given_up->load();
     });
@@ -26,7 +24,6 @@ void StartCamThread() {
 void EndingCamThread() {
     g_filter_registration.reset();
     g_calls_given_up.reset();
-    RemoveSehTranslatorForThread();
 }
 
 std::mutex g_owner_mutex;

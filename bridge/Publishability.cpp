@@ -104,23 +104,24 @@ PublishableVerdict CheckCamDocument(CamSession& cam, PatientMessageFilter::KeepW
 void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed, HRESULT* failure) {
     available = false;
     try {
-        FaultGuardScope guard;
-        DISPID id = DISPID_UNKNOWN;
-        if (!FindDispatchId(document, L"IsPostingAllowed", id)) {
-            LogMessage(L"IsPostingAllowed API NOT available");
-            return;
-        }
-        LogMessage(L"IsPostingAllowed API available");
-        allowed = false;
-        UniqueVariant answer;
-        const HRESULT hr = InvokeMethod(document, id, {}, answer.put());
-        if (Succeeded(hr, failure) && answer.type() == VT_BOOL && IsSet(V_BOOL(answer.get()))) {
-            LogMessage(L"IsPostingAllowed API SUCCEEDED");
-            allowed = true;
-        } else if (FAILED(hr)) {
-            LogCallResult(L"IsPostingAllowed", hr);
-        }
-        available = true;
+        FaultGuarded([&] {
+            DISPID id = DISPID_UNKNOWN;
+            if (!FindDispatchId(document, L"IsPostingAllowed", id)) {
+                LogMessage(L"IsPostingAllowed API NOT available");
+                return;
+            }
+            LogMessage(L"IsPostingAllowed API available");
+            allowed = false;
+            UniqueVariant answer;
+            const HRESULT hr = InvokeMethod(document, id, {}, answer.put());
+            if (Succeeded(hr, failure) && answer.type() == VT_BOOL && IsSet(V_BOOL(answer.get()))) {
+                LogMessage(L"IsPostingAllowed API SUCCEEDED");
+                allowed = true;
+            } else if (FAILED(hr)) {
+                LogCallResult(L"IsPostingAllowed", hr);
+            }
+            available = true;
+        });
     } catch (...) {
         // A hardware fault inside the CAM's code arrives here as SE_Exception: fall back to the walk.
         LogMessage(L"IsPostingAllowed API crashed");

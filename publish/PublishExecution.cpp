@@ -80,10 +80,7 @@ struct PublishWork {
 // loops run the host's window code, whose faults and calls are the host's own business.
 template <class Call>
 auto Guarded(CamCallScope& calls, Call call) {
-    return calls.Get([call = std::move(call)]() mutable {
-        FaultGuardScope guard;
-        return call();
-    });
+    return calls.Get([call = std::move(call)]() mutable { return FaultGuarded(call); });
 }
 
 // The attempt's CAM objects go before its result is shown, on the CAM thread: a server that

@@ -1,33 +1,22 @@
 #include "SehTranslator.h"
 
 #include <windows.h>
-#include <mutex>
+
+// Entered "called" from the faulting instruction with the code in the first argument register:
+// the guard's handler made the faulting address + 1 the return address, so the unwinder finds the
+// call-site entry of the function that faulted and runs its destructors on the way out.
+extern "C" [[noreturn]] __attribute__((used, noinline)) void vrp_ThrowSeException(std::uint32_t code) {
+    throw SE_Exception{code};
+}
+
+// The same for a function without a stack frame of its own: it faults with the stack as its
+// caller's call left it, so with the return address pushed the thrower would start 8 bytes off
+// the alignment every function expects (and RaiseException faults on that). This entry is made
+// with the stack aligned and calls the thrower from there.
+extern "C" void vrp_ThrowSeExceptionRealigned();
 
 namespace vrp {
 namespace {
-
-// The per-thread state lives in a Win32 TLS slot rather than in thread_local: the handler runs
-// inside exception dispatch, where MinGW's emulated TLS could allocate on first use.
-// Value: bit 0 = installed on this thread, the rest = depth of open guard scopes.
-DWORD g_tls_index = TLS_OUT_OF_INDEXES;
-void* g_handler = nullptr;
-std::mutex g_handler_mutex;
-
-constexpr std::uintptr_t kInstalled = 1;
-constexpr std::uintptr_t kOneScope = 2;
-
-std::uintptr_t ThreadState() noexcept {
-    return g_tls_index == TLS_OUT_OF_INDEXES ? 0 : reinterpret_cast<std::uintptr_t>(::TlsGetValue(g_tls_index));
-}
-
-void SetThreadState(std::uintptr_t state) noexcept {
-    if (g_tls_index != TLS_OUT_OF_INDEXES) ::TlsSetValue(g_tls_index, reinterpret_cast<void*>(state));
-}
-
-// Entered "called" from the faulting instruction with the code in the first argument register:
-// the handler below made the faulting address + 1 the return address, so the unwinder finds the
-// call-site entry of the function that faulted and runs its destructors on the way out.
-[[noreturn]] __attribute__((used, noinline)) void ThrowSeException(std::uint32_t code) { throw SE_Exception{code}; }
 
 // Only genuine hardware faults are translated; C++ throws (0x20474343), debugger notifications
 // and the informational codes that Windows raises in normal operation pass.
@@ -54,58 +43,69 @@ bool IsHardwareFault(DWORD code) noexcept {
     }
 }
 
-LONG CALLBACK TranslateFault(EXCEPTION_POINTERS* info) {
-    const DWORD code = info->ExceptionRecord->ExceptionCode;
-    if (!IsHardwareFault(code)) return EXCEPTION_CONTINUE_SEARCH;
-    const std::uintptr_t state = ThreadState();
-    if (!(state & kInstalled) || state < kOneScope) return EXCEPTION_CONTINUE_SEARCH;
-    if (info->ExceptionRecord->ExceptionFlags & EXCEPTION_NONCONTINUABLE) return EXCEPTION_CONTINUE_SEARCH;
-
-    CONTEXT* context = info->ContextRecord;
+// Resumes the faulting thread in the thrower as if the faulting instruction had called it.
+void RedirectToThrow(CONTEXT& context, DWORD code) noexcept {
+    context.Rcx = code;
     DWORD64 image_base = 0;
-    if (::RtlLookupFunctionEntry(context->Rip, &image_base, nullptr)) {
-        // Faulted inside a function: make it look as if that instruction called the thrower.
-        context->Rsp -= sizeof(DWORD64);
-        *reinterpret_cast<DWORD64*>(context->Rsp) = context->Rip + 1;
+    if (!::RtlLookupFunctionEntry(context.Rip, &image_base, nullptr)) {
+        // A call through a bad pointer, or a leaf function without unwind data: the caller's
+        // return address is already on the stack, exactly where the thrower's own would be.
+        context.Rip = reinterpret_cast<DWORD64>(&vrp_ThrowSeException);
+        return;
     }
-    // Otherwise the fault is a call through a bad pointer: the caller's return address is
-    // already on the stack, exactly where the thrower's own return address would be.
-    context->Rcx = code;
-    context->Rip = reinterpret_cast<DWORD64>(&ThrowSeException);
-    return EXCEPTION_CONTINUE_EXECUTION;
+    context.Rsp -= sizeof(DWORD64);
+    *reinterpret_cast<DWORD64*>(context.Rsp) = context.Rip + 1;
+    const bool aligned_as_after_a_call = context.Rsp % 16 == 8;
+    context.Rip = aligned_as_after_a_call ? reinterpret_cast<DWORD64>(&vrp_ThrowSeException)
+                                          : reinterpret_cast<DWORD64>(&vrp_ThrowSeExceptionRealigned);
 }
 
 }  // namespace
-
-void InstallSehTranslator() noexcept {
-    {
-        std::lock_guard lock(g_handler_mutex);
-        if (g_tls_index == TLS_OUT_OF_INDEXES) g_tls_index = ::TlsAlloc();
-        if (g_tls_index == TLS_OUT_OF_INDEXES) return;
-        if (!g_handler) g_handler = ::AddVectoredExceptionHandler(1, TranslateFault);
-        if (!g_handler) return;
-    }
-    SetThreadState(ThreadState() | kInstalled);
-}
-
-void RemoveSehTranslatorForThread() noexcept { SetThreadState(ThreadState() & ~kInstalled); }
-
-bool SehTranslatorInstalledForThread() noexcept { return ThreadState() & kInstalled; }
-
-FaultGuardScope::FaultGuardScope() noexcept { SetThreadState(ThreadState() + kOneScope); }
-
-FaultGuardScope::~FaultGuardScope() { SetThreadState(ThreadState() - kOneScope); }
-
-void ShutdownSehTranslator() noexcept {
-    std::lock_guard lock(g_handler_mutex);
-    if (g_handler) {
-        ::RemoveVectoredExceptionHandler(g_handler);
-        g_handler = nullptr;
-    }
-    if (g_tls_index != TLS_OUT_OF_INDEXES) {
-        ::TlsFree(g_tls_index);
-        g_tls_index = TLS_OUT_OF_INDEXES;
-    }
-}
-
 }  // namespace vrp
+
+// The guard frame's language-specific handler. The dispatcher reaches it only after every frame
+// nearer the fault (and every vectored handler) declined, which is what keeps a fault that code
+// under the guard handles itself where it belongs. context is the faulting thread's own context,
+// the one the dispatcher resumes on ExceptionContinueExecution.
+extern "C" EXCEPTION_DISPOSITION vrp_FaultGuardHandler(EXCEPTION_RECORD* record, void* /*frame*/, CONTEXT* context,
+                                                       void* /*dispatch*/) noexcept {
+    constexpr DWORD kUnwinding = EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND;
+    if (record->ExceptionFlags & (kUnwinding | EXCEPTION_NONCONTINUABLE)) return ExceptionContinueSearch;
+    if (!vrp::IsHardwareFault(record->ExceptionCode)) return ExceptionContinueSearch;
+    vrp::RedirectToThrow(*context, record->ExceptionCode);
+    return ExceptionContinueExecution;
+}
+
+// The guard frame: a function of its own so that its handler is ours and not the C++ runtime's
+// personality routine. The nop keeps the return address inside this function's range, and the
+// frame's unwind codes let C++ exceptions from body unwind through it.
+asm(R"(
+    .text
+    .globl vrp_RunFaultGuarded
+    .def vrp_RunFaultGuarded; .scl 2; .type 32; .endef
+    .seh_proc vrp_RunFaultGuarded
+vrp_RunFaultGuarded:
+    .seh_handler vrp_FaultGuardHandler, @except
+    subq $40, %rsp
+    .seh_stackalloc 40
+    .seh_endprologue
+    movq %rcx, %rax
+    movq %rdx, %rcx
+    callq *%rax
+    nop
+    addq $40, %rsp
+    ret
+    .seh_endproc
+
+    .globl vrp_ThrowSeExceptionRealigned
+    .def vrp_ThrowSeExceptionRealigned; .scl 2; .type 32; .endef
+    .seh_proc vrp_ThrowSeExceptionRealigned
+vrp_ThrowSeExceptionRealigned:
+    subq $32, %rsp
+    .seh_stackalloc 32
+    .seh_endprologue
+    callq vrp_ThrowSeException
+    int3
+    .seh_endproc
+)");
+

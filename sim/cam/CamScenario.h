@@ -37,7 +37,7 @@ enum class CamFailureKind {
 // Applies to calls of one operation (named as in the type library, or "CreateInstance" for class
 // creation, where Fault does not apply): every call when occurrence is 0, else only the n-th call
 // (counted from 1) of that operation on any object of the stand-in. A Fault is meant for
-// in-process tests whose thread translates faults (SehTranslator.h), and for the local server,
+// in-process tests that call under a fault guard (SehTranslator.h), and for the local server,
 // which it ends.
 struct CamFailure {
     std::wstring op;

@@ -116,8 +116,8 @@ private:
 // The CAM type library's interface named so, or false.
 bool CamInterfaceFromName(const std::wstring& name, IID& out) noexcept;
 
-// Reads through a null pointer. In a thread whose hardware faults are translated this throws
-// SE_Exception; anywhere else it is the crash it looks like.
+// Reads through a null pointer. Inside a FaultGuarded call this throws SE_Exception; anywhere
+// else it is the crash it looks like.
 void RaiseInjectedFault();
 
 }  // namespace vrp::camsim

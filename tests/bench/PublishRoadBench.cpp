@@ -7,7 +7,6 @@
 #include "tests/bench/PublishRoadBench.h"
 
 #include "addin/CVerranoPublisherAddin.h"
-#include "com/SehTranslator.h"
 #include "com/Strings.h"
 #include "com/UniqueAny.h"
 #include "resources/PageTable.h"
@@ -175,7 +174,6 @@ public:
         if (addin_) addin_->DisconnectFromHost(&disconnected);
         addin_.reset();
         host_.ReleaseAddinCallbacks();
-        RemoveSehTranslatorForThread();
     }
     Road(const Road&) = delete;
     Road& operator=(const Road&) = delete;

@@ -8,7 +8,6 @@
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
 #include "publish/CamOutcomeBoxes.h"
-#include "com/SehTranslator.h"
 #include "sim/cam/CamSimRegistration.h"
 #include "tests/cam/CamSimOnCamThread.h"
 #include "tests/support/JournalMatchers.h"
@@ -42,10 +41,8 @@ protected:
     void SetUp() override {
         ASSERT_EQ(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
         SetCurrentLanguageName(L"english");
-        InstallSehTranslator();
     }
     void TearDown() override {
-        RemoveSehTranslatorForThread();
         ::CoUninitialize();
     }
 

@@ -400,24 +400,23 @@ TEST_F(CamObjects, AnInjectedFaultReachesATranslatingCallerThroughInvoke) {
     scenario.failures = {{L"IsPostingAllowed", 0, CamFailureKind::Fault}};
     ComPtr<ITXApp> app = App(scenario);
     ComPtr<TXDoc> document = Document(app);
-    InstallSehTranslator();
     std::uint32_t code = 0;
-    FaultGuardScope guard;
-    try {
-        UniqueVariant answer;
-        (void)InvokeMethod(document.get(), 150, {}, answer.put());
-        ADD_FAILURE() << "no fault";
-    } catch (const SE_Exception& fault) {
-        code = fault.code;
-    }
-    try {
-        VARIANT_BOOL allowed = 0;
-        (void)document->IsPostingAllowed(&allowed);
-        ADD_FAILURE() << "no fault";
-    } catch (const SE_Exception& fault) {
-        EXPECT_EQ(fault.code, 0xC0000005u);
-    }
-    RemoveSehTranslatorForThread();
+    FaultGuarded([&] {
+        try {
+            UniqueVariant answer;
+            (void)InvokeMethod(document.get(), 150, {}, answer.put());
+            ADD_FAILURE() << "no fault";
+        } catch (const SE_Exception& fault) {
+            code = fault.code;
+        }
+        try {
+            VARIANT_BOOL allowed = 0;
+            (void)document->IsPostingAllowed(&allowed);
+            ADD_FAILURE() << "no fault";
+        } catch (const SE_Exception& fault) {
+            EXPECT_EQ(fault.code, 0xC0000005u);
+        }
+    });
     EXPECT_EQ(code, 0xC0000005u);
     EXPECT_THAT(Journal(), JournalIs({{L"CamGetActiveDocument", {}}, {L"IsPostingAllowed", {}}, {L"IsPostingAllowed", {}}}));
     test::ExpectRef(document, 1);

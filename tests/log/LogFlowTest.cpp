@@ -6,7 +6,6 @@
 #include "addin/CVerranoPublisherAddin.h"
 #include "bridge/CamDocument.h"
 #include "com/GuidText.h"
-#include "com/SehTranslator.h"
 #include "com/ThisModule.h"
 #include "publish/CamOutcomeBoxes.h"
 #include "publish/PublishExecution.h"
@@ -74,10 +73,8 @@ protected:
     void SetUp() override {
         CamObjects::SetUp();
         SetCurrentLanguageName(L"english");
-        InstallSehTranslator();
     }
     void TearDown() override {
-        RemoveSehTranslatorForThread();
         CamObjects::TearDown();
     }
 

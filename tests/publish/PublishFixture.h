@@ -3,7 +3,6 @@
 // what the publish command and page tests share. Every test ends disconnected, and then every
 // host and CAM object must be back where it was.
 #include "addin/CVerranoPublisherAddin.h"
-#include "com/SehTranslator.h"
 #include "resources/PageTable.h"
 #include "sim/cam/CamSimRegistration.h"
 #include "tests/cam/CamSimOnCamThread.h"
@@ -52,7 +51,6 @@ protected:
         host_.ReleaseAddinCallbacks();
         EXPECT_EQ(host_.OutsideReferences(), before_) << "every host object must be released";
         ExpectNoModuleLocks();
-        RemoveSehTranslatorForThread();
         ::CoUninitialize();
     }
 

@@ -4,7 +4,6 @@
 #include "publish/PublishExecution.h"
 #include "publish/CamCallsWithUser.h"
 #include "publish/PublishPageView.h"
-#include "com/SehTranslator.h"
 #include "support/FileNameRules.h"
 #include "support/MessageFormat.h"
 #include "support/NVFileAndFolderUtilities.h"
@@ -76,10 +75,8 @@ protected:
     void SetUp() override {
         CamObjects::SetUp();
         SetCurrentLanguageName(L"english");
-        InstallSehTranslator();
     }
     void TearDown() override {
-        RemoveSehTranslatorForThread();
         CamObjects::TearDown();
     }
 
