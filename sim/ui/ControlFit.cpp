@@ -1,8 +1,10 @@
-#include "ControlFit.h"
+#include "sim/ui/ControlFit.h"
 
+#include "com/UniqueAny.h"
 #include "ui/WindowFontDc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 
 namespace vrp::fit {
@@ -149,6 +151,66 @@ void SkipNameOrOrdinal(const WORD*& p) {
         }
 }
 
+// Draws one character at a time in a font, as a control would, to see whether it comes out as
+// the font's missing-glyph box. Measured under Wine 8: GetGlyphIndicesW with
+// GGI_MARK_NONEXISTING_GLYPHS asks the selected font alone, while drawing goes through the
+// system's font links (regular Tahoma draws Japanese from its linked font, bold Tahoma, the
+// caption font, draws boxes; the glyph indices say "missing" for both). So what is drawn is
+// compared with the box, glyph 0, drawn the same way.
+class GlyphCanvas {
+public:
+    explicit GlyphCanvas(HFONT font) noexcept : dc_(::CreateCompatibleDC(nullptr)) {
+        if (!dc_) return;
+        old_font_ = ::SelectObject(dc_, font);
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(dc_, &metrics);
+        // Room for the widest glyph the font draws, and for a linked font's taller one.
+        size_ = {2 * std::max<LONG>(metrics.tmMaxCharWidth, metrics.tmHeight) + 4, 2 * metrics.tmHeight + 4};
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = size_.cx;
+        info.bmiHeader.biHeight = -size_.cy;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap_.reset(::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+        if (!bitmap_ || !bits_) return;
+        old_bitmap_ = ::SelectObject(dc_, bitmap_.get());
+        const WORD missing_glyph = 0;
+        box_ = Draw(reinterpret_cast<const wchar_t*>(&missing_glyph), 1, ETO_GLYPH_INDEX);
+    }
+    ~GlyphCanvas() {
+        if (!dc_) return;
+        if (old_bitmap_) ::SelectObject(dc_, old_bitmap_);
+        ::SelectObject(dc_, old_font_);
+        ::DeleteDC(dc_);
+    }
+    GlyphCanvas(const GlyphCanvas&) = delete;
+    GlyphCanvas& operator=(const GlyphCanvas&) = delete;
+
+    bool Ready() const noexcept { return old_bitmap_ && !box_.empty(); }
+    bool DrawsBox(const std::wstring& character) {
+        return Draw(character.c_str(), static_cast<UINT>(character.size()), 0) == box_;
+    }
+
+private:
+    std::vector<uint32_t> Draw(const wchar_t* text, UINT length, UINT options) {
+        const RECT all{0, 0, size_.cx, size_.cy};
+        ::ExtTextOutW(dc_, 2, 2, options | ETO_OPAQUE, &all, text, length, nullptr);
+        ::GdiFlush();
+        const auto* pixels = static_cast<const uint32_t*>(bits_);
+        return std::vector<uint32_t>(pixels, pixels + static_cast<size_t>(size_.cx) * size_.cy);
+    }
+
+    HDC dc_;
+    HGDIOBJ old_font_ = nullptr;
+    HGDIOBJ old_bitmap_ = nullptr;
+    UniqueHbitmap bitmap_;
+    void* bits_ = nullptr;
+    SIZE size_{};
+    std::vector<uint32_t> box_;
+};
+
 }  // namespace
 
 std::optional<CaptionFit> MeasureCaption(HWND control) {
@@ -194,18 +256,26 @@ int SelectedPoints(HWND control) {
 }
 
 std::wstring MissingGlyphs(HWND control, const std::wstring& text) {
-    std::wstring shown;
-    for (wchar_t c : text)
-        if (c >= L' ' && c != L'&') shown.push_back(c);
+    auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    return MissingGlyphsInFont(font ? font : static_cast<HFONT>(::GetStockObject(SYSTEM_FONT)), text);
+}
+
+std::wstring MissingGlyphsInFont(HFONT font, const std::wstring& text) {
+    std::vector<std::wstring> shown;  // one character each, a surrogate pair as one
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c < L' ' || c == L'&' || std::iswspace(c)) continue;
+        const bool pair = IS_HIGH_SURROGATE(c) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]);
+        std::wstring character = text.substr(i, pair ? 2 : 1);
+        if (pair) ++i;
+        if (std::find(shown.begin(), shown.end(), character) == shown.end()) shown.push_back(std::move(character));
+    }
     if (shown.empty()) return {};
-    const ui::WindowFontDc dc(control);
-    std::vector<WORD> glyphs(shown.size());
-    if (::GetGlyphIndicesW(dc.get(), shown.c_str(), static_cast<int>(shown.size()), glyphs.data(),
-                           GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
-        return shown;
+    GlyphCanvas canvas(font);
+    if (!canvas.Ready()) return text;
     std::wstring missing;
-    for (size_t i = 0; i < shown.size(); ++i)
-        if (glyphs[i] == 0xFFFF && missing.find(shown[i]) == std::wstring::npos) missing.push_back(shown[i]);
+    for (const std::wstring& character : shown)
+        if (canvas.DrawsBox(character)) missing += character;
     return missing;
 }
 
