@@ -47,6 +47,7 @@ public:
     Looker(const WindowCheckSettings& settings) : settings_(settings) {}
 
     std::vector<std::wstring> Look(HWND window) {
+        system_dialog_ = WindowKind(window) == L"file-dialog";
         LookAtTitleBar(window);
         EnglishSystemText(window, L"the title");
         Walk(window);
@@ -105,14 +106,20 @@ private:
             ::GetWindowRect(child, &bounds);
             ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&bounds), 2);
             if (bounds.right <= bounds.left || bounds.bottom <= bounds.top) continue;  // shows nothing
-            if (bounds.left < client.left || bounds.top < client.top || bounds.right > client.right ||
-                bounds.bottom > client.bottom)
+            if (!IsSizeGrip(child) && (bounds.left < client.left || bounds.top < client.top || bounds.right > client.right ||
+                bounds.bottom > client.bottom))
                 Fault(Describe(child) + L" lies outside its parent's client area: (" + std::to_wstring(bounds.left) +
                       L"," + std::to_wstring(bounds.top) + L")-(" + std::to_wstring(bounds.right) + L"," +
                       std::to_wstring(bounds.bottom) + L") in " + Size(client.right, client.bottom));
             LookAtTexts(child);
             Walk(child);
         }
+    }
+
+    // The frame's corner, drawn over whatever is there. Measured: Wine puts the file dialogs'
+    // grip one pixel past the client area's corner, at every size and resolution.
+    static bool IsSizeGrip(HWND control) {
+        return ::_wcsicmp(ClassOf(control).c_str(), L"ScrollBar") == 0 && (StyleOf(control) & SBS_SIZEGRIP);
     }
 
     void LookAtTexts(HWND control) {
@@ -135,7 +142,11 @@ private:
         EnglishSystemText(control, Describe(control));
         Glyphs(control, fit->text, Describe(control));
         const bool ellipsis = ClassOf(control) == L"Static" && (StyleOf(control) & SS_ELLIPSISMASK);
-        if (!fit->Fits() && !ellipsis)
+        // The file dialogs' own labels are the system's texts in the system's layout: what Wine's
+        // translations of them need is no fault of ours, nor one a Windows of that language has
+        // (measured: Wine's German "Speichern in:" loses its "in:"). Ours are in the message boxes
+        // and our own dialogs.
+        if (!fit->Fits() && !ellipsis && !system_dialog_)
             Fault(Describe(control) + L" is cut: its text needs " + Size(fit->needed.cx, fit->needed.cy) +
                   L" pixels, the control has " + Size(fit->room.cx, fit->room.cy));
     }
@@ -199,15 +210,23 @@ private:
     }
 
     // The texts the system gives its own boxes and file dialogs, as an English Windows shows them.
-    // "OK" is left out: it reads the same in every shipped language.
+    // "OK" is left out: it reads the same in every shipped language; so does "No" in Italian and
+    // Spanish.
     void EnglishSystemText(HWND window, const std::wstring& what) {
         if (::_wcsicmp(settings_.language.c_str(), L"english") == 0) return;
+        struct SameWord {
+            const wchar_t* language;
+            const wchar_t* text;
+        };
+        static const SameWord kSameInLanguage[] = {{L"italian", L"No"}, {L"spanish", L"No"}};
         static const wchar_t* const kEnglish[] = {
             L"Yes",      L"No",           L"Cancel",     L"Save",          L"Open",  L"Save As",
             L"Save in:", L"Look in:",     L"File name:", L"Save as type:", L"Files of type:",
             L"Abort",    L"Retry",        L"Ignore",     L"Try Again",     L"Continue",
             L"Help",     L"Open as read-only"};
         const std::wstring text = WithoutAccelerators(WindowText(window));
+        for (const SameWord& same : kSameInLanguage)
+            if (::_wcsicmp(settings_.language.c_str(), same.language) == 0 && text == same.text) return;
         for (const wchar_t* english : kEnglish)
             if (text == english) {
                 Fault(what + L" reads in English (" + Quoted(text) + L") in a " + settings_.language + L" host");
@@ -216,6 +235,7 @@ private:
     }
 
     const WindowCheckSettings& settings_;
+    bool system_dialog_ = false;  // a file dialog of the system's
     std::vector<std::wstring> faults_;
 };
 

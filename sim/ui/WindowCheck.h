@@ -5,7 +5,8 @@
 //     captions and the values put in at run time alike (labels, buttons, check boxes, group
 //     boxes, single-line fields, list items); a field that scrolls (ES_AUTOHSCROLL) or a label
 //     that ends in an ellipsis (SS_*ELLIPSIS) is made for a longer text, but a read-only field
-//     that holds a path shows its end, the file name;
+//     that holds a path shows its end, the file name; the file dialogs' own labels are the
+//     system's layout of the system's texts, and not measured;
 //   - a character drawn as the missing-glyph box: the title in the caption font, every control's
 //     text in its own font (the message of a message box included); and the title bar's buttons
 //     without their symbol font;

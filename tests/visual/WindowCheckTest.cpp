@@ -76,6 +76,16 @@ TEST(WindowCheck, SeesAShownControlOutsideItsParentsClientArea) {
     }
 }
 
+// The frame's size grip is the corner itself; Wine puts it a pixel past the client area.
+TEST(WindowCheck, LetsTheSizeGripSitOnTheCorner) {
+    TestWindow window;
+    window.Add(L"ScrollBar", L"", WS_VISIBLE | SBS_SIZEGRIP, {285, 185, 301, 201});
+    EXPECT_THAT(window.Faults(), Not(Contains(HasSubstr(L"outside"))));
+    TestWindow bar;
+    bar.Add(L"ScrollBar", L"", WS_VISIBLE | SBS_VERT, {285, 185, 301, 201});
+    EXPECT_THAT(bar.Faults(), Contains(HasSubstr(L"outside")));
+}
+
 // The controls of the frame and of a child dialog within it, as the system's file dialogs have.
 TEST(WindowCheck, LooksIntoChildDialogsToo) {
     TestWindow window;
@@ -160,7 +170,8 @@ TEST(WindowCheck, SeesSystemTextsInEnglishInAHostOfAnotherLanguage) {
     };
     const Case cases[] = {
         {L"&Yes", L"german", true},   {L"Cancel", L"japanese", true}, {L"File &name:", L"french", true},
-        {L"&Yes", L"english", false}, {L"OK", L"german", false},      {L"&Ja", L"german", false},
+        {L"&No", L"german", true},    {L"&Yes", L"english", false},   {L"OK", L"german", false},
+        {L"&Ja", L"german", false},   {L"&No", L"spanish", false},    {L"&No", L"italian", false},
     };
     for (const Case& c : cases) {
         TestWindow window;
