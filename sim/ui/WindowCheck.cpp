@@ -44,7 +44,7 @@ SIZE TextExtent(HWND control, const std::wstring& text) {
 
 class Looker {
 public:
-    Looker(const WindowCheckSettings& settings) : settings_(settings) {}
+    explicit Looker(const WindowCheckSettings& settings) : settings_(settings) {}
 
     std::vector<std::wstring> Look(HWND window) {
         system_dialog_ = WindowKind(window) == L"file-dialog";
