@@ -174,6 +174,7 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
     const std::wstring library =
         addin_folder_ + L"lang\\" + (model_.Language() ? *model_.Language() : L"english") + L"\\VRPRes.dll";
     ScenarioUiRobot robot(scenario.answers, scenario.default_answer, library, print_);
+    if (!pictures_.empty()) robot.TakePictures(pictures_);
     HostBoxAnswerer& answerer = robot.Boxes();
     DialogAnswerer& dialogs = robot.Dialogs();
     PublishRoad road(model_, scenario, dialogs, print_);

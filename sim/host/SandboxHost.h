@@ -29,6 +29,8 @@ public:
     SandboxHost(HostModel& model, std::wstring addin_folder, Print print);
 
     void PrintJournal(bool print) noexcept { print_journal_ = print; }
+    // A picture of every box and dialog the robot answers, saved into folder (sim/ui/PictureFolder.h).
+    void TakePictures(std::wstring folder) { pictures_ = std::move(folder); }
 
     // Makes the add-in object (an IUnknown reference for the out parameter).
     using CreateAddin = std::function<HRESULT(IUnknown** object)>;
@@ -52,6 +54,7 @@ private:
     std::wstring addin_folder_;
     Print print_;
     bool print_journal_ = false;
+    std::wstring pictures_;
 };
 
 }  // namespace vrp::sim

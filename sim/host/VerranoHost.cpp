@@ -1,7 +1,7 @@
 // The sandbox host: finds the add-in the way the CAD host does, connects it to the host stand-in
 // described by a scenario file, runs the scenario's commands and reports what it saw.
 //
-//   VerranoHost.exe [--journal] [--load-by-path] [--isolated] [scenario.ini]
+//   VerranoHost.exe [--journal] [--load-by-path] [--isolated] [--pictures <folder>] [scenario.ini]
 //
 // By default it reads the AddIns key of the host year it plays
 // (HKLM\SOFTWARE\SolidWorks\SolidWorks <year>\AddIns, written when the add-in was registered) and
@@ -10,7 +10,9 @@
 //
 // --load-by-path loads VerranoPublisherAddin.dll from the program's folder and asks its class
 // factory instead, for runs that must not depend on the classes root. --isolated gives the run a
-// registry (HKCU, HKLM) and APPDATA/TEMP of its own, removed afterwards.
+// registry (HKCU, HKLM) and APPDATA/TEMP of its own, removed afterwards. --pictures saves a
+// picture of every box and dialog the robot answers into the folder, as the robot presses its
+// button (worth it on a real display only: under the null driver nothing is drawn).
 //
 // Without a scenario it runs demo.ini from its own folder (or, when that is missing, a host with
 // no documents). Exit code: 0 success, 1 the add-in failed, none was found, or it showed a box
@@ -170,9 +172,15 @@ using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
 
 std::wstring UnloadText(HRESULT hr) { return hr == S_OK ? L"S_OK" : hr == S_FALSE ? L"S_FALSE" : Hex(hr); }
 
+// What the command line asks of a run besides its scenario.
+struct RunOptions {
+    bool journal = false;
+    std::wstring pictures;  // the folder for the boxes' pictures; empty: none taken
+};
+
 // One connection of the add-in made by create, in a host set up from the scenario.
 int ConnectOnce(const vrp::sim::SandboxHost::CreateAddin& create, const vrp::sim::HostScenario& scenario,
-                const std::wstring& folder, bool journal) {
+                const std::wstring& folder, const RunOptions& options) {
     vrp::sim::HostModel model;
     std::wstring error;
     if (!scenario.ApplyTo(model, &error)) {
@@ -181,7 +189,8 @@ int ConnectOnce(const vrp::sim::SandboxHost::CreateAddin& create, const vrp::sim
     }
     PrintHost(model);
     vrp::sim::SandboxHost sandbox(model, folder, Print);
-    sandbox.PrintJournal(journal);
+    sandbox.PrintJournal(options.journal);
+    if (!options.pictures.empty()) sandbox.TakePictures(options.pictures);
     return sandbox.Run(create, scenario);
 }
 
@@ -189,7 +198,7 @@ int ConnectOnce(const vrp::sim::SandboxHost::CreateAddin& create, const vrp::sim
 // The add-in is still loaded because objects or locks of its own are left.
 constexpr int kCannotUnload = 4;
 
-int RunByPath(const vrp::sim::HostScenario& scenario, const std::wstring& folder, bool journal) {
+int RunByPath(const vrp::sim::HostScenario& scenario, const std::wstring& folder, const RunOptions& options) {
     const std::wstring dll = folder + L"VerranoPublisherAddin.dll";
     Print(L"Sandbox host: loading " + dll);
     vrp::UniqueHmodule module(::LoadLibraryW(dll.c_str()));
@@ -220,7 +229,7 @@ int RunByPath(const vrp::sim::HostScenario& scenario, const std::wstring& folder
         [&factory](IUnknown** object) {
             return factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(object));
         },
-        scenario, folder, journal);
+        scenario, folder, options);
     PrintDiagnosticLog();
     factory = nullptr;
 
@@ -235,7 +244,7 @@ int RunByPath(const vrp::sim::HostScenario& scenario, const std::wstring& folder
 }
 
 // As the CAD host does it: every add-in listed under the AddIns key of the year, created by COM.
-int RunDiscovered(const vrp::sim::HostScenario& scenario, bool journal) {
+int RunDiscovered(const vrp::sim::HostScenario& scenario, const RunOptions& options) {
     const long year = scenario.HostYear();
     Print(L"Sandbox host: SolidWorks " + std::to_wstring(year) + L", add-ins listed in HKLM\\" +
           vrp::sim::AddinsKeyPath(year));
@@ -269,7 +278,7 @@ int RunDiscovered(const vrp::sim::HostScenario& scenario, bool journal) {
                 Print(L"CoCreateInstance: " + Hex(hr));
                 return hr;
             },
-            scenario, folder, journal);
+            scenario, folder, options);
         exit_code = std::max(exit_code, run);
         PrintDiagnosticLog();
 
@@ -293,16 +302,18 @@ int RunDiscovered(const vrp::sim::HostScenario& scenario, bool journal) {
 
 int wmain(int argc, wchar_t** argv) {
     ::_setmode(::_fileno(stdout), _O_U8TEXT);
-    bool journal = false, by_path = false, isolated = false;
+    bool by_path = false, isolated = false;
+    RunOptions options;
     std::wstring scenario_path;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
-        if (arg == L"--journal") journal = true;
+        if (arg == L"--journal") options.journal = true;
+        else if (arg == L"--pictures" && i + 1 < argc) options.pictures = argv[++i];
         else if (arg == L"--load-by-path") by_path = true;
         else if (arg == L"--isolated") isolated = true;
         else if (scenario_path.empty() && !arg.starts_with(L"--")) scenario_path = arg;
         else {
-            Print(L"usage: VerranoHost.exe [--journal] [--load-by-path] [--isolated] [scenario.ini]");
+            Print(L"usage: VerranoHost.exe [--journal] [--load-by-path] [--isolated] [--pictures <folder>] [scenario.ini]");
             return 2;
         }
     }
@@ -334,5 +345,5 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     OleSession ole;
-    return by_path ? RunByPath(scenario, folder, journal) : RunDiscovered(scenario, journal);
+    return by_path ? RunByPath(scenario, folder, options) : RunDiscovered(scenario, options);
 }

@@ -3,8 +3,15 @@
 // this thread while it lives is answered the way the scenario says and printed. The file and
 // reference-file dialogs are played from the answers each page step hands over (Dialogs()); every
 // other box gets its button from the scenario's answers by language string, or its default.
+// With TakePictures, each box is also saved as a picture when the robot presses its button
+// (printed as "  picture <path>" after the box's own line).
 #include "sim/ui/DialogAnswerer.h"
+#include "sim/ui/DialogWindows.h"
 #include "sim/ui/HostBoxAnswerer.h"
+#include "sim/ui/PictureFolder.h"
+#include "sim/ui/PressLook.h"
+
+#include <memory>
 
 namespace vrp::sim {
 
@@ -14,14 +21,28 @@ public:
 
     ScenarioUiRobot(const std::vector<BoxAnswer>& answers, std::optional<int> default_answer,
                     const std::wstring& language_library, Print print)
-        : boxes_(answers, default_answer, language_library, print), dialogs_(print) {}
+        : print_(print), boxes_(answers, default_answer, language_library, print), dialogs_(print) {}
 
     HostBoxAnswerer& Boxes() noexcept { return boxes_; }
     DialogAnswerer& Dialogs() noexcept { return dialogs_; }
 
+    void TakePictures(const std::wstring& folder) {
+        pictures_ = std::make_unique<PictureFolder>(folder);
+        picture_look_ = std::make_unique<PressLook>([this](HWND box, int) { SavePicture(box); });
+    }
+
 private:
+    void SavePicture(HWND box) {
+        std::wstring error;
+        const std::wstring path = pictures_->Save(box, error);
+        if (print_) print_(path.empty() ? L"  no picture of \"" + WindowText(box) + L"\": " + error : L"  picture " + path);
+    }
+
+    Print print_;
     HostBoxAnswerer boxes_;
     DialogAnswerer dialogs_;  // made second, it hears of a dialog first and keeps those it plays
+    std::unique_ptr<PictureFolder> pictures_;
+    std::unique_ptr<PressLook> picture_look_;
 };
 
 }  // namespace vrp::sim
