@@ -175,6 +175,7 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
         addin_folder_ + L"lang\\" + (model_.Language() ? *model_.Language() : L"english") + L"\\VRPRes.dll";
     ScenarioUiRobot robot(scenario.answers, scenario.default_answer, library, print_);
     if (!pictures_.empty()) robot.TakePictures(pictures_);
+    if (check_windows_) robot.CheckWindows({model_.Language() ? *model_.Language() : L"english"});
     HostBoxAnswerer& answerer = robot.Boxes();
     DialogAnswerer& dialogs = robot.Dialogs();
     PublishRoad road(model_, scenario, dialogs, print_);
@@ -263,6 +264,10 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
     if (!dialogs.Done().empty() || road.UnplayedPages() > 0) exit_code = kFailed;
     if (answerer.Refusals()) {
         Line(L"%d scenario answer(s) named a button the box did not have", answerer.Refusals());
+        if (exit_code == kSucceeded) exit_code = kFailed;
+    }
+    if (robot.WindowFaults()) {
+        Line(L"%d fault(s) found in the windows looked at", robot.WindowFaults());
         if (exit_code == kSucceeded) exit_code = kFailed;
     }
     return leaked ? kLeaked : exit_code;

@@ -31,6 +31,9 @@ public:
     void PrintJournal(bool print) noexcept { print_journal_ = print; }
     // A picture of every box and dialog the robot answers, saved into folder (sim/ui/PictureFolder.h).
     void TakePictures(std::wstring folder) { pictures_ = std::move(folder); }
+    // Every box and dialog the robot answers is looked at as it is drawn (sim/ui/WindowCheck.h);
+    // a fault found fails the run.
+    void CheckWindows(bool check) noexcept { check_windows_ = check; }
 
     // Makes the add-in object (an IUnknown reference for the out parameter).
     using CreateAddin = std::function<HRESULT(IUnknown** object)>;
@@ -55,6 +58,7 @@ private:
     Print print_;
     bool print_journal_ = false;
     std::wstring pictures_;
+    bool check_windows_ = false;
 };
 
 }  // namespace vrp::sim

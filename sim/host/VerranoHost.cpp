@@ -1,7 +1,7 @@
 // The sandbox host: finds the add-in the way the CAD host does, connects it to the host stand-in
 // described by a scenario file, runs the scenario's commands and reports what it saw.
 //
-//   VerranoHost.exe [--journal] [--load-by-path] [--isolated] [--pictures <folder>] [scenario.ini]
+//   VerranoHost.exe [--journal] [--load-by-path] [--isolated] [--pictures <folder>] [--check-windows] [scenario.ini]
 //
 // By default it reads the AddIns key of the host year it plays
 // (HKLM\SOFTWARE\SolidWorks\SolidWorks <year>\AddIns, written when the add-in was registered) and
@@ -13,6 +13,8 @@
 // registry (HKCU, HKLM) and APPDATA/TEMP of its own, removed afterwards. --pictures saves a
 // picture of every box and dialog the robot answers into the folder, as the robot presses its
 // button (worth it on a real display only: under the null driver nothing is drawn).
+// --check-windows looks at each of them then as a person would (sim/ui/WindowCheck.h): a fault
+// found fails the run (exit code 1).
 //
 // Without a scenario it runs demo.ini from its own folder (or, when that is missing, a host with
 // no documents). Exit code: 0 success, 1 the add-in failed, none was found, or it showed a box
@@ -176,6 +178,7 @@ std::wstring UnloadText(HRESULT hr) { return hr == S_OK ? L"S_OK" : hr == S_FALS
 struct RunOptions {
     bool journal = false;
     std::wstring pictures;  // the folder for the boxes' pictures; empty: none taken
+    bool check_windows = false;
 };
 
 // One connection of the add-in made by create, in a host set up from the scenario.
@@ -191,6 +194,7 @@ int ConnectOnce(const vrp::sim::SandboxHost::CreateAddin& create, const vrp::sim
     vrp::sim::SandboxHost sandbox(model, folder, Print);
     sandbox.PrintJournal(options.journal);
     if (!options.pictures.empty()) sandbox.TakePictures(options.pictures);
+    sandbox.CheckWindows(options.check_windows);
     return sandbox.Run(create, scenario);
 }
 
@@ -309,11 +313,12 @@ int wmain(int argc, wchar_t** argv) {
         const std::wstring arg = argv[i];
         if (arg == L"--journal") options.journal = true;
         else if (arg == L"--pictures" && i + 1 < argc) options.pictures = argv[++i];
+        else if (arg == L"--check-windows") options.check_windows = true;
         else if (arg == L"--load-by-path") by_path = true;
         else if (arg == L"--isolated") isolated = true;
         else if (scenario_path.empty() && !arg.starts_with(L"--")) scenario_path = arg;
         else {
-            Print(L"usage: VerranoHost.exe [--journal] [--load-by-path] [--isolated] [--pictures <folder>] [scenario.ini]");
+            Print(L"usage: VerranoHost.exe [--journal] [--load-by-path] [--isolated] [--pictures <folder>] [--check-windows] [scenario.ini]");
             return 2;
         }
     }

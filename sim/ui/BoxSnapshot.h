@@ -43,6 +43,8 @@ struct Box {
     std::vector<int> pressed;    // every button the robot pressed on it
     bool answered = true;        // false: it had to take a default answer
     std::vector<std::wstring> problems;
+    // With the robot's pictures on: the picture taken as its last press reached the box.
+    std::wstring picture;
 
     const BoxControl* Control(int id) const;         // as first shown; null when missing
     const BoxControl* ClosingControl(int id) const;  // as it closed; null when missing

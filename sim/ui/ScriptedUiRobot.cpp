@@ -43,6 +43,20 @@ ScriptedUiRobot::ScriptedUiRobot() : watch_(*this, kTickMilliseconds, TickNestin
 
 ScriptedUiRobot::~ScriptedUiRobot() { t_robot_watching = false; }
 
+void ScriptedUiRobot::TakePictures(const std::wstring& folder) {
+    pictures_ = std::make_unique<PictureFolder>(folder);
+    picture_look_ = std::make_unique<PressLook>([this](HWND window, int) { SavePicture(window); });
+}
+
+void ScriptedUiRobot::SavePicture(HWND window) {
+    Tracked* tracked = dialogs_.Find(window);
+    if (!tracked || !tracked->state.recorded) return;  // a box of some other robot's
+    Box& box = boxes_[tracked->state.box];
+    std::wstring error;
+    box.picture = pictures_->Save(window, error);
+    if (box.picture.empty()) box.problems.push_back(L"no picture: " + error);
+}
+
 void ScriptedUiRobot::Answer(int button_id) { answers_.push_back({{Press, button_id}}); }
 
 void ScriptedUiRobot::AnswerDialog(std::vector<Step> steps) { answers_.push_back(std::move(steps)); }

@@ -16,12 +16,15 @@
 // One per thread at a time; it must be made on the thread that shows the boxes.
 #include "sim/ui/BoxSnapshot.h"
 #include "sim/ui/DialogStack.h"
+#include "sim/ui/PictureFolder.h"
+#include "sim/ui/PressLook.h"
 #include "sim/ui/WindowWatch.h"
 
 #include <windows.h>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,10 @@ public:
     // A step that looks at the box while it is shown (its owner, the process state then).
     static Step Inspect(std::function<void(HWND)> look);
 
+    // From now on every box is saved as a picture into folder when the robot presses one of its
+    // buttons (Box::picture; a picture that could not be taken is a problem of the box).
+    void TakePictures(const std::wstring& folder);
+
     const std::vector<Box>& Boxes() const noexcept { return boxes_; }
     size_t UnusedAnswers() const noexcept { return answers_.size(); }
 
@@ -70,10 +77,13 @@ private:
     void DeliverDefault(HWND window, Tracked& tracked);
     static std::wstring Unpressable(HWND window, const Box& box, int id);
     static void PressButton(HWND window, Box& box, int id);
+    void SavePicture(HWND window);
 
     DialogStack<Serving> dialogs_;
     std::deque<std::vector<Step>> answers_;
     std::vector<Box> boxes_;
+    std::unique_ptr<PictureFolder> pictures_;
+    std::unique_ptr<PressLook> picture_look_;
     WindowWatch watch_;  // last: it calls into the members above until it goes
 };
 

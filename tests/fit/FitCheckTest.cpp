@@ -4,7 +4,7 @@
 // measured in the box the add-in shows; the dialogs' fonts installed and holding every glyph;
 // no mnemonic twice in one dialog or box; the path fields of the English texts in every language.
 // FitTable prints the measurements, language by language.
-#include "ControlFit.h"
+#include "sim/ui/ControlFit.h"
 #include "FitFixtures.h"
 #include "ShippedLanguages.h"
 

@@ -2,11 +2,17 @@
 // that a box nobody scripted an answer for fails the test instead of hanging it.
 #include "tests/support/UiRobot.h"
 
+#include "tests/support/ScratchFolder.h"
+
+#include <objbase.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +141,67 @@ TEST(UiRobot, ReadsAMessageBoxAndPressesTheScriptedButton) {
     EXPECT_THAT(box.pressed, ElementsAre(IDNO));
     EXPECT_TRUE(box.answered);
     EXPECT_EQ(box.owner, nullptr);
+}
+
+// The width and height a PNG file's header gives, or nothing when it is no PNG file.
+std::optional<SIZE> PngSize(const std::wstring& path) {
+    FILE* file = ::_wfopen(path.c_str(), L"rb");
+    if (!file) return std::nullopt;
+    unsigned char header[24] = {};
+    const size_t read = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (read != sizeof header || std::memcmp(header, signature, sizeof signature) != 0) return std::nullopt;
+    auto big_endian = [&](int at) { return LONG(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    return SIZE{big_endian(16), big_endian(20)};
+}
+
+// The pictures the robot takes: one file per box pressed, of the whole window, frame included,
+// named in order after the titles. (What they show needs a display: tests/visual.)
+TEST(UiRobot, TakesAPictureOfEachBoxItAnswers) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    {
+        ScratchFolder scratch(L"robot-pictures");
+        SIZE message_box_size{};
+        UiRobot robot;
+        robot.TakePictures(scratch.PathOf(L"pictures"));
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND box) {
+                                RECT bounds{};
+                                ::GetWindowRect(box, &bounds);
+                                message_box_size = {bounds.right - bounds.left, bounds.bottom - bounds.top};
+                            }),
+                            {UiRobot::Press, IDOK}});
+        robot.AnswerDialog({{UiRobot::SetText, kNameEdit, L"Ada"}, {UiRobot::Press, IDOK}});
+        ::MessageBoxW(nullptr, L"Saved.", L"Robot: picture 1", MB_OK);
+        NameDialogResult result;
+        ShowNameDialog(result);
+
+        ASSERT_EQ(robot.Boxes().size(), 2u);
+        EXPECT_EQ(robot.Boxes()[0].picture, scratch.PathOf(L"pictures\\01-robot-picture-1.png"));
+        EXPECT_EQ(robot.Boxes()[1].picture, scratch.PathOf(L"pictures\\02-name-dialog.png"));
+        const std::optional<SIZE> size = PngSize(robot.Boxes()[0].picture);
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->cx, message_box_size.cx);
+        EXPECT_EQ(size->cy, message_box_size.cy);
+        EXPECT_TRUE(PngSize(robot.Boxes()[1].picture));
+    }
+    ::CoUninitialize();
+}
+
+TEST(UiRobot, NamesPicturesByNumberAndTitle) {
+    struct Case {
+        int number;
+        const wchar_t* title;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {1, L"About Verrano Publisher", L"01-about-verrano-publisher.png"},
+        {12, L"Save As", L"12-save-as.png"},
+        {3, L"Überprüfen: a/b\\c", L"03-berpr-fen-a-b-c.png"},
+        {4, L"バージョン情報", L"04-window.png"},
+        {5, L"", L"05-window.png"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sim::PictureFileName(c.number, c.title), c.name) << testing::PrintToString(std::wstring(c.title));
 }
 
 TEST(UiRobot, TellsTheMessageBoxIcons) {

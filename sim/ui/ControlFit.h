@@ -38,8 +38,10 @@ std::vector<wchar_t> ControlMnemonics(HWND control);
 std::wstring SelectedFace(HWND control);
 // The point size of the control's font (from its height at the screen's resolution).
 int SelectedPoints(HWND control);
-// The characters of the text that the control's font has no glyph for.
+// The characters of the text that the control's font has no glyph for: drawn in it, with the
+// system's font links, they come out as the missing-glyph box. Each once, in the text's order.
 std::wstring MissingGlyphs(HWND control, const std::wstring& text);
+std::wstring MissingGlyphsInFont(HFONT font, const std::wstring& text);
 
 // The names one face goes by: itself, and what the system puts in its place (the font
 // substitutes, and under Wine its replacement table).

@@ -1,8 +1,10 @@
-#include "ControlFit.h"
+#include "sim/ui/ControlFit.h"
 
+#include "com/UniqueAny.h"
 #include "ui/WindowFontDc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 
 namespace vrp::fit {
@@ -95,19 +97,138 @@ SIZE RoomFor(HWND control, Caption caption) {
     return room;
 }
 
+// A memory bitmap with a font selected, white, to draw texts into and read back what was drawn.
+class Canvas {
+public:
+    Canvas(HFONT font, SIZE size) noexcept : dc_(::CreateCompatibleDC(nullptr)), size_(size) {
+        if (!dc_) return;
+        old_font_ = ::SelectObject(dc_, font);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = size_.cx;
+        info.bmiHeader.biHeight = -size_.cy;  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap_.reset(::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+        if (bitmap_ && bits_) old_bitmap_ = ::SelectObject(dc_, bitmap_.get());
+    }
+    ~Canvas() {
+        if (!dc_) return;
+        if (old_bitmap_) ::SelectObject(dc_, old_bitmap_);
+        ::SelectObject(dc_, old_font_);
+        ::DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    bool Ready() const noexcept { return old_bitmap_ != nullptr; }
+    HDC dc() const noexcept { return dc_; }
+    SIZE Size() const noexcept { return size_; }
+    void Clear() const noexcept {
+        const RECT all{0, 0, size_.cx, size_.cy};
+        ::FillRect(dc_, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    }
+    // The pixels once GDI has finished drawing, rows top-down.
+    const uint32_t* Pixels() const noexcept {
+        ::GdiFlush();
+        return static_cast<const uint32_t*>(bits_);
+    }
+
+private:
+    HDC dc_;
+    SIZE size_;
+    HGDIOBJ old_font_ = nullptr;
+    HGDIOBJ old_bitmap_ = nullptr;
+    UniqueHbitmap bitmap_;
+    void* bits_ = nullptr;
+};
+
+TEXTMETRICW MetricsOf(HFONT font) {
+    const Canvas probe(font, {1, 1});
+    TEXTMETRICW metrics{};
+    if (probe.Ready()) ::GetTextMetricsW(probe.dc(), &metrics);
+    return metrics;
+}
+
+// Draws one character at a time in a font, as a control would, to see whether it comes out as
+// the font's missing-glyph box. Measured under Wine 8: GetGlyphIndicesW with
+// GGI_MARK_NONEXISTING_GLYPHS asks the selected font alone, while drawing goes through the
+// system's font links (regular Tahoma draws Japanese from its linked font, bold Tahoma, the
+// caption font, draws boxes; the glyph indices say "missing" for both). So what is drawn is
+// compared with the box, glyph 0, drawn the same way.
+class GlyphCanvas {
+public:
+    explicit GlyphCanvas(HFONT font) noexcept : canvas_(font, RoomFor(MetricsOf(font))) {
+        if (!canvas_.Ready()) return;
+        const WORD missing_glyph = 0;
+        box_ = Draw(reinterpret_cast<const wchar_t*>(&missing_glyph), 1, ETO_GLYPH_INDEX);
+    }
+
+    bool Ready() const noexcept { return canvas_.Ready() && !box_.empty(); }
+    bool DrawsBox(const std::wstring& character) {
+        return Draw(character.c_str(), static_cast<UINT>(character.size()), 0) == box_;
+    }
+
+private:
+    // Room for the widest glyph the font draws, and for a linked font's taller one.
+    static SIZE RoomFor(const TEXTMETRICW& metrics) {
+        return {2 * std::max<LONG>(metrics.tmMaxCharWidth, metrics.tmHeight) + 4, 2 * metrics.tmHeight + 4};
+    }
+    std::vector<uint32_t> Draw(const wchar_t* text, UINT length, UINT options) {
+        canvas_.Clear();
+        ::ExtTextOutW(canvas_.dc(), 2, 2, options, nullptr, text, length, nullptr);
+        const uint32_t* pixels = canvas_.Pixels();
+        return std::vector<uint32_t>(pixels, pixels + static_cast<size_t>(canvas_.Size().cx) * canvas_.Size().cy);
+    }
+
+    Canvas canvas_;
+    std::vector<uint32_t> box_;
+};
+
+// How far to the right the text's ink reaches when drawn with format in a box of width: the
+// width it really takes. Measured under Wine 8: a line that mixes a font with the glyphs of
+// its linked font (Japanese in Tahoma) is drawn wider than GetTextExtentPoint32W and
+// DrawTextW's DT_CALCRECT say, by up to a character, so a box laid out from those cuts it.
+LONG InkWidth(HFONT font, const std::wstring& text, LONG width, LONG height, UINT format) {
+    const TEXTMETRICW metrics = MetricsOf(font);
+    const LONG slack = 2 * std::max<LONG>(metrics.tmMaxCharWidth, metrics.tmHeight);
+    const Canvas canvas(font, {width + slack, height + slack});
+    if (!canvas.Ready()) return 0;
+    canvas.Clear();
+    RECT box{0, 0, width, height};
+    ::DrawTextW(canvas.dc(), text.c_str(), static_cast<int>(text.size()), &box, format | DT_NOCLIP);
+    const uint32_t* pixels = canvas.Pixels();
+    const SIZE size = canvas.Size();
+    for (LONG x = size.cx - 1; x >= 0; --x)
+        for (LONG y = 0; y < size.cy; ++y)
+            if ((pixels[y * size.cx + x] & 0xFFFFFF) != 0xFFFFFF) return x + 1;
+    return 0;
+}
+
+HFONT FontOf(HWND control) {
+    auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    return font ? font : static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
+}
+
 CaptionFit Measure(HWND control, Caption caption, const std::wstring& text) {
     const ui::WindowFontDc dc(control);
     CaptionFit fit{::GetDlgCtrlID(control), text, {}, RoomFor(control, caption)};
     const bool prefixes = ShowsPrefixes(control);
+    const UINT no_prefix = prefixes ? 0u : DT_NOPREFIX;
     if (IsMultiLine(control, dc.get(), caption, text, fit.room)) {
         // Wrapped in the room's width; a word longer than a line comes back wider than the room.
         RECT laid_out{0, 0, fit.room.cx, 0};
         ::DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &laid_out,
-                    DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | (prefixes ? 0u : DT_NOPREFIX));
+                    DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | no_prefix);
         fit.needed = {laid_out.right - laid_out.left, laid_out.bottom - laid_out.top};
+        fit.needed.cx = std::max(fit.needed.cx, InkWidth(FontOf(control), text, fit.room.cx, fit.needed.cy,
+                                                         DT_WORDBREAK | DT_EXPANDTABS | no_prefix));
     } else {
         const std::wstring drawn = prefixes ? Drawn(text) : text;
         ::GetTextExtentPoint32W(dc.get(), drawn.c_str(), static_cast<int>(drawn.size()), &fit.needed);
+        fit.needed.cx = std::max(fit.needed.cx, InkWidth(FontOf(control), text, fit.needed.cx, fit.needed.cy,
+                                                         DT_SINGLELINE | DT_EXPANDTABS | no_prefix));
     }
     return fit;
 }
@@ -194,18 +315,25 @@ int SelectedPoints(HWND control) {
 }
 
 std::wstring MissingGlyphs(HWND control, const std::wstring& text) {
-    std::wstring shown;
-    for (wchar_t c : text)
-        if (c >= L' ' && c != L'&') shown.push_back(c);
+    return MissingGlyphsInFont(FontOf(control), text);
+}
+
+std::wstring MissingGlyphsInFont(HFONT font, const std::wstring& text) {
+    std::vector<std::wstring> shown;  // one character each, a surrogate pair as one
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c < L' ' || c == L'&' || std::iswspace(c)) continue;
+        const bool pair = IS_HIGH_SURROGATE(c) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]);
+        std::wstring character = text.substr(i, pair ? 2 : 1);
+        if (pair) ++i;
+        if (std::find(shown.begin(), shown.end(), character) == shown.end()) shown.push_back(std::move(character));
+    }
     if (shown.empty()) return {};
-    const ui::WindowFontDc dc(control);
-    std::vector<WORD> glyphs(shown.size());
-    if (::GetGlyphIndicesW(dc.get(), shown.c_str(), static_cast<int>(shown.size()), glyphs.data(),
-                           GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
-        return shown;
+    GlyphCanvas canvas(font);
+    if (!canvas.Ready()) return text;
     std::wstring missing;
-    for (size_t i = 0; i < shown.size(); ++i)
-        if (glyphs[i] == 0xFFFF && missing.find(shown[i]) == std::wstring::npos) missing.push_back(shown[i]);
+    for (const std::wstring& character : shown)
+        if (canvas.DrawsBox(character)) missing += character;
     return missing;
 }
 
