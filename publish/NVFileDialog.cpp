@@ -109,11 +109,21 @@ void NVFileDialog::OnNotify(HWND child, const NMHDR& notification) {
     if (notification.code == CDN_SELCHANGE) sized_ = true;
 }
 
+SIZE NVFileDialog::FrameSize(SIZE system_made, double horizontal_scale, double vertical_scale) {
+    return {std::max(system_made.cx, static_cast<LONG>(kFrameWidth * horizontal_scale)),
+            std::max(system_made.cy, static_cast<LONG>(kFrameHeight * vertical_scale))};
+}
+
 void NVFileDialog::ResizeFrame(HWND child) const {
     HWND frame = ::GetParent(child);
-    if (!frame) return;
-    ::SetWindowPos(frame, nullptr, 0, 0, static_cast<int>(kFrameWidth * horizontal_scale_),
-                   static_cast<int>(kFrameHeight * vertical_scale_), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT rect{};
+    if (!frame || !::GetWindowRect(frame, &rect)) return;
+    // A frame smaller than the one the system laid out hides the file name, the type list and
+    // the buttons: the system does not move its controls into it.
+    const SIZE current{rect.right - rect.left, rect.bottom - rect.top};
+    const SIZE size = FrameSize(current, horizontal_scale_, vertical_scale_);
+    if (size.cx == current.cx && size.cy == current.cy) return;
+    ::SetWindowPos(frame, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace vrp

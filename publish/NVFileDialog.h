@@ -1,9 +1,10 @@
 #pragma once
-// The system's open or save-as dialog in its Explorer style, with the size the add-in gives it:
-// 440 x 300 dialog units of a 94 (horizontal) and 96 (vertical) pixels-per-inch display, scaled
-// to the display it runs on. The system keeps resizing the frame while it lays the dialog out,
-// so the size is applied again on each notification until the first selection change, after
-// which the user's own resizing is left alone.
+// The system's open or save-as dialog in its Explorer style, at least the size the add-in gives
+// it: 440 x 300 pixels of a 94 (horizontal) and 96 (vertical) pixels-per-inch display, scaled to
+// the display it runs on, and never smaller in either direction than the frame the system made
+// for its controls. The system keeps resizing the frame while it lays the dialog out, so the
+// size is applied again on each notification until the first selection change, after which the
+// user's own resizing is left alone.
 #include <windows.h>
 #include <commdlg.h>
 
@@ -35,6 +36,10 @@ public:
     bool Sized() const noexcept { return sized_; }
     double HorizontalScale() const noexcept { return horizontal_scale_; }
     double VerticalScale() const noexcept { return vertical_scale_; }
+
+    // The frame's size for one the system made at system_made: grown to the scaled size in the
+    // direction it falls short, kept in the other.
+    static SIZE FrameSize(SIZE system_made, double horizontal_scale, double vertical_scale);
 
 private:
     static UINT_PTR CALLBACK HookProc(HWND child, UINT message, WPARAM wparam, LPARAM lparam) noexcept;

@@ -128,8 +128,19 @@ void NVVerranoAdditionalRefFileDlg::Accept() {
 
 void NVVerranoAdditionalRefFileDlg::FieldsToControls() {
     ::SetDlgItemTextW(dialog_, IDC_REF_FILE_PATH, fields_.FilePath.c_str());
+    ShowEndOfPath();
     ::SetDlgItemTextW(dialog_, IDC_REF_TEXT, fields_.Text.c_str());
     ::SetDlgItemTextW(dialog_, IDC_REF_FILE_TIME, fields_.FileTime.c_str());
+}
+
+// A long path shows its file name, not the start of its folders: the caret goes to the end and
+// the field scrolls there. Home, the arrows and a selection still reach the rest.
+void NVVerranoAdditionalRefFileDlg::ShowEndOfPath() {
+    HWND field = ::GetDlgItem(dialog_, IDC_REF_FILE_PATH);
+    if (!field) return;
+    const int end = ::GetWindowTextLengthW(field);
+    ::SendMessageW(field, EM_SETSEL, end, end);
+    ::SendMessageW(field, EM_SCROLLCARET, 0, 0);
 }
 
 void NVVerranoAdditionalRefFileDlg::ControlsToFields() {

@@ -36,6 +36,7 @@ private:
     void Browse();
     void Accept();
     void FieldsToControls();
+    void ShowEndOfPath();
     void ControlsToFields();
 
     ReferanceFileParams fields_;

@@ -10,6 +10,7 @@
 
 #include "com/Strings.h"
 #include "com/UniqueAny.h"
+#include "support/AboutDlg.h"
 #include "support/MessageFormat.h"
 #include "support/NVMessageBox.h"
 #include "tests/support/DialogProbe.h"
@@ -342,6 +343,25 @@ TEST_P(LanguageFit, RenamedBoxButtonsFitTheBoxesButtons) {
                     << ToUtf8(measured.fits[i].text) << " lies over " << ToUtf8(measured.fits[j].text);
             }
         }
+    }
+}
+
+// The About box's fields hold what the add-in puts in at run time: the version, the service
+// pack, the build date in each month's spelling, the years.
+TEST_P(LanguageFit, AboutFieldsHoldTheirRunTimeTexts) {
+    UniqueDialog dialog = OpenQuietDialog(library_.get(), IDD_ABOUT);
+    ASSERT_TRUE(dialog);
+    std::vector<std::pair<int, std::wstring>> values = {
+        {IDC_ABOUT_VERSION, L"2026"}, {IDC_ABOUT_SERVICE_PACK, L"SP10"}, {IDC_ABOUT_YEARS, L"2025/2026"}};
+    for (const char* month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
+        values.emplace_back(IDC_ABOUT_BUILD_DATE, FormatBuildDate((std::string(month) + " 28 2027").c_str()));
+    for (const auto& [id, text] : values) {
+        HWND field = ::GetDlgItem(dialog.get(), id);
+        ASSERT_TRUE(field) << id;
+        ::SetWindowTextW(field, text.c_str());
+        const std::optional<CaptionFit> fit = MeasureCaption(field);
+        ASSERT_TRUE(fit) << id;
+        EXPECT_TRUE(fit->Fits()) << "cut off: " << Describe(*fit);
     }
 }
 

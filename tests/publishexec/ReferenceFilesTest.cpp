@@ -101,6 +101,51 @@ TEST_F(ReferenceFiles, AddStartsWithTheSecondOptionAndNoTimeAndAppendsEntryAndIt
     EXPECT_EQ(browse.owner, fresh.window) << "the file dialog is modal to the reference-file dialog";
 }
 
+// Where a long path's field starts and ends: the index of its first visible character, and
+// whether its last character lies inside the field's text area.
+struct PathView {
+    LRESULT first_visible = -1;
+    bool last_visible = false;
+};
+
+UiRobot::Step LookAtPathField(PathView& view) {
+    return UiRobot::Inspect([&view](HWND dialog) {
+        HWND field = ::GetDlgItem(dialog, IDC_REF_FILE_PATH);
+        const int length = ::GetWindowTextLengthW(field);
+        RECT area{};
+        ::SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+        const LRESULT last = ::SendMessageW(field, EM_POSFROMCHAR, length - 1, 0);
+        const int x = static_cast<short>(LOWORD(last));
+        view.first_visible = ::SendMessageW(field, EM_GETFIRSTVISIBLELINE, 0, 0);
+        view.last_visible = last != -1 && x >= area.left && x < area.right;
+    });
+}
+
+// The file name is what tells the user which file it is: a path longer than the field shows its
+// end, whether the dialog opens with it or the browse brings it.
+TEST_F(ReferenceFiles, TheFileFieldShowsTheEndOfALongPath) {
+    const std::wstring file = folder_.WriteFile(
+        L"Customer projects 2027\\Bracket assembly, revision C\\Setup sheets and notes\\Clamping-Notes.txt",
+        "reference");
+    PathView opened, browsed;
+    UiRobot robot;
+    robot.AnswerDialog({LookAtPathField(opened), {UiRobot::Press, IDCANCEL}});
+    robot.AnswerDialog({{UiRobot::Press, IDC_REF_BROWSE}});
+    robot.AnswerDialog(ChooseFile(file));
+    robot.AnswerDialog({LookAtPathField(browsed), {UiRobot::Press, IDCANCEL}});
+
+    ReferenceFileList files = {Entry(file, 1, L"", L"-")};
+    host_.FillList({file}, 0);
+    EditReferenceFile(files, host_.list.get());
+    AddReferenceFile(files, host_.list.get());
+
+    for (const auto& [road, view] : {std::pair{"opened with it", opened}, std::pair{"browsed to it", browsed}}) {
+        SCOPED_TRACE(road);
+        EXPECT_GT(view.first_visible, 0) << "the path must be longer than the field for this test";
+        EXPECT_TRUE(view.last_visible) << "the file name is out of sight";
+    }
+}
+
 TEST_F(ReferenceFiles, CancelledAddChangesNothing) {
     ReferenceFileList files;
     UiRobot robot;
