@@ -43,6 +43,10 @@ bool PressLook::Watching() const noexcept { return t_looks && t_looks->hook; }
 LRESULT CALLBACK PressLook::Hook(int code, WPARAM wparam, LPARAM lparam) noexcept {
     const MSG* message = reinterpret_cast<const MSG*>(lparam);
     if (code == HC_ACTION && wparam == PM_REMOVE && t_looks && IsPostedPress(*message)) {
+        // A dialog box made without WS_VISIBLE is shown by its modal loop once the queue is first
+        // empty, so a press posted at its activation may come first: it is shown now, as it
+        // would be a moment later, so the look sees what the user would.
+        if (!::IsWindowVisible(message->hwnd)) ::ShowWindow(message->hwnd, SW_SHOWNORMAL);
         try {
             // A copy: a look may make another while it runs.
             const std::vector<PressLook*> looks = t_looks->looks;

@@ -3,7 +3,8 @@
 // the box is up, active, and shows what the robot's answer wrote into it, which is what a user
 // sees just before the click. The press is taken from the box's own message loop (a thread hook
 // on retrieved messages), so nothing races with the box being drawn. All looks of a thread share
-// one hook; each hears every press.
+// one hook; each hears every press. A box pressed before its modal loop has shown it is shown
+// first.
 #include <windows.h>
 
 #include <functional>
