@@ -20,6 +20,15 @@
 #   VRP_GROFF_LANGUAGE_<folder>
 # and in the build tree lang/TutorialLanguages.h, the add-in's table of tutorial languages, and
 # lang/ShippedLanguages.h, the tests' list of every language folder.
+#
+# Besides the shipped list, a pseudo-language for the tests only, never in the package:
+#
+#   vrp_pseudo_language(<folder> FROM <language> [KEEP <text id>...])
+#
+# lang/make-pseudo-language writes its script at build time from lang/<language>/VRPRes.rc, every
+# text lengthened and accented, the KEEP texts (names, the same in every language) left as they
+# are; the library lands in bin/lang/<folder>/ beside the shipped ones, for the tests and the
+# sandbox host. It sets VRP_PSEUDO_LANGUAGES, VRP_PSEUDO_FROM_<folder>, VRP_PSEUDO_KEEP_<folder>.
 
 function(vrp_language folder)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "TUTORIAL" "GROFF_LANGUAGE" "")
@@ -51,8 +60,27 @@ function(vrp_language folder)
   set(VRP_GROFF_LANGUAGE_${folder} "${ARG_GROFF_LANGUAGE}" PARENT_SCOPE)
 endfunction()
 
+function(vrp_pseudo_language folder)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "FROM" "KEEP")
+  if(ARG_UNPARSED_ARGUMENTS OR NOT ARG_FROM)
+    message(FATAL_ERROR "vrp_pseudo_language(${folder} FROM <language> [KEEP <text id>...])")
+  endif()
+  if(NOT folder MATCHES "^[A-Za-z][A-Za-z0-9_-]*$" OR folder IN_LIST VRP_LANGUAGES
+     OR folder IN_LIST VRP_PSEUDO_LANGUAGES)
+    message(FATAL_ERROR "vrp_pseudo_language(${folder}): a new language folder name")
+  endif()
+  if(NOT ARG_FROM IN_LIST VRP_LANGUAGES)
+    message(FATAL_ERROR "vrp_pseudo_language(${folder}): ${ARG_FROM} is not a shipped language")
+  endif()
+  set(pseudo ${VRP_PSEUDO_LANGUAGES} ${folder})
+  set(VRP_PSEUDO_LANGUAGES ${pseudo} PARENT_SCOPE)
+  set(VRP_PSEUDO_FROM_${folder} ${ARG_FROM} PARENT_SCOPE)
+  set(VRP_PSEUDO_KEEP_${folder} ${ARG_KEEP} PARENT_SCOPE)
+endfunction()
+
 set(VRP_LANGUAGES "")
 set(VRP_TUTORIAL_LANGUAGES "")
+set(VRP_PSEUDO_LANGUAGES "")
 
 vrp_language(english TUTORIAL)
 vrp_language(german TUTORIAL GROFF_LANGUAGE de)
@@ -61,6 +89,10 @@ vrp_language(italian)
 vrp_language(spanish)
 vrp_language(japanese)
 vrp_language(chinese-simplified)
+
+# Every text of English a good 40 % longer, so a text that gets cut off or run together shows
+# before a translator starts. The names stay: no translation changes their length.
+vrp_pseudo_language(pseudo FROM english KEEP IDS_GROUP_TITLE IDS_TITLE IDS_PAGE_BROWSE)
 
 list(GET VRP_LANGUAGES 0 vrp_first_language)
 if(NOT vrp_first_language STREQUAL "english" OR NOT "english" IN_LIST VRP_TUTORIAL_LANGUAGES)
@@ -84,6 +116,8 @@ inline constexpr const wchar_t* kTutorialLanguages[] = {L\"${vrp_tutorial_rows}\
 
 # What the tests run against every language library; the add-in itself takes any folder.
 list(JOIN VRP_LANGUAGES "\", L\"" vrp_language_rows)
+set(vrp_tested ${VRP_LANGUAGES} ${VRP_PSEUDO_LANGUAGES})
+list(JOIN vrp_tested "\", L\"" vrp_tested_rows)
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/lang/ShippedLanguages.h CONTENT
 "// Written by lang/languages.cmake from its language list.
 #pragma once
@@ -92,6 +126,10 @@ namespace vrp {
 
 // Every language folder the package ships below lang\\, in list order (English first).
 inline constexpr const wchar_t* kShippedLanguages[] = {L\"${vrp_language_rows}\"};
+
+// The shipped languages and the pseudo-language the build makes for the tests only: the checks
+// of what the libraries hold and how their texts fit run on all of them.
+inline constexpr const wchar_t* kTestedLanguages[] = {L\"${vrp_tested_rows}\"};
 
 }  // namespace vrp
 " @ONLY)

@@ -1,4 +1,4 @@
-// The fit check of every language library the build ships: both dialogs created from the
+// The fit check of every language library the build ships, and of the pseudo-language: both dialogs created from the
 // library as the add-in creates them (hidden here), every caption measured in the font its
 // control got against the room the control gives it; the box buttons the add-in renames
 // measured in the box the add-in shows; the dialogs' fonts installed and holding every glyph;
@@ -382,7 +382,7 @@ TEST_P(LanguageFit, TextsHaveTheFormatFieldsOfTheEnglishText) {
     EXPECT_GE(with_a_path, 1) << "no English text names a path: the check would check nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LanguageFit, testing::ValuesIn(kShippedLanguages),
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageFit, testing::ValuesIn(kTestedLanguages),
                          [](const testing::TestParamInfo<const wchar_t*>& info) {
                              std::string name = ToUtf8(info.param);
                              std::replace(name.begin(), name.end(), '-', '_');  // gtest names: letters, digits, _
@@ -428,7 +428,7 @@ void PrintRow(const std::wstring& language, const char* what, const std::wstring
 // language and for the one with the least room to spare; the other tests fail on a cut-off.
 TEST(FitTable, ShowsTheWidestCaptionPerDialogAndLanguage) {
     std::printf("Fit check: width needed / width there in pixels, in the font each dialog and box got\n");
-    for (const wchar_t* language : kShippedLanguages) {
+    for (const wchar_t* language : kTestedLanguages) {
         UniqueHmodule library = OpenLibrary(language);
         ASSERT_TRUE(library) << ToUtf8(language);
         for (const DialogUnderTest& d : kDialogs) {

@@ -95,9 +95,17 @@ const KnownLanguage kKnownLanguages[] = {
      {},
      L"宋体",
      9},
+    // Written from English at build time under Windows' pseudo-locale: the format field, the line
+    // breaks and the mnemonics come through as they are.
+    {"pseudo",
+     MAKELANGID(0x101, 0x01),
+     {{IDS_PAGE_PUBLISH, L"[Þübĺîšĥ !!]"},
+      {IDS_ASK_OVERWRITE, L"[Ţĥé ƒîĺé !!!\n%s\nàĺŕéàďý éxîšţš. !!! !\n\nÐö ýöü wàñţ ţö övéŕwŕîţé îţ? !!! !!! !!!]"}},
+     L"[ÖK !]",
+     {}},
 };
 
-// A language library the package ships, from the build's language list.
+// A language library the package ships, or the pseudo-language, from the build's language list.
 struct Language {
     std::string name;
     std::wstring path;  // relative to bin, the tests' working directory
@@ -109,9 +117,9 @@ void PrintTo(const Language& language, std::ostream* out) { *out << language.nam
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-std::vector<Language> ShippedLanguages() {
+std::vector<Language> TestedLanguages() {
     std::vector<Language> languages;
-    for (const wchar_t* folder : vrp::kShippedLanguages) {
+    for (const wchar_t* folder : vrp::kTestedLanguages) {
         Language language{Narrow(folder), std::wstring(L"lang\\") + folder + L"\\VRPRes.dll", nullptr};
         for (const KnownLanguage& known : kKnownLanguages)
             if (language.name == known.folder) language.known = &known;
@@ -120,7 +128,7 @@ std::vector<Language> ShippedLanguages() {
     return languages;
 }
 
-const Language kEnglish = ShippedLanguages().front();
+const Language kEnglish = TestedLanguages().front();
 
 // Every text the add-in loads from a language library.
 const std::vector<UINT> kTextIds = [] {
@@ -544,7 +552,7 @@ TEST_P(LangLibrary, LoadsWithoutEntryPointOrImports) {
 }
 
 // A test name is letters, digits and '_': chinese-simplified runs as chinese_simplified.
-INSTANTIATE_TEST_SUITE_P(Languages, LangLibrary, testing::ValuesIn(ShippedLanguages()),
+INSTANTIATE_TEST_SUITE_P(Languages, LangLibrary, testing::ValuesIn(TestedLanguages()),
                          [](const testing::TestParamInfo<Language>& info) {
                              std::string name = info.param.name;
                              const auto other = [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); };
@@ -558,7 +566,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, LangLibrary, testing::ValuesIn(ShippedLangua
 TEST(LangLibraries, EachLanguageTranslatesAllButTheNames) {
     HMODULE english = ::LoadLibraryW(FullPath(kEnglish.path.c_str()).c_str());
     ASSERT_NE(english, nullptr);
-    for (const Language& language : ShippedLanguages()) {
+    for (const Language& language : TestedLanguages()) {
         if (language.name == kEnglish.name) continue;
         SCOPED_TRACE(language.name);
         ASSERT_NE(language.known, nullptr);
