@@ -5,6 +5,7 @@
 #include "ui/WindowFontDc.h"
 
 #include "resources/DialogIds.h"
+#include "ShippedLanguages.h"
 
 #include <commdlg.h>
 #include <dlgs.h>
@@ -25,6 +26,16 @@ std::wstring Quoted(const std::wstring& text) {
     std::wstring shown = text.size() > kLongest ? text.substr(0, kLongest) + L"..." : text;
     std::replace(shown.begin(), shown.end(), L'\n', L' ');
     return L"\"" + shown + L"\"";
+}
+
+// The system's own texts come in the host's language on a Windows of a shipped language other
+// than English. English, and a language the tests make (the pseudo-language: the platform's
+// pseudo-locale has no Wine translation, so it runs in en_US, scripts/language-locale), get
+// the system's English texts.
+bool SystemSpeaksEnglish(const std::wstring& language) {
+    if (::_wcsicmp(language.c_str(), L"english") == 0) return true;
+    return std::none_of(std::begin(kShippedLanguages), std::end(kShippedLanguages),
+                        [&](const wchar_t* shipped) { return ::_wcsicmp(language.c_str(), shipped) == 0; });
 }
 
 std::wstring Size(LONG cx, LONG cy) { return std::to_wstring(cx) + L"x" + std::to_wstring(cy); }
@@ -213,7 +224,7 @@ private:
     // "OK" is left out: it reads the same in every shipped language; so does "No" in Italian and
     // Spanish.
     void EnglishSystemText(HWND window, const std::wstring& what) {
-        if (::_wcsicmp(settings_.language.c_str(), L"english") == 0) return;
+        if (SystemSpeaksEnglish(settings_.language)) return;
         struct SameWord {
             const wchar_t* language;
             const wchar_t* text;

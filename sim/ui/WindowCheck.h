@@ -10,8 +10,9 @@
 //   - a character drawn as the missing-glyph box: the title in the caption font, every control's
 //     text in its own font (the message of a message box included); and the title bar's buttons
 //     without their symbol font;
-//   - in a host language other than English, a system text (a button, a label, a title of the
-//     system's own boxes and file dialogs) that reads in English.
+//   - in a host of a shipped language other than English, a system text (a button, a label, a
+//     title of the system's own boxes and file dialogs) that reads in English; a language the
+//     tests make (the pseudo-language) runs on an English system, whose texts are English.
 // One line per fault, naming the control.
 #include <windows.h>
 

@@ -172,6 +172,8 @@ TEST(WindowCheck, SeesSystemTextsInEnglishInAHostOfAnotherLanguage) {
         {L"&Yes", L"german", true},   {L"Cancel", L"japanese", true}, {L"File &name:", L"french", true},
         {L"&No", L"german", true},    {L"&Yes", L"english", false},   {L"OK", L"german", false},
         {L"&Ja", L"german", false},   {L"&No", L"spanish", false},    {L"&No", L"italian", false},
+        // The pseudo-language runs on an English system: its boxes' buttons are English.
+        {L"&Yes", L"pseudo", false},  {L"Cancel", L"pseudo", false},
     };
     for (const Case& c : cases) {
         TestWindow window;
