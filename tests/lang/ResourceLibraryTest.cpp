@@ -99,9 +99,9 @@ const KnownLanguage kKnownLanguages[] = {
     // breaks and the mnemonics come through as they are.
     {"pseudo",
      MAKELANGID(0x101, 0x01),
-     {{IDS_PAGE_PUBLISH, L"[Þübĺîšĥ !!]"},
-      {IDS_ASK_OVERWRITE, L"[Ţĥé ƒîĺé !!!\n%s\nàĺŕéàďý éxîšţš. !!! !\n\nÐö ýöü wàñţ ţö övéŕwŕîţé îţ? !!! !!! !!!]"}},
-     L"[ÖK !]",
+     {{IDS_PAGE_PUBLISH, L"[Þübĺîšĥ --]"},
+      {IDS_ASK_OVERWRITE, L"[Ţĥé ƒîĺé ---\n%s\nàĺŕéàďý éxîšţš. --- -\n\nÐö ýöü wàñţ ţö övéŕwŕîţé îţ? --- --- ---]"}},
+     L"[ÖK -]",
      {}},
 };
 

@@ -42,7 +42,7 @@ def main():
     writer = runpy.run_path(args.script)
     pseudo = writer["pseudo_text"]
 
-    check(pseudo("Save file") == "[Šàvé ƒîĺé !!!]", f"Save file -> {pseudo('Save file')}")
+    check(pseudo("Save file") == "[Šàvé ƒîĺé ---]", f"Save file -> {pseudo('Save file')}")
 
     cases = [
         "The file\\n%s\\nalready exists.",
@@ -96,8 +96,8 @@ def main():
         run = write(script, "IDS_NAME")
         check(run.returncode == 0, f"the script was not written: {run.stderr}")
         written = out.read_text(encoding="utf-8")
-        for expected in ('IDS_NAME     "Verrano Publisher"', 'IDS_TEXT     "[Þübĺîšĥ !!]"  // a comment with "quotes"',
-                         '231 "[Çöďé öñé !!!]"', '#define VRP_T_OK "[ÖK !]"', "LANGUAGE 0x101, 0x01",
+        for expected in ('IDS_NAME     "Verrano Publisher"', 'IDS_TEXT     "[Þübĺîšĥ --]"  // a comment with "quotes"',
+                         '231 "[Çöďé öñé ---]"', '#define VRP_T_OK "[ÖK -]"', "LANGUAGE 0x101, 0x01",
                          f'#include "{(pathlib.Path(scratch) / "resources" / "Ids.h").resolve().as_posix()}"'):
             check(expected in written, f"not in the pseudo script: {expected}")
         check("the description" not in written, "the English script's description is left out")
