@@ -51,6 +51,7 @@ inline void bstr(BSTR s) noexcept { ::SysFreeString(s); }
 inline void safearray(SAFEARRAY* a) noexcept { ::SafeArrayDestroy(a); }
 inline void find(HANDLE h) noexcept { ::FindClose(h); }
 inline void gdi(HGDIOBJ o) noexcept { ::DeleteObject(o); }
+inline void memory_dc(HDC dc) noexcept { ::DeleteDC(dc); }
 inline void icon(HICON i) noexcept { ::DestroyIcon(i); }
 inline void hook(HHOOK h) noexcept { ::UnhookWindowsHookEx(h); }
 }  // namespace close
@@ -65,6 +66,8 @@ using UniqueFile = UniqueAny<FILE*, close::file, 0>;
 using UniqueBstr = UniqueAny<BSTR, close::bstr, 0>;
 using UniqueSafeArray = UniqueAny<SAFEARRAY*, close::safearray, 0>;
 using UniqueHbitmap = UniqueAny<HBITMAP, close::gdi, 0>;
+using UniqueHfont = UniqueAny<HFONT, close::gdi, 0>;
+using UniqueMemoryDc = UniqueAny<HDC, close::memory_dc, 0>;  // made by CreateCompatibleDC
 using UniqueHicon = UniqueAny<HICON, close::icon, 0>;
 using UniqueHhook = UniqueAny<HHOOK, close::hook, 0>;
 

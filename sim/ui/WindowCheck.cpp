@@ -2,6 +2,8 @@
 
 #include "sim/ui/ControlFit.h"
 #include "sim/ui/DialogWindows.h"
+#include "com/UniqueAny.h"
+#include "ui/GdiSelection.h"
 #include "ui/WindowFontDc.h"
 
 #include "resources/DialogIds.h"
@@ -93,16 +95,13 @@ private:
         symbols.lfHeight = -12;
         symbols.lfCharSet = SYMBOL_CHARSET;
         std::wcscpy(symbols.lfFaceName, L"Marlett");
-        HFONT font = ::CreateFontIndirectW(&symbols);
-        HDC dc = ::CreateCompatibleDC(nullptr);
+        const UniqueHfont font(::CreateFontIndirectW(&symbols));
+        const UniqueMemoryDc dc(::CreateCompatibleDC(nullptr));
         wchar_t face[LF_FACESIZE] = {};
         if (font && dc) {
-            HGDIOBJ old = ::SelectObject(dc, font);
-            ::GetTextFaceW(dc, LF_FACESIZE, face);
-            ::SelectObject(dc, old);
+            const ui::GdiSelection selected(dc.get(), font.get());
+            ::GetTextFaceW(dc.get(), LF_FACESIZE, face);
         }
-        if (dc) ::DeleteDC(dc);
-        if (font) ::DeleteObject(font);
         if (!fit::SameFace(face, L"Marlett"))
             Fault(std::wstring(L"the title bar's buttons draw letters: their symbol font Marlett is not installed (") +
                   (face[0] ? face : L"none") + L" stands in)");

@@ -2,6 +2,7 @@
 
 #include "com/ComPtr.h"
 #include "com/UniqueAny.h"
+#include "ui/GdiSelection.h"
 
 #include <wincodec.h>
 
@@ -26,32 +27,6 @@ private:
     HDC dc_;
 };
 
-class MemoryDc {
-public:
-    explicit MemoryDc(HDC like) noexcept : dc_(::CreateCompatibleDC(like)) {}
-    ~MemoryDc() {
-        if (dc_) ::DeleteDC(dc_);
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    HDC get() const noexcept { return dc_; }
-
-private:
-    HDC dc_;
-};
-
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) noexcept : dc_(dc), old_(::SelectObject(dc, object)) {}
-    ~Selection() { ::SelectObject(dc_, old_); }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
 std::wstring Failed(const wchar_t* step, HRESULT hr) {
     wchar_t text[96];
     std::swprintf(text, sizeof text / sizeof *text, L"%ls failed: 0x%08lX", step, static_cast<unsigned long>(hr));
@@ -72,7 +47,7 @@ WindowPicture TakePicture(HWND window) {
 
     WindowDc source(window);
     if (!source.get()) return {};
-    MemoryDc memory(source.get());
+    UniqueMemoryDc memory(::CreateCompatibleDC(source.get()));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -82,9 +57,9 @@ WindowPicture TakePicture(HWND window) {
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     UniqueHbitmap bitmap(::CreateDIBSection(source.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!memory.get() || !bitmap || !bits) return {};
+    if (!memory || !bitmap || !bits) return {};
     {
-        Selection selected(memory.get(), bitmap.get());
+        ui::GdiSelection selected(memory.get(), bitmap.get());
         if (!::BitBlt(memory.get(), 0, 0, width, height, source.get(), 0, 0, SRCCOPY)) return {};
     }
     ::GdiFlush();
