@@ -2,11 +2,11 @@
 
 #include "support/AddinContext.h"
 #include "support/AddinFolder.h"
+#include "support/FileNameRules.h"
 #include "support/NVFileAndFolderUtilities.h"
 #include "ui/ResourceModule.h"
 #include "ResourceIds.h"
 
-#include <array>
 #include <vector>
 
 namespace vrp {
@@ -23,40 +23,14 @@ bool SamePath(const std::wstring& a, const std::wstring& b) noexcept {
                                   TRUE) == CSTR_EQUAL;
 }
 
-bool EqualsAscii(std::wstring_view text, std::wstring_view upper) noexcept {
-    if (text.size() != upper.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
-
-bool IsDeviceName(std::wstring_view name) noexcept {
-    // "NUL.txt" and "NUL  " name the device too: only what comes before the first dot counts,
-    // without trailing spaces.
-    std::wstring_view stem = name.substr(0, name.find(L'.'));
-    while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
-    static constexpr std::array<std::wstring_view, 6> kPlain = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-    for (std::wstring_view device : kPlain)
-        if (EqualsAscii(stem, device)) return true;
-    if (stem.size() != 4) return false;
-    const wchar_t digit = stem[3];
-    const bool numbered = (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' ||
-                          digit == L'\u00B3';
-    return numbered && (EqualsAscii(stem.substr(0, 3), L"COM") || EqualsAscii(stem.substr(0, 3), L"LPT"));
-}
-
 }  // namespace
 
 bool IsLanguageFolderName(std::wstring_view name) {
     if (name.empty() || name.size() > 255) return false;
-    for (wchar_t c : name)
-        if (c < 0x20 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) return false;
+    if (HasCharacterNotAllowedInFileName(name)) return false;
     if (name.find(L"..") != std::wstring_view::npos) return false;
     if (name.back() == L'.' || name.back() == L' ') return false;
-    return !IsDeviceName(name);
+    return !IsReservedDeviceName(name);
 }
 
 // The library at path, mapped on the first request for that path only.

@@ -1,5 +1,5 @@
-// The rules for names that come from outside: the device names Windows keeps, and when two
-// paths are one file.
+// The rules for names that come from outside: the device names Windows keeps, the characters
+// no name may hold, and when two paths are one file.
 #include "support/FileIdentity.h"
 #include "support/FileNameRules.h"
 
@@ -10,6 +10,8 @@
 
 #include <windows.h>
 #include <cwctype>
+#include <string>
+#include <vector>
 
 namespace vrp {
 namespace {
@@ -27,7 +29,50 @@ std::string Narrow(const std::wstring& text) {
     return narrow;
 }
 
-TEST(FileNameRules, EveryDeviceNameIsReservedInAnyCaseWithAnyExtensionAndTrailingBlanks) {
+// The one rule for names from outside, as a table: which names are a device, which hold a
+// character no file name may hold. The language folders and the output file both take it.
+TEST(FileNameRules, DeviceNamesAndForbiddenCharacters) {
+    struct Row {
+        std::wstring name;
+        bool device;
+        bool forbidden_character;
+    };
+    std::vector<Row> rows = {
+        // Only look like a device.
+        {L"", false, false},
+        {L"CONSOLE.txvrpkg", false, false},
+        {L"NULL.txvrpkg", false, false},
+        {L"COM", false, false},
+        {L"LPT.txvrpkg", false, false},
+        {L"COM10", false, false},
+        {L"LPT12.txvrpkg", false, false},
+        {L"COM\u2074.txvrpkg", false, false},
+        {L"LPT1x.txvrpkg", false, false},
+        {L"PRN-Mill3Axis.txvrpkg", false, false},
+        {L"xAUX", false, false},
+        {L"CON_1.txvrpkg", false, false},
+        {L"CONIN", false, false},
+        {L"CONOUT.txvrpkg", false, false},
+        // Characters a name may hold.
+        {L"Bracket-Mill3Axis.txvrpkg", false, false},
+        {L"DMU 50 $#%&'()+,;=@[]^`{}~.txvrpkg", false, false},
+        {L"\u30D6\u30E9\u30B1\u30C3\u30C8.txvrpkg", false, false},
+        {L"del\u007F.txvrpkg", false, false},
+        // Characters it may not.
+        {L"DMU 50/5-axis", false, true},
+        {L"a\\b", false, true},
+        {L"german:stream", false, true},
+        {L"ger*man", false, true},
+        {L"ger?man", false, true},
+        {L"a\"b", false, true},
+        {L"a<b", false, true},
+        {L"a>b", false, true},
+        {L"a|b", false, true},
+        {L"tab\there", false, true},
+        {std::wstring(L"nul\0inside", 11), false, true},
+        {L"unit\x1Fseparator", false, true},
+    };
+    // Every device, in any case, with any extension, trailing blanks or dot.
     std::vector<std::wstring> devices = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
     for (const wchar_t* port : {L"COM", L"LPT"})
         for (wchar_t digit : std::wstring(L"0123456789\u00B9\u00B2\u00B3")) devices.push_back(port + std::wstring(1, digit));
@@ -36,16 +81,12 @@ TEST(FileNameRules, EveryDeviceNameIsReservedInAnyCaseWithAnyExtensionAndTrailin
         for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
         for (const std::wstring& name : {device, lower, device + L".txvrpkg", lower + L".tar.txvrpkg", device + L" .txvrpkg",
                                          device + L"   .txvrpkg", device + L"  ", device + L"."}) {
-            EXPECT_TRUE(IsReservedDeviceName(name)) << Narrow(name);
+            rows.push_back({name, true, false});
         }
     }
-}
-
-TEST(FileNameRules, NamesThatOnlyLookLikeADeviceAreFree) {
-    for (const wchar_t* name : {L"", L"CONSOLE.txvrpkg", L"NULL.txvrpkg", L"COM", L"LPT.txvrpkg", L"COM10", L"LPT12.txvrpkg",
-                                L"COM\u2074.txvrpkg", L"LPT1x.txvrpkg", L"PRN-Mill3Axis.txvrpkg", L"xAUX", L"CON_1.txvrpkg",
-                                L"Bracket-Mill3Axis.txvrpkg", L"CONIN", L"CONOUT.txvrpkg"}) {
-        EXPECT_FALSE(IsReservedDeviceName(name)) << Narrow(name);
+    for (const Row& row : rows) {
+        EXPECT_EQ(IsReservedDeviceName(row.name), row.device) << Narrow(row.name);
+        EXPECT_EQ(HasCharacterNotAllowedInFileName(row.name), row.forbidden_character) << Narrow(row.name);
     }
 }
 
