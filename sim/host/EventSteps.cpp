@@ -132,13 +132,13 @@ bool EventStepRunner::Run(const EventStep& step) {
                                                                           : DocumentSetup::Saved(type, a[1]));
         if (step.action != L"load") model_.SetActiveDocument(document);
         if (step.action == L"open")
-            Fire(L"application event 12",
+            Fire(L"application event 12 (a document loaded)",
                  model_.FireApplicationEvent(12, {document->Title(), document->Path(), EventArg(type)}));
         else if (step.action == L"new")
-            Fire(L"application event 22", model_.FireApplicationEvent(22, {document->AsDispatch()}));
+            Fire(L"application event 22 (a new document)", model_.FireApplicationEvent(22, {document->AsDispatch()}));
     } else if (step.action == L"close") {
         if (HostDocument* document = Named(a[0])) {
-            Fire(L"document event 2", model_.FireDocumentEvent(document, 2));
+            Fire(L"document event 2 (the document is closing)", model_.FireDocumentEvent(document, 2));
             model_.RemoveDocument(document);
             if (!model_.ActiveDocument() && !model_.Documents().empty())
                 model_.SetActiveDocument(model_.Documents().front());
@@ -151,7 +151,7 @@ bool EventStepRunner::Run(const EventStep& step) {
     } else if (step.action == L"close-view") {
         auto* view = dynamic_cast<HostView*>(model_.Find(L"view:" + a[0]));
         if (view && view->Document()) {
-            Fire(L"view event 6", model_.FireViewEvent(view, 6));
+            Fire(L"view event 6 (the view is closing)", model_.FireViewEvent(view, 6));
             model_.RemoveView(view->Document(), view);
         } else {
             Line(L"  the host has no open view " + a[0]);
@@ -163,9 +163,9 @@ bool EventStepRunner::Run(const EventStep& step) {
         if (assembly && document) {
             const long t = *ParseLong(a[2]);
             if (step.action == L"reference-load")
-                Fire(L"assembly event 22", model_.FireDocumentEvent(assembly, 22, {document->AsDispatch(), 0, t}));
+                Fire(L"assembly event 22 (a referenced document loaded)", model_.FireDocumentEvent(assembly, 22, {document->AsDispatch(), 0, t}));
             else
-                Fire(L"assembly event 25",
+                Fire(L"assembly event 25 (a referenced document opened)",
                      model_.FireDocumentEvent(assembly, 25, {document->AsDispatch(), document->Path(), 0, t}));
         } else {
             ran = false;
@@ -183,7 +183,7 @@ bool EventStepRunner::Run(const EventStep& step) {
         }
         if (component) {
             Line(L"  " + component->Name());
-            Fire(step.action == L"component-add" ? L"assembly event 46" : L"assembly event 47",
+            Fire(step.action == L"component-add" ? L"assembly event 46 (a component added)" : L"assembly event 47 (a component reloaded)",
                  model_.FireDocumentEvent(assembly, step.action == L"component-add" ? 46 : 47,
                                           {component->AsDispatch()}));
         } else {
@@ -191,10 +191,13 @@ bool EventStepRunner::Run(const EventStep& step) {
             ran = false;
         }
     } else if (step.action == L"regen") {
-        if (HostDocument* document = Named(a[0])) Fire(L"document event 5", model_.FireDocumentEvent(document, 5));
+        if (HostDocument* document = Named(a[0])) Fire(L"document event 5 (rebuilt)", model_.FireDocumentEvent(document, 5));
         else ran = false;
     }
-    for (const auto& line : debugger.Take()) Line(L"  debugger output: \"" + Escaped(line) + L"\"");
+    // Only the add-in writes there; on a rebuild it dumps the part's feature tree.
+    const std::wstring source = step.action == L"regen" ? L"on rebuild, the add-in's debugger output"
+                                                        : L"the add-in's debugger output";
+    for (const auto& line : debugger.Take()) Line(L"  " + source + L": \"" + Escaped(line) + L"\"");
     PrintSinkChanges();
     return ran;
 }

@@ -19,9 +19,13 @@ namespace {
 
 HostPageControl* ControlFor(const HostPage& host_page, page::Role role) { return host_page.Control(page::IdOf(role)); }
 
-// A handler answers E_NOTIMPL for the notifications it does not act on.
+// A handler answers E_NOTIMPL for the notifications it does not act on; the host then does what
+// it does without a handler (the text stays as typed, the item stays selected).
 std::wstring HandlerAnswer(HRESULT hr) {
-    return L"  handler: " + HresultText(hr) + (hr == E_NOTIMPL ? L" (not acted on)" : L"");
+    return L"  handler: " + HresultText(hr) +
+           (hr == E_NOTIMPL ? L" (E_NOTIMPL: the add-in's page handler does not act on this, so the host goes on with "
+                              L"its default)"
+                            : L"");
 }
 
 std::map<HostPageControl*, std::wstring> States(const HostPage& page) {

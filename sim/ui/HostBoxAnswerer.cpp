@@ -52,6 +52,17 @@ std::wstring ButtonCaptions(HWND box) {
     return L"[" + captions + L"]";
 }
 
+// Each line after the first indented, blank ones left empty.
+std::wstring IndentedLines(const std::wstring& text) {
+    std::wstring indented;
+    for (size_t i = 0; i < text.size(); ++i) {
+        indented += text[i];
+        if (text[i] == L'\n' && i + 1 < text.size() && text[i + 1] != L'\n' && text[i + 1] != L'\r')
+            indented += L"      ";
+    }
+    return indented;
+}
+
 }  // namespace
 
 HostBoxAnswerer::HostBoxAnswerer(const std::vector<BoxAnswer>& answers, std::optional<int> default_answer,
@@ -121,8 +132,10 @@ void HostBoxAnswerer::Answer(HWND box) {
         if (print_) print_(L"  box \"" + title + L"\" has no " + refused + L" button: the scenario's answer is refused");
     }
     // The captions as the box shows them: the code that opened it may have renamed its buttons.
+    // A text of several lines keeps them, indented under the box's line so the report reads on.
     if (print_)
-        print_(L"  box \"" + title + L"\": " + text + L" " + ButtonCaptions(box) + L" -> " + ButtonCaption(box, button));
+        print_(L"  box \"" + title + L"\": " + IndentedLines(text) + L" " + ButtonCaptions(box) + L" -> " +
+               ButtonCaption(box, button));
     // Posted: the box may still be being activated; its own message loop presses the button.
     PostClick(box, button);
 }
