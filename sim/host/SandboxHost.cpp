@@ -26,6 +26,12 @@ namespace {
 
 const wchar_t* YesNo(std::optional<bool> value) { return !value ? L"not set" : *value ? L"yes" : L"no"; }
 
+// An enable method's answer as this host takes it: 0 leaves the command disabled, any other
+// value lets it run.
+std::wstring EnableAnswer(long status) {
+    return std::to_wstring(status) + (status == 0 ? L" (disabled)" : L" (enabled)");
+}
+
 const wchar_t* DocumentTypeName(long type) {
     switch (type) {
     case 1: return L"part";
@@ -148,7 +154,7 @@ bool SandboxHost::RunCommand(const std::wstring& command, PublishRoad& road) {
     UniqueVariant as_long;
     const bool readable = SUCCEEDED(hr) && SUCCEEDED(::VariantChangeType(as_long.get(), status.get(), 0, VT_I4));
     Line(L"command %ls: %ls answers %ls", command.c_str(), enable.c_str(),
-         readable ? std::to_wstring(V_I4(as_long.get())).c_str() : L"nothing");
+         readable ? EnableAnswer(V_I4(as_long.get())).c_str() : L"nothing");
     if (readable && V_I4(as_long.get()) == 0) {
         Line(L"  disabled, not called");
         return true;
@@ -210,7 +216,7 @@ int SandboxHost::Run(const CreateAddin& create, const HostScenario& scenario) {
                 const HRESULT enabled = CallByName(item.enable_method, status.put());
                 UniqueVariant as_long;
                 if (SUCCEEDED(enabled) && SUCCEEDED(::VariantChangeType(as_long.get(), status.get(), 0, VT_I4)))
-                    Line(L"enable %ls: %ld", item.enable_method.c_str(), V_I4(as_long.get()));
+                    Line(L"enable %ls: %ls", item.enable_method.c_str(), EnableAnswer(V_I4(as_long.get())).c_str());
                 else
                     Line(L"enable %ls: 0x%08lX", item.enable_method.c_str(), static_cast<unsigned long>(enabled));
             }
