@@ -214,7 +214,7 @@ TEST(SandboxHost, ShowsWhatTheAddinRegisteredAndAsksEveryEnableMethod) {
     for (const wchar_t* expected :
          {L"ConnectToHost: 0x00000000, connected yes",
           L"command group 1 \"Fake\", tooltip \"Fake tip\", hint \"Fake hint\", position -1, ignore previous no",
-          L"item 1 \"Box\"", L"calls UI_TB_Box, enabled by UI_TB_BoxUpdate", L"enable UI_TB_OffUpdate: 0",
+          L"item 1 \"Box\"", L"calls UI_TB_Box, enabled by UI_TB_BoxUpdate", L"enable UI_TB_OffUpdate: 0 (disabled)",
           L"DisconnectFromHost: 0x00000000, disconnected yes", L"every host object is back to the host's own references"})
         EXPECT_TRUE(HasLine(run, expected)) << std::string(expected, expected + std::wcslen(expected)).c_str();
     EXPECT_EQ((std::vector<std::wstring>{L"UI_TB_HelloUpdate", L"UI_TB_BoxUpdate", L"UI_TB_BrokenUpdate",
