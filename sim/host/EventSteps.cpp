@@ -163,7 +163,8 @@ bool EventStepRunner::Run(const EventStep& step) {
         if (assembly && document) {
             const long t = *ParseLong(a[2]);
             if (step.action == L"reference-load")
-                Fire(L"assembly event 22 (a referenced document loaded)", model_.FireDocumentEvent(assembly, 22, {document->AsDispatch(), 0, t}));
+                Fire(L"assembly event 22 (a referenced document loaded)",
+                     model_.FireDocumentEvent(assembly, 22, {document->AsDispatch(), 0, t}));
             else
                 Fire(L"assembly event 25 (a referenced document opened)",
                      model_.FireDocumentEvent(assembly, 25, {document->AsDispatch(), document->Path(), 0, t}));
@@ -183,7 +184,8 @@ bool EventStepRunner::Run(const EventStep& step) {
         }
         if (component) {
             Line(L"  " + component->Name());
-            Fire(step.action == L"component-add" ? L"assembly event 46 (a component added)" : L"assembly event 47 (a component reloaded)",
+            Fire(step.action == L"component-add" ? L"assembly event 46 (a component added)"
+                                                 : L"assembly event 47 (a component reloaded)",
                  model_.FireDocumentEvent(assembly, step.action == L"component-add" ? 46 : 47,
                                           {component->AsDispatch()}));
         } else {
@@ -191,8 +193,10 @@ bool EventStepRunner::Run(const EventStep& step) {
             ran = false;
         }
     } else if (step.action == L"regen") {
-        if (HostDocument* document = Named(a[0])) Fire(L"document event 5 (rebuilt)", model_.FireDocumentEvent(document, 5));
-        else ran = false;
+        if (HostDocument* document = Named(a[0]))
+            Fire(L"document event 5 (rebuilt)", model_.FireDocumentEvent(document, 5));
+        else
+            ran = false;
     }
     // Only the add-in writes there; on a rebuild it dumps the part's feature tree.
     const std::wstring source = step.action == L"regen" ? L"on rebuild, the add-in's debugger output"
