@@ -10,6 +10,12 @@ namespace vrp {
 // noexcept, like InvokeMethod: the lookup runs in the CAM's code too.
 bool FindDispatchId(IDispatch* object, const wchar_t* name, DISPID& id);
 
+// The status of a method an object does not know, as an older CAM application that never had it
+// answers: unknown by name, or not found by id.
+constexpr bool IsMissingMember(HRESULT hr) noexcept {
+    return hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND;
+}
+
 // Calls a method with its arguments in declaration order (Invoke wants them reversed). Not
 // noexcept: a hardware fault inside the callee, translated to SE_Exception, must reach the
 // caller's guard. A method that failed comes back with its own result rather than as

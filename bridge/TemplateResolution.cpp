@@ -27,18 +27,13 @@ const wchar_t* TemplateValueName(long machine_type) {
 
 }  // namespace
 
-bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::wstring& name) {
-    HRESULT ignored = S_OK;
-    return AskTemplateUsingApi(application, path, name, ignored) == TemplateAnswer::Answered;
-}
-
-TemplateAnswer AskTemplateUsingApi(ITXApp* application, std::wstring& path, std::wstring& name, HRESULT& failure) {
-    failure = S_OK;
-    if (!application) return TemplateAnswer::NotOffered;
+CamAnswer<CamTemplate> AskTemplateUsingApi(ITXApp* application) {
+    const CamFailed not_offered{DISP_E_MEMBERNOTFOUND};
+    if (!application) return not_offered;
     ComPtr<ITXApp4> newer = TryQuery<ITXApp4>(application);
-    if (!newer) return TemplateAnswer::NotOffered;
+    if (!newer) return not_offered;
     DISPID id = DISPID_UNKNOWN;
-    if (!FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return TemplateAnswer::NotOffered;
+    if (!FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return not_offered;
     LogMessage(L"Got GetStyleSheetNameAndPath API");
 
     // The three out values are owned here from the start, so they are freed on every way out.
@@ -53,20 +48,17 @@ TemplateAnswer AskTemplateUsingApi(ITXApp* application, std::wstring& path, std:
     V_VARIANTREF(&arguments[2]) = details.get();
     if (const HRESULT hr = InvokeMethod(newer.get(), id, arguments, nullptr); FAILED(hr)) {
         LogCallResult(L"GetStyleSheetNameAndPath", hr);
-        failure = hr;
-        return TemplateAnswer::Unreadable;
+        return CamFailed{hr};
     }
     // A success that hands back neither string is no answer. An empty name is an answer: the
     // page shows it as "no template".
     if (!template_name.get() && !template_path.get()) {
         LogMessage(L"GetStyleSheetNameAndPath API gave no template name or path");
-        return TemplateAnswer::Unreadable;
+        return CamFailed{};
     }
 
     LogMessage(L"Successfully called GetStyleSheetNameAndPath API");
-    name = ToWstring(template_name.get());
-    path = ToWstring(template_path.get());
-    return TemplateAnswer::Answered;
+    return CamTemplate{ToWstring(template_path.get()), ToWstring(template_name.get())};
 }
 
 std::wstring TemplateFileName(const std::wstring& stored_name) {
@@ -75,22 +67,17 @@ std::wstring TemplateFileName(const std::wstring& stored_name) {
     return stored_name + L".xsl";
 }
 
-bool GetCurrentTemplateUsingRegsitry(ITXApp* application, const CamRelease& release, std::wstring& path,
-                                     std::wstring& name) {
-    CamSession cam(ComPtr<ITXApp>(application), release);
-    return GetCurrentTemplateUsingRegsitry(cam, path, name);
-}
-
-bool GetCurrentTemplateUsingRegsitry(CamSession& cam, std::wstring& path, std::wstring& name) {
+CamAnswer<CamTemplate> GetCurrentTemplateUsingRegsitry(CamSession& cam) {
     LogMessage(L"GetCurrentTemplateUsingRegsitry");
-    long machine_type = 0;
-    ITXMachine* machine = nullptr;
-    if (!cam.Document() || !cam.DocumentMachine().MachineType(machine_type, machine)) return false;
+    if (!cam.Document().has_value()) return CamFailed{};
+    const CamAnswer<long> machine_type = cam.DocumentMachine().MachineType();
+    if (!machine_type.has_value()) return CamFailed{machine_type.failure()};
     const CamRelease& release = cam.release;
 
-    if (const wchar_t* value_name = TemplateValueName(machine_type))
+    std::wstring path, name;
+    if (const wchar_t* value_name = TemplateValueName(*machine_type))
         GetRegistryValue(HKEY_CURRENT_USER, release.edition->template_names_key, value_name, name);
-    const std::wstring folder = GetTemplateDirName(static_cast<int>(machine_type), release);
+    const std::wstring folder = GetTemplateDirName(static_cast<int>(*machine_type), release);
     LogMessage(L"Template Name:" + name);
 
     bool found = false;
@@ -109,7 +96,7 @@ bool GetCurrentTemplateUsingRegsitry(CamSession& cam, std::wstring& path, std::w
         path = folder + name;
         LogMessage(L"Default template:" + path);
     }
-    return true;
+    return CamTemplate{path, name};
 }
 
 }  // namespace vrp

@@ -115,11 +115,10 @@ ReferenceEntryFailure MakeReferenceEntries(TXDoc* document, const ReferenceFileL
                                            std::vector<ComPtr<IDispatch>>& entries) {
     ReferenceEntryFailure failure;
     for (const ReferanceFileParams& file : files) {
-        ComPtr<IDispatch> dispatch;
-        HRESULT status = S_OK;
-        ComPtr<ITXVRRefFileParams> entry = CreateReferenceFileParams(document, dispatch, status);
+        CamAnswer<ReferenceFileEntry> made = CreateReferenceFileParams(document);
         // An entry without its typed interface cannot be filled: it would go out empty.
-        if (!entry) return {&file, status};
+        if (!made.has_value()) return {&file, made.failure()};
+        ITXVRRefFileParams* const entry = made->typed.get();
         if (!SetEntryValue(entry->CamRefFileSetOption(file.Option == 1 ? VARIANT_TRUE : VARIANT_FALSE),
                            L"CamRefFileSetOption", file, failure) ||
             !SetEntryValue(entry->CamRefFileSetText(MakeBstr(file.Text).get()), L"CamRefFileSetText", file, failure) ||
@@ -128,7 +127,7 @@ ReferenceEntryFailure MakeReferenceEntries(TXDoc* document, const ReferenceFileL
             !SetEntryValue(entry->CamRefFileSetFileTime(MakeBstr(file.FileTime).get()), L"CamRefFileSetFileTime", file,
                            failure))
             return failure;
-        if (ComPtr<IDispatch> element = dispatch.try_query<IDispatch>()) entries.push_back(std::move(element));
+        if (ComPtr<IDispatch> element = made->dispatch.try_query<IDispatch>()) entries.push_back(std::move(element));
     }
     return failure;
 }
@@ -274,13 +273,13 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
     work->application = cam;
     work->reference_files = reference_files;
     work->path = MakeBstr(output_path);
-    const std::optional<std::pair<bool, HRESULT>> fetched = calls.Get([work] {
-        HRESULT status = S_OK;
-        work->document = GetCamDocument(work->application, status);
-        return std::make_pair(bool(work->document), status);
+    const std::optional<HRESULT> fetched = calls.Get([work] {
+        CamAnswer<ComPtr<TXDoc>> document = GetCamDocument(work->application);
+        work->document = std::move(document).value_or(nullptr);
+        return document.failure();
     });
-    const bool have_document = fetched && fetched->first;
-    const HRESULT document_status = fetched ? fetched->second : RPC_E_CALL_CANCELED;
+    const bool have_document = fetched && work->document;
+    const HRESULT document_status = fetched.value_or(RPC_E_CALL_CANCELED);
     LogMessage(L"Calling Publish API");
     LogDetail(L"output path " + output_path + L", reference files: " + std::to_wstring(reference_files.size()));
     PublishCall call;
