@@ -1,6 +1,10 @@
 #include "bridge/CamDocument.h"
 
+#include "bridge/CamDispatchIds.h"
+#include "bridge/DispatchByName.h"
 #include "com/Strings.h"
+#include "com/UniqueAny.h"
+#include "com/Variant.h"
 #include "support/DiagnosticLog.h"
 #include "support/DiagnosticLogDetails.h"
 
@@ -22,7 +26,7 @@ CamAnswer<ComPtr<I>> Typed(HRESULT call_status, const ComPtr<IDispatch>& dispatc
 
 }  // namespace
 
-CamAnswer<ComPtr<TXDoc>> GetCamDocument(ITXApp* application) {
+CamAnswer<ComPtr<IDispatch>> GetCamDocumentDispatch(ITXApp* application) {
     LogMessage(L"Getting TXDoc");
     ComPtr<IDispatch> dispatch;
     const HRESULT status = application ? application->CamGetActiveDocument(dispatch.put()) : E_POINTER;
@@ -31,8 +35,14 @@ CamAnswer<ComPtr<TXDoc>> GetCamDocument(ITXApp* application) {
         LogCallResult(L"CamGetActiveDocument", status, L"no document");
         return CamFailed{status};
     }
+    return dispatch;
+}
+
+CamAnswer<ComPtr<TXDoc>> GetCamDocument(ITXApp* application) {
+    const CamAnswer<ComPtr<IDispatch>> dispatch = GetCamDocumentDispatch(application);
+    if (!dispatch.has_value()) return CamFailed{dispatch.failure()};
     ComPtr<TXDoc> document;
-    const HRESULT query = dispatch.query(document);
+    const HRESULT query = dispatch->query(document);
     if (FAILED(query) || !document) {
         LogMessage(L"Failed to get TXDoc");
         LogCallResult(L"QueryInterface for TXDoc", query);
@@ -61,22 +71,48 @@ CamAnswer<CamYear> GetCamVersion(ITXApp* application) {
     return year;
 }
 
-CamAnswer<ReferenceFileEntry> CreateReferenceFileParams(TXDoc* document) {
+namespace {
+
+HRESULT SetEntryText(IDispatch* entry, DISPID id, const std::wstring& text) {
+    UniqueBstr value = MakeBstr(text);
+    VARIANT argument;
+    ::VariantInit(&argument);
+    V_VT(&argument) = VT_BSTR;
+    V_BSTR(&argument) = value.get();  // borrowed: value frees it
+    return InvokeMethod(entry, id, {&argument, 1}, nullptr);
+}
+
+}  // namespace
+
+HRESULT CamReferenceFileEntry::SetOption(VARIANT_BOOL option) {
+    VARIANT argument = BoolVariant(option);
+    return InvokeMethod(entry_.get(), cam_dispid::kCamRefFileSetOption, {&argument, 1}, nullptr);
+}
+
+HRESULT CamReferenceFileEntry::SetText(const std::wstring& text) {
+    return SetEntryText(entry_.get(), cam_dispid::kCamRefFileSetText, text);
+}
+
+HRESULT CamReferenceFileEntry::SetPath(const std::wstring& path) {
+    return SetEntryText(entry_.get(), cam_dispid::kCamRefFileSetPath, path);
+}
+
+HRESULT CamReferenceFileEntry::SetFileTime(const std::wstring& file_time) {
+    return SetEntryText(entry_.get(), cam_dispid::kCamRefFileSetFileTime, file_time);
+}
+
+CamAnswer<CamReferenceFileEntry> CreateReferenceFileParams(IDispatch* document) {
     LogMessage(L"Getting reference file instance");
-    ReferenceFileEntry entry;
-    const HRESULT status = document ? document->CamCreateReferenceFileEntry(entry.dispatch.put()) : E_POINTER;
-    if (FAILED(status) || !entry.dispatch) {
+    UniqueVariant made;
+    const HRESULT status =
+        document ? InvokeMethod(document, cam_dispid::kCamCreateReferenceFileEntry, {}, made.put()) : E_POINTER;
+    ComPtr<IDispatch> entry(SUCCEEDED(status) && made.type() == VT_DISPATCH ? V_DISPATCH(made.get()) : nullptr);
+    if (FAILED(status) || !entry) {
         LogMessage(L"Failed to get IReferanceFileParams dispatch");
         LogCallResult(L"CamCreateReferenceFileEntry", status, L"no entry");
         return CamFailed{status};
     }
-    const HRESULT query = entry.dispatch.query(entry.typed);
-    if (FAILED(query) || !entry.typed) {
-        LogMessage(L"Failed to get refeerence file insatance");
-        LogCallResult(L"QueryInterface for ITXVRRefFileParams", query);
-        return CamFailed{query};
-    }
-    return entry;
+    return CamReferenceFileEntry(std::move(entry));
 }
 
 CamAnswer<ComPtr<ITXMachine>> GetDocumentMachine(TXDoc* document) {

@@ -25,14 +25,30 @@ CamAnswer<ComPtr<TXDoc>> GetCamDocument(ITXApp* application);
 // The release year the CAM reports at the end of its version text.
 CamAnswer<CamYear> GetCamVersion(ITXApp* application);
 
-// A new reference-file entry of the document, typed and as the dispatch interface it came as.
-struct ReferenceFileEntry {
-    ComPtr<ITXVRRefFileParams> typed;
-    ComPtr<IDispatch> dispatch;
+// The same document as the dispatch interface it came as, for calls made by id: no query for
+// TXDoc crosses to the CAM application.
+CamAnswer<ComPtr<IDispatch>> GetCamDocumentDispatch(ITXApp* application);
+
+// A reference-file entry, filled through the dispatch interface it came as by the ids of
+// ITXVRRefFileParams: its typed interface is never asked for.
+class CamReferenceFileEntry {
+public:
+    explicit CamReferenceFileEntry(ComPtr<IDispatch> entry) noexcept : entry_(std::move(entry)) {}
+
+    HRESULT SetOption(VARIANT_BOOL option);
+    HRESULT SetText(const std::wstring& text);
+    HRESULT SetPath(const std::wstring& path);
+    HRESULT SetFileTime(const std::wstring& file_time);
+
+    const ComPtr<IDispatch>& Dispatch() const noexcept { return entry_; }
+
+private:
+    ComPtr<IDispatch> entry_;
 };
-// A CAM application that answers without an entry, or with one that lacks its interface, fails
+
+// A new reference-file entry of the document; a CAM application that answers without one fails
 // with S_OK.
-CamAnswer<ReferenceFileEntry> CreateReferenceFileParams(TXDoc* document);
+CamAnswer<CamReferenceFileEntry> CreateReferenceFileParams(IDispatch* document);
 
 // A single-machine document's machine; a machine-list document's first listed machine.
 CamAnswer<ComPtr<ITXMachine>> GetDocumentMachine(TXDoc* document);

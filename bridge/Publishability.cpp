@@ -1,6 +1,7 @@
 #include "bridge/Publishability.h"
 
 #include "bridge/CamCallScope.h"
+#include "bridge/CamDispatchIds.h"
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/CamSession.h"
@@ -92,14 +93,13 @@ bool GroupListHasPostableItems(IDispatch* group_list, FirstFailure& failure) {
 std::optional<CamAnswer<bool>> AskPostingAllowed(TXDoc* document) {
     try {
         return FaultGuarded([&]() -> std::optional<CamAnswer<bool>> {
-            DISPID id = DISPID_UNKNOWN;
-            if (!FindDispatchId(document, L"IsPostingAllowed", id)) {
+            UniqueVariant answer;
+            const HRESULT hr = InvokeMethod(document, cam_dispid::kIsPostingAllowed, {}, answer.put());
+            if (IsMissingMember(hr)) {
                 LogMessage(L"IsPostingAllowed API NOT available");
                 return std::nullopt;
             }
             LogMessage(L"IsPostingAllowed API available");
-            UniqueVariant answer;
-            const HRESULT hr = InvokeMethod(document, id, {}, answer.put());
             if (FAILED(hr)) {
                 LogCallResult(L"IsPostingAllowed", hr);
                 return CamAnswer<bool>(CamFailed{hr});
@@ -110,6 +110,8 @@ std::optional<CamAnswer<bool>> AskPostingAllowed(TXDoc* document) {
         });
     } catch (...) {
         // A hardware fault inside the CAM's code arrives here as SE_Exception: fall back to the walk.
+        // The method was there: the fault came from inside it.
+        LogMessage(L"IsPostingAllowed API available");
         LogMessage(L"IsPostingAllowed API crashed");
         LogDetail(L"IsPostingAllowed: " + CurrentExceptionText());
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "bridge/TemplateResolution.h"
 
+#include "bridge/CamDispatchIds.h"
 #include "bridge/CamDocument.h"
 #include "bridge/DispatchByName.h"
 #include "bridge/RegistryValues.h"
@@ -28,14 +29,7 @@ const wchar_t* TemplateValueName(long machine_type) {
 }  // namespace
 
 CamAnswer<CamTemplate> AskTemplateUsingApi(ITXApp* application) {
-    const CamFailed not_offered{DISP_E_MEMBERNOTFOUND};
-    if (!application) return not_offered;
-    ComPtr<ITXApp4> newer = TryQuery<ITXApp4>(application);
-    if (!newer) return not_offered;
-    DISPID id = DISPID_UNKNOWN;
-    if (!FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return not_offered;
-    LogMessage(L"Got GetStyleSheetNameAndPath API");
-
+    if (!application) return CamFailed{DISP_E_MEMBERNOTFOUND};
     // The three out values are owned here from the start, so they are freed on every way out.
     UniqueBstr template_name, template_path;
     UniqueVariant details;
@@ -46,7 +40,12 @@ CamAnswer<CamTemplate> AskTemplateUsingApi(ITXApp* application) {
     V_BSTRREF(&arguments[1]) = template_path.put();
     V_VT(&arguments[2]) = VT_VARIANT | VT_BYREF;
     V_VARIANTREF(&arguments[2]) = details.get();
-    if (const HRESULT hr = InvokeMethod(newer.get(), id, arguments, nullptr); FAILED(hr)) {
+    // The application's own dispatch interface answers the newer interface's method as well:
+    // no query for ITXApp4 is needed, and a release without it does not know the id.
+    const HRESULT hr = InvokeMethod(application, cam_dispid::kGetStyleSheetNameAndPath, arguments, nullptr);
+    if (IsMissingMember(hr)) return CamFailed{hr};
+    LogMessage(L"Got GetStyleSheetNameAndPath API");
+    if (FAILED(hr)) {
         LogCallResult(L"GetStyleSheetNameAndPath", hr);
         return CamFailed{hr};
     }

@@ -349,7 +349,7 @@ bool RunPublishRoad(test::TestEnvironment& environment, const PublishRoadOptions
     Road road(environment);
     if (!road.Ready()) return false;
     const std::wstring bare_package = environment.Folder().PathOf(L"Jobs\\bare.txvrpkg");
-    BarePublishRoad bare(road.Notes(), bare_package);
+    BarePublishRoad bare({road.Notes()}, bare_package);
 
     Side command([&] { return road.PublishCommand() == 1 && road.PageShown(); });
     Side button([&] { return road.PublishButton(), road.PackageWritten(); });

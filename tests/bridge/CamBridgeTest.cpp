@@ -4,11 +4,13 @@
 #include "support/ResourceLibraryScope.h"
 #include "bridge/CamCallScope.h"
 #include "bridge/CamConnection.h"
+#include "bridge/CamDispatchIds.h"
 #include "bridge/CamDocument.h"
 #include "bridge/DispatchByName.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
 #include "publish/CamOutcomeBoxes.h"
+#include "sim/cam/CamDispatch.h"
 #include "sim/cam/CamSimRegistration.h"
 #include "tests/cam/CamSimOnCamThread.h"
 #include "tests/support/JournalMatchers.h"
@@ -583,6 +585,34 @@ TEST_F(CamBridge, ControllerAndMachineNames) {
             EXPECT_EQ(name.has_value(), c.machine.has_value());
             EXPECT_EQ(name.value_or(L"none"), c.machine.value_or(L"none"));
         });
+    }
+}
+
+// The ids the bridge calls without asking by name are the type library's.
+TEST_F(CamBridge, TheIdsCalledWithoutALookupAreTheTypeLibrarys) {
+    ComPtr<ITypeLib> library;
+    ASSERT_EQ(camsim::LoadCamTypeLib(library.put()), S_OK);
+    const struct {
+        const IID* iid;
+        const wchar_t* name;
+        DISPID id;
+    } rows[] = {
+        {&__uuidof(ITXApp4), L"GetStyleSheetNameAndPath", cam_dispid::kGetStyleSheetNameAndPath},
+        {&__uuidof(TXDoc), L"CamCreateReferenceFileEntry", cam_dispid::kCamCreateReferenceFileEntry},
+        {&__uuidof(TXDoc), L"IsPostingAllowed", cam_dispid::kIsPostingAllowed},
+        {&__uuidof(ITXVRRefFileParams), L"CamRefFileSetOption", cam_dispid::kCamRefFileSetOption},
+        {&__uuidof(ITXVRRefFileParams), L"CamRefFileSetText", cam_dispid::kCamRefFileSetText},
+        {&__uuidof(ITXVRRefFileParams), L"CamRefFileSetPath", cam_dispid::kCamRefFileSetPath},
+        {&__uuidof(ITXVRRefFileParams), L"CamRefFileSetFileTime", cam_dispid::kCamRefFileSetFileTime},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(Narrow(row.name));
+        ComPtr<ITypeInfo> info;
+        ASSERT_EQ(library->GetTypeInfoOfGuid(*row.iid, info.put()), S_OK);
+        LPOLESTR names[] = {const_cast<LPOLESTR>(row.name)};
+        MEMBERID id = MEMBERID_NIL;
+        ASSERT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
+        EXPECT_EQ(id, row.id);
     }
 }
 

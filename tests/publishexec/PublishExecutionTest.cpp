@@ -374,7 +374,6 @@ TEST_F(PublishExecution, ACamGoneOrGivenUpOnInThePublishIsToldAsStoppedRespondin
 TEST_F(PublishExecution, AReferenceFileWhoseEntryCannotBeMadeOrFilledStopsThePublishAndIsNamed) {
     const ReferenceFileList files = {Entry(L"C:\\a.txt", 1, L"a", L"-"), Entry(L"C:\\b.txt", 0, L"b", L"-")};
     const std::string no_dispatch = "Failed to get IReferanceFileParams dispatch";
-    const std::string no_interface = "Failed to get refeerence file insatance";
     const std::string not_handed_over = ", reference file C:\\a.txt not handed over";
     const std::string second_not_handed_over = ", reference file C:\\b.txt not handed over";
     struct Case {
@@ -391,8 +390,6 @@ TEST_F(PublishExecution, AReferenceFileWhoseEntryCannotBeMadeOrFilledStopsThePub
          L"C:\\b.txt"},
         {"the second entry: none given", {{L"CamCreateReferenceFileEntry", 2, CamFailureKind::NoObject}}, {}, 2,
          {no_dispatch}, "CamCreateReferenceFileEntry returned HRESULT 0x00000000 (S_OK), no entry", L"C:\\b.txt"},
-        {"an entry without its typed interface", {}, {L"ITXVRRefFileParams"}, 1, {no_interface},
-         "QueryInterface for ITXVRRefFileParams returned HRESULT 0x80004002 (E_NOINTERFACE)", L"C:\\a.txt"},
         {"the path refused", {{L"CamRefFileSetPath", 1, CamFailureKind::Hresult, E_FAIL}}, {}, 1, {},
          "CamRefFileSetPath returned HRESULT 0x80004005 (E_FAIL)" + not_handed_over, L"C:\\a.txt"},
         {"the option refused", {{L"CamRefFileSetOption", 2, CamFailureKind::Hresult, E_INVALIDARG}}, {}, 2, {},
