@@ -285,8 +285,13 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
         if (!have_document && IsCamServerFailure(document_status)) call.status = document_status;
         if (have_document) {
             const bool with_references =
-                Guarded(calls, [work] { return FindDispatchId(work->document.get(), L"PublishVerranoFileRef", work->id); })
-                    .value_or(false);
+                Guarded(calls, [work] {
+                    // Asked for by name before any entry is made: an older CAM application
+                    // without it is told about and gets no entries.
+                    const CamAnswer<DISPID> id = FindDispatchId(work->document.get(), L"PublishVerranoFileRef");
+                    work->id = id.value_or(DISPID_UNKNOWN);
+                    return id.has_value();
+                }).value_or(false);
             if (!with_references) {
                 // An older CAM application: the package goes out without the reference files.
                 call.name = L"CamPublishVerranoFile";

@@ -74,16 +74,17 @@ bool BarePublishRoad::Command() {
     return SUCCEEDED(InvokeMethod(application.get(), cam_dispid::kGetStyleSheetNameAndPath, arguments, nullptr));
 }
 
-bool BarePublishRoad::Button() {
-    if (!application_) return false;
+bool BarePublishRoad::Button(size_t file_count) {
+    if (!application_ || file_count > notes_.size()) return false;
     // The document as it came, called by id only; the lookup by name tells whether the CAM
     // application takes reference files before any entry is made.
     ComPtr<IDispatch> document;
     if (FAILED(application_->CamGetActiveDocument(document.put())) || !document) return false;
-    DISPID id = DISPID_UNKNOWN;
-    if (!FindDispatchId(document.get(), L"PublishVerranoFileRef", id)) return false;
+    const CamAnswer<DISPID> id = FindDispatchId(document.get(), L"PublishVerranoFileRef");
+    if (!id.has_value()) return false;
     std::vector<ComPtr<IDispatch>> entries;
-    for (const std::wstring& file : notes_) {
+    for (size_t i = 0; i < file_count; ++i) {
+        const std::wstring& file = notes_[i];
         UniqueVariant made;
         if (FAILED(InvokeMethod(document.get(), cam_dispid::kCamCreateReferenceFileEntry, {}, made.put())) ||
             made.type() != VT_DISPATCH || !V_DISPATCH(made.get()))
@@ -108,7 +109,7 @@ bool BarePublishRoad::Button() {
     const VARIANT yes = BoolVariant(VARIANT_TRUE);
     std::array<VARIANT, 7> arguments = {*path.get(), yes, yes, yes, *files.get(),
                                         camtest::ByRef(VT_I4, &error_code), camtest::ByRef(VT_BOOL, &succeeded)};
-    return SUCCEEDED(InvokeMethod(document.get(), id, arguments, nullptr)) && succeeded == VARIANT_TRUE;
+    return SUCCEEDED(InvokeMethod(document.get(), *id, arguments, nullptr)) && succeeded == VARIANT_TRUE;
 }
 
 }  // namespace vrp::bench

@@ -13,7 +13,7 @@ namespace vrp::bench {
 
 class BarePublishRoad {
 public:
-    // notes: the reference files handed to the CAM; package: where it writes.
+    // notes: the reference files the CAM may be handed; package: where it writes.
     BarePublishRoad(std::vector<std::wstring> notes, std::wstring package);
 
     // Creates the CAM application, asks whether the document may be published, its version,
@@ -21,8 +21,9 @@ public:
     // machine's name, its controller and the template. The document and its machine are fetched
     // once and kept until the end. False when a call failed.
     bool Command();
-    // The publish with the reference files, on the application of the last Command.
-    bool Button();
+    // The publish with the first files of the reference files, on the application of the last
+    // Command.
+    bool Button(size_t files);
 
 private:
     std::vector<std::wstring> notes_;
