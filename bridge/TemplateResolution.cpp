@@ -40,9 +40,14 @@ CamAnswer<CamTemplate> AskTemplateUsingApi(ITXApp* application) {
     V_BSTRREF(&arguments[1]) = template_path.put();
     V_VT(&arguments[2]) = VT_VARIANT | VT_BYREF;
     V_VARIANTREF(&arguments[2]) = details.get();
-    // The application's own dispatch interface answers the newer interface's method as well:
-    // no query for ITXApp4 is needed, and a release without it does not know the id.
-    const HRESULT hr = InvokeMethod(application, cam_dispid::kGetStyleSheetNameAndPath, arguments, nullptr);
+    // The application's own dispatch interface answers the newer interface's method as well, so
+    // no query for ITXApp4 is made. One whose dispatch serves ITXApp alone is asked through
+    // ITXApp4; a release without the method does not know the id either way.
+    HRESULT hr = InvokeMethod(application, cam_dispid::kGetStyleSheetNameAndPath, arguments, nullptr);
+    if (IsMissingMember(hr)) {
+        if (ComPtr<ITXApp4> newer = TryQuery<ITXApp4>(application))
+            hr = InvokeMethod(newer.get(), cam_dispid::kGetStyleSheetNameAndPath, arguments, nullptr);
+    }
     if (IsMissingMember(hr)) return CamFailed{hr};
     LogMessage(L"Got GetStyleSheetNameAndPath API");
     if (FAILED(hr)) {

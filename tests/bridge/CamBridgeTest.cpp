@@ -616,6 +616,75 @@ TEST_F(CamBridge, TheIdsCalledWithoutALookupAreTheTypeLibrarys) {
     }
 }
 
+// An application made of separate dual-interface parts: its ITXApp dispatch knows ITXApp's
+// methods alone, the newer method answers only through ITXApp4. In process, with one count.
+class SplitDispatchApplication final : public ITXApp4 {
+public:
+    ULONG References() const noexcept { return references_; }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) noexcept override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid == IID_IUnknown || iid == __uuidof(ITXApp4))
+            *out = static_cast<ITXApp4*>(this);
+        else if (iid == __uuidof(ITXApp) || iid == IID_IDispatch)
+            *out = static_cast<ITXApp*>(&older_);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() noexcept override { return ++references_; }
+    STDMETHODIMP_(ULONG) Release() noexcept override { return --references_; }
+    STDMETHODIMP GetTypeInfoCount(UINT*) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) noexcept override {
+        if (id != cam_dispid::kGetStyleSheetNameAndPath) return DISP_E_MEMBERNOTFOUND;
+        if (!params || params->cArgs != 3) return DISP_E_BADPARAMCOUNT;
+        // The arguments come last first.
+        return GetStyleSheetNameAndPath(V_BSTRREF(&params->rgvarg[2]), V_BSTRREF(&params->rgvarg[1]), nullptr);
+    }
+    STDMETHODIMP CamGetActiveDocument(IDispatch**) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP CamGetVersionText(BSTR*) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP GetStyleSheetNameAndPath(BSTR* name, BSTR* path, VARIANT*) noexcept override {
+        *name = ::SysAllocString(L"Split");
+        *path = ::SysAllocString(L"C:\\Templates\\Split.xsl");
+        return S_OK;
+    }
+
+private:
+    struct Older final : ITXApp {
+        explicit Older(SplitDispatchApplication& outer) noexcept : outer(outer) {}
+        SplitDispatchApplication& outer;
+        STDMETHODIMP QueryInterface(REFIID iid, void** out) noexcept override { return outer.QueryInterface(iid, out); }
+        STDMETHODIMP_(ULONG) AddRef() noexcept override { return outer.AddRef(); }
+        STDMETHODIMP_(ULONG) Release() noexcept override { return outer.Release(); }
+        STDMETHODIMP GetTypeInfoCount(UINT*) noexcept override { return E_NOTIMPL; }
+        STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
+        STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override { return E_NOTIMPL; }
+        STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) noexcept override {
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        STDMETHODIMP CamGetActiveDocument(IDispatch**) noexcept override { return E_NOTIMPL; }
+        STDMETHODIMP CamGetVersionText(BSTR*) noexcept override { return E_NOTIMPL; }
+    };
+    Older older_{*this};
+    ULONG references_ = 1;
+};
+
+TEST_F(CamBridge, TheTemplateIsAskedThroughTheNewerInterfaceWhenTheApplicationsOwnDispatchLacksIt) {
+    SplitDispatchApplication application;
+    ComPtr<ITXApp> as_older;
+    ASSERT_EQ(application.QueryInterface(__uuidof(ITXApp), as_older.put_void()), S_OK);
+    const CamAnswer<CamTemplate> named = AskTemplateUsingApi(as_older.get());
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->name, L"Split");
+    EXPECT_EQ(named->path, L"C:\\Templates\\Split.xsl");
+    as_older.reset();
+    EXPECT_EQ(application.References(), 1u);
+}
+
 TEST_F(CamBridge, TemplateFromTheCamApplication) {
     WithSession(Scenario(), [&](CamSession& session, camsim::CamSimRegistration&) {
         const CamAnswer<CamTemplate> named = AskTemplateUsingApi(session.application.get());
