@@ -205,13 +205,10 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
     HRESULT version_status = S_OK;
     {
         UserCamCallScope calls;
-        const std::optional<std::pair<CamYear, HRESULT>> version = calls.Get([application = cam->application.get()] {
-            HRESULT status = S_OK;
-            const CamYear year = GetCamVersion(application, status);
-            return std::make_pair(year, status);
-        });
-        cam->release.year = version ? version->first : kUnknownCamYear;
-        version_status = version ? version->second : RPC_E_CALL_CANCELED;
+        const std::optional<CamAnswer<CamYear>> version =
+            calls.Get([application = cam->application.get()] { return GetCamVersion(application); });
+        cam->release.year = version ? version->value_or(kUnknownCamYear) : kUnknownCamYear;
+        version_status = version ? version->failure() : RPC_E_CALL_CANCELED;
     }
     if (IsCamServerFailure(version_status)) {
         ReportCamServerFailure(version_status);

@@ -12,10 +12,11 @@ namespace vrp {
 namespace {
 
 // The CAM application always runs in its own process; an in-process copy is never wanted.
-ComPtr<ITXApp> CreateLocalServer(REFCLSID class_id, HRESULT& status) {
+CamAnswer<ComPtr<ITXApp>> CreateLocalServer(REFCLSID class_id) {
     ComPtr<ITXApp> application;
-    status = ::CoCreateInstance(class_id, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(ITXApp), application.put_void());
-    if (FAILED(status)) application.reset();
+    const HRESULT status =
+        ::CoCreateInstance(class_id, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(ITXApp), application.put_void());
+    if (FAILED(status) || !application) return CamFailed{status};
     return application;
 }
 
@@ -27,30 +28,30 @@ void LogCreatedApplication(const CamEdition& edition, REFCLSID class_id, bool fr
 
 }  // namespace
 
-ComPtr<ITXApp> CreateCamApplication(const CamEdition& edition, HRESULT& status) {
+CamAnswer<ComPtr<ITXApp>> CreateCamApplication(const CamEdition& edition) {
     const CamCreationLog& log = edition.log;
     LogMessage(log.opening);
     CLSID class_id{};
     const HRESULT class_status = ::CLSIDFromProgID(edition.prog_id, &class_id);
-    status = S_OK;
     if (FAILED(class_status)) {
         LogMessage(log.no_class_id);
         LogCallResult(L"CLSIDFromProgID", class_status);
     } else {
-        if (ComPtr<ITXApp> application = CreateLocalServer(class_id, status)) {
+        CamAnswer<ComPtr<ITXApp>> application = CreateLocalServer(class_id);
+        if (application.has_value()) {
             LogMessage(log.created);
             LogCreatedApplication(edition, class_id, true);
             return application;
         }
         LogMessage(log.creation_failed);
-        LogCallResult(L"CoCreateInstance of " + GuidText(class_id), status);
+        LogCallResult(L"CoCreateInstance of " + GuidText(class_id), application.failure());
     }
-    ComPtr<ITXApp> application = CreateLocalServer(*edition.fallback_class, status);
-    LogMessage(application ? log.fallback_created : log.fallback_failed);
-    if (application)
+    CamAnswer<ComPtr<ITXApp>> application = CreateLocalServer(*edition.fallback_class);
+    LogMessage(application.has_value() ? log.fallback_created : log.fallback_failed);
+    if (application.has_value())
         LogCreatedApplication(edition, *edition.fallback_class, false);
     else
-        LogCallResult(L"CoCreateInstance of " + GuidText(*edition.fallback_class), status);
+        LogCallResult(L"CoCreateInstance of " + GuidText(*edition.fallback_class), application.failure());
     return application;
 }
 
@@ -60,31 +61,23 @@ CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition
     CamCallScope calls(std::move(ask_to_keep_waiting));
     HRESULT unanswered = S_OK;
     for (const CamEdition* edition : CamEditions()) {
-        struct Created {
-            ComPtr<ITXApp> application;
-            HRESULT status;
-        };
         const int questions_before = calls.QuestionsAsked();
-        std::optional<Created> created = calls.Get([edition] {
-            Created made{nullptr, S_OK};
-            made.application = CreateCamApplication(*edition, made.status);
-            return made;
-        });
+        std::optional<CamAnswer<ComPtr<ITXApp>>> created = calls.Get([edition] { return CreateCamApplication(*edition); });
         if (!created) return {Outcome::CamStoppedResponding, RPC_E_CALL_CANCELED, {}};
-        if (!created->application) {
+        if (!created->has_value()) {
             // A creation the user waited for past the patience time and that then failed met a
             // CAM application that was started and never answered (Wine's activation gives up
             // after 30 s with E_NOINTERFACE, Windows' with CO_E_SERVER_EXEC_FAILURE): it is there.
             if (calls.QuestionsAsked() != questions_before && SUCCEEDED(unanswered))
-                unanswered = FAILED(created->status) ? created->status : E_FAIL;
+                unanswered = FAILED(created->failure()) ? created->failure() : E_FAIL;
             continue;
         }
         if (edition->question_before_use != 0 && !ask_to_use_edition(edition->question_before_use)) {
-            calls.Release(created->application);
+            calls.Release(**created);
             return {Outcome::EditionDeclined, S_OK, {}};
         }
         return {Outcome::Connected, S_OK,
-                std::make_shared<CamSession>(std::move(created->application), CamRelease{edition, kUnknownCamYear})};
+                std::make_shared<CamSession>(std::move(**created), CamRelease{edition, kUnknownCamYear})};
     }
     if (FAILED(unanswered)) return {Outcome::CamStoppedResponding, unanswered, {}};
     return {Outcome::NoCamApplication, S_OK, {}};

@@ -28,7 +28,7 @@ CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition
                                     PatientMessageFilter::KeepWaiting ask_to_keep_waiting);
 
 // The application behind the edition's ProgID, or else its fallback class; on the CAM thread.
-// status receives the last creation's result.
-ComPtr<ITXApp> CreateCamApplication(const CamEdition& edition, HRESULT& status);
+// Without one, the status is the last creation's.
+CamAnswer<ComPtr<ITXApp>> CreateCamApplication(const CamEdition& edition);
 
 }  // namespace vrp

@@ -1,8 +1,10 @@
 #include "bridge/CamDocument.h"
 
-#include "bridge/CamSession.h"
-
+#include "bridge/CamDispatchIds.h"
+#include "bridge/DispatchByName.h"
 #include "com/Strings.h"
+#include "com/UniqueAny.h"
+#include "com/Variant.h"
 #include "support/DiagnosticLog.h"
 #include "support/DiagnosticLogDetails.h"
 
@@ -10,27 +12,41 @@
 #include <string>
 
 namespace vrp {
+namespace {
 
-ComPtr<TXDoc> GetCamDocument(ITXApp* application) {
-    HRESULT ignored = S_OK;
-    return GetCamDocument(application, ignored);
+// The interface I of what a CAM call handed back as a dispatch interface.
+template <class I>
+CamAnswer<ComPtr<I>> Typed(HRESULT call_status, const ComPtr<IDispatch>& dispatch) {
+    if (FAILED(call_status) || !dispatch) return CamFailed{FAILED(call_status) ? call_status : S_OK};
+    ComPtr<I> typed;
+    const HRESULT query = dispatch.query(typed);
+    if (FAILED(query) || !typed) return CamFailed{FAILED(query) ? query : S_OK};
+    return typed;
 }
 
-ComPtr<TXDoc> GetCamDocument(ITXApp* application, HRESULT& status) {
+}  // namespace
+
+CamAnswer<ComPtr<IDispatch>> GetCamDocumentDispatch(ITXApp* application) {
     LogMessage(L"Getting TXDoc");
     ComPtr<IDispatch> dispatch;
-    status = application ? application->CamGetActiveDocument(dispatch.put()) : E_POINTER;
+    const HRESULT status = application ? application->CamGetActiveDocument(dispatch.put()) : E_POINTER;
     if (FAILED(status) || !dispatch) {
         LogMessage(L"Failed to get TXDoc dispatch");
         LogCallResult(L"CamGetActiveDocument", status, L"no document");
-        return {};
+        return CamFailed{status};
     }
+    return dispatch;
+}
+
+CamAnswer<ComPtr<TXDoc>> GetCamDocument(ITXApp* application) {
+    const CamAnswer<ComPtr<IDispatch>> dispatch = GetCamDocumentDispatch(application);
+    if (!dispatch.has_value()) return CamFailed{dispatch.failure()};
     ComPtr<TXDoc> document;
-    status = dispatch.query(document);
-    if (FAILED(status) || !document) {
+    const HRESULT query = dispatch->query(document);
+    if (FAILED(query) || !document) {
         LogMessage(L"Failed to get TXDoc");
-        LogCallResult(L"QueryInterface for TXDoc", status);
-        return {};
+        LogCallResult(L"QueryInterface for TXDoc", query);
+        return CamFailed{query};
     }
     return document;
 }
@@ -40,19 +56,14 @@ CamYear ParseCamVersion(const std::wstring& version_text) {
     return _wtoi(tail.c_str());
 }
 
-CamYear GetCamVersion(ITXApp* application) {
-    HRESULT ignored = S_OK;
-    return GetCamVersion(application, ignored);
-}
-
-CamYear GetCamVersion(ITXApp* application, HRESULT& status) {
+CamAnswer<CamYear> GetCamVersion(ITXApp* application) {
     LogMessage(L"Getting TX version");
     UniqueBstr text;
-    const HRESULT hr = status = application ? application->CamGetVersionText(text.put()) : E_POINTER;
+    const HRESULT hr = application ? application->CamGetVersionText(text.put()) : E_POINTER;
     if (FAILED(hr)) {
         LogMessage(L"Failed to get TX version");
         LogCallResult(L"CamGetVersionText", hr);
-        return kUnknownCamYear;
+        return CamFailed{hr};
     }
     const std::wstring version_text = ToWstring(text.get());
     const CamYear year = ParseCamVersion(version_text);
@@ -60,58 +71,70 @@ CamYear GetCamVersion(ITXApp* application, HRESULT& status) {
     return year;
 }
 
-ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch) {
-    HRESULT ignored = S_OK;
-    return CreateReferenceFileParams(document, dispatch, ignored);
+namespace {
+
+HRESULT SetEntryText(IDispatch* entry, DISPID id, const std::wstring& text) {
+    UniqueBstr value = MakeBstr(text);
+    VARIANT argument;
+    ::VariantInit(&argument);
+    V_VT(&argument) = VT_BSTR;
+    V_BSTR(&argument) = value.get();  // borrowed: value frees it
+    return InvokeMethod(entry, id, {&argument, 1}, nullptr);
 }
 
-ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch, HRESULT& status) {
+}  // namespace
+
+HRESULT CamReferenceFileEntry::SetOption(VARIANT_BOOL option) {
+    VARIANT argument = BoolVariant(option);
+    return InvokeMethod(entry_.get(), cam_dispid::kCamRefFileSetOption, {&argument, 1}, nullptr);
+}
+
+HRESULT CamReferenceFileEntry::SetText(const std::wstring& text) {
+    return SetEntryText(entry_.get(), cam_dispid::kCamRefFileSetText, text);
+}
+
+HRESULT CamReferenceFileEntry::SetPath(const std::wstring& path) {
+    return SetEntryText(entry_.get(), cam_dispid::kCamRefFileSetPath, path);
+}
+
+HRESULT CamReferenceFileEntry::SetFileTime(const std::wstring& file_time) {
+    return SetEntryText(entry_.get(), cam_dispid::kCamRefFileSetFileTime, file_time);
+}
+
+CamAnswer<CamReferenceFileEntry> CreateReferenceFileParams(IDispatch* document) {
     LogMessage(L"Getting reference file instance");
-    dispatch.reset();
-    status = document ? document->CamCreateReferenceFileEntry(dispatch.put()) : E_POINTER;
-    if (FAILED(status) || !dispatch) {
+    UniqueVariant made;
+    const HRESULT status =
+        document ? InvokeMethod(document, cam_dispid::kCamCreateReferenceFileEntry, {}, made.put()) : E_POINTER;
+    ComPtr<IDispatch> entry(SUCCEEDED(status) && made.type() == VT_DISPATCH ? V_DISPATCH(made.get()) : nullptr);
+    if (FAILED(status) || !entry) {
         LogMessage(L"Failed to get IReferanceFileParams dispatch");
         LogCallResult(L"CamCreateReferenceFileEntry", status, L"no entry");
-        return {};
+        return CamFailed{status};
     }
-    ComPtr<ITXVRRefFileParams> entry;
-    status = dispatch.query(entry);
-    if (FAILED(status) || !entry) {
-        LogMessage(L"Failed to get refeerence file insatance");
-        LogCallResult(L"QueryInterface for ITXVRRefFileParams", status);
-        return {};
-    }
-    return entry;
+    return CamReferenceFileEntry(std::move(entry));
 }
 
-ComPtr<ITXMachine> GetDocumentMachine(TXDoc* document) {
+CamAnswer<ComPtr<ITXMachine>> GetDocumentMachine(TXDoc* document) {
     ComPtr<ITXDocMachine> facet = TryQuery<ITXDocMachine>(document);
-    if (!facet) return {};
+    if (!facet) return CamFailed{};
     ComPtr<IDispatch> dispatch;
-    if (FAILED(facet->CamGetDocumentMachine(dispatch.put())) || !dispatch) return {};
-    return dispatch.try_query<ITXMachine>();
+    const HRESULT hr = facet->CamGetDocumentMachine(dispatch.put());
+    return Typed<ITXMachine>(hr, dispatch);
 }
 
-ComPtr<ITXMachineListEntry> GetFirstListedMachine(TXDoc* document) {
+CamAnswer<ComPtr<ITXMachineListEntry>> GetFirstListedMachine(TXDoc* document) {
     ComPtr<ITXDocMachineList> facet = TryQuery<ITXDocMachineList>(document);
-    if (!facet) return {};
+    if (!facet) return CamFailed{};
     ComPtr<IDispatch> dispatch;
-    if (FAILED(facet->CamGetDocumentMachineList(dispatch.put())) || !dispatch) return {};
-    ComPtr<ITXList> list = dispatch.try_query<ITXList>();
+    const CamAnswer<ComPtr<ITXList>> list = Typed<ITXList>(facet->CamGetDocumentMachineList(dispatch.put()), dispatch);
+    if (!list.has_value()) return CamFailed{list.failure()};
     long count = 0;
-    if (!list || FAILED(list->CamListGetCount(&count)) || count <= 0) return {};
+    if (const HRESULT hr = (*list)->CamListGetCount(&count); FAILED(hr) || count <= 0)
+        return CamFailed{FAILED(hr) ? hr : S_OK};
     ComPtr<IDispatch> first;
-    if (FAILED(list->CamListGetItem(0, first.put())) || !first) return {};
-    return first.try_query<ITXMachineListEntry>();
-}
-
-bool GetDocumentMachineType(TXDoc* document, long& machine_type, ComPtr<ITXMachine>& machine) {
-    machine.reset();
-    CamDocumentMachine walk{ComPtr<TXDoc>(document)};
-    ITXMachine* found = nullptr;
-    if (!walk.MachineType(machine_type, found)) return false;
-    machine = ComPtr<ITXMachine>(found);
-    return true;
+    const HRESULT hr = (*list)->CamListGetItem(0, first.put());
+    return Typed<ITXMachineListEntry>(hr, first);
 }
 
 }  // namespace vrp

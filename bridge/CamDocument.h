@@ -1,5 +1,6 @@
 #pragma once
 // The CAM document of the host's active part, and the walk from it to its machine.
+#include "bridge/CamAnswer.h"
 #include "com/ComPtr.h"
 #include "support/CamRelease.h"
 #include "CamApi.h"
@@ -18,27 +19,40 @@ constexpr bool IsKnownMachineType(long type) noexcept {
     return type == kMillMachine || type == kTurnMachine || type == kMillTurnMachine;
 }
 
-ComPtr<TXDoc> GetCamDocument(ITXApp* application);
-// The same; status receives the failure of the call or query that gave no document (S_OK when
-// the CAM answered without one).
-ComPtr<TXDoc> GetCamDocument(ITXApp* application, HRESULT& status);
+// The active document; a CAM application that answers without one fails with S_OK.
+CamAnswer<ComPtr<TXDoc>> GetCamDocument(ITXApp* application);
 
-// The release year the CAM reports at the end of its version text; -1 when it cannot be read.
-CamYear GetCamVersion(ITXApp* application);
-// The same; status receives the version call's result.
-CamYear GetCamVersion(ITXApp* application, HRESULT& status);
+// The release year the CAM reports at the end of its version text.
+CamAnswer<CamYear> GetCamVersion(ITXApp* application);
 
-// A new reference-file entry of the document; dispatch receives the same entry untyped.
-ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch);
-// The same; status receives the failure of the call or query that gave no typed entry (S_OK when
-// the CAM answered without one).
-ComPtr<ITXVRRefFileParams> CreateReferenceFileParams(TXDoc* document, ComPtr<IDispatch>& dispatch, HRESULT& status);
+// The same document as the dispatch interface it came as, for calls made by id: no query for
+// TXDoc crosses to the CAM application.
+CamAnswer<ComPtr<IDispatch>> GetCamDocumentDispatch(ITXApp* application);
 
-ComPtr<ITXMachine> GetDocumentMachine(TXDoc* document);
-ComPtr<ITXMachineListEntry> GetFirstListedMachine(TXDoc* document);
+// A reference-file entry, filled through the dispatch interface it came as by the ids of
+// ITXVRRefFileParams: its typed interface is never asked for.
+class CamReferenceFileEntry {
+public:
+    explicit CamReferenceFileEntry(ComPtr<IDispatch> entry) noexcept : entry_(std::move(entry)) {}
 
-// A machine-list document counts as a mill document and hands out no machine.
-bool GetDocumentMachineType(TXDoc* document, long& machine_type, ComPtr<ITXMachine>& machine);
+    HRESULT SetOption(VARIANT_BOOL option);
+    HRESULT SetText(const std::wstring& text);
+    HRESULT SetPath(const std::wstring& path);
+    HRESULT SetFileTime(const std::wstring& file_time);
+
+    const ComPtr<IDispatch>& Dispatch() const noexcept { return entry_; }
+
+private:
+    ComPtr<IDispatch> entry_;
+};
+
+// A new reference-file entry of the document; a CAM application that answers without one fails
+// with S_OK.
+CamAnswer<CamReferenceFileEntry> CreateReferenceFileParams(IDispatch* document);
+
+// A single-machine document's machine; a machine-list document's first listed machine.
+CamAnswer<ComPtr<ITXMachine>> GetDocumentMachine(TXDoc* document);
+CamAnswer<ComPtr<ITXMachineListEntry>> GetFirstListedMachine(TXDoc* document);
 
 // The version text's year: its last five characters read as a decimal integer.
 CamYear ParseCamVersion(const std::wstring& version_text);

@@ -21,53 +21,54 @@ ComPtr<ITXMachineIdentity> MachineFacet(ITXMachine* machine, long type) {
 
 }  // namespace
 
-bool CamDocumentMachine::Kind(long& kind) {
+CamAnswer<long> CamDocumentMachine::Kind() {
     if (!kind_) {
+        if (!document_) return CamFailed{};
         long answer = 0;
-        if (!document_ || FAILED(document_->CamGetDocumentKind(&answer))) return false;
+        if (const HRESULT hr = document_->CamGetDocumentKind(&answer); FAILED(hr)) return CamFailed{hr};
         kind_ = answer;
     }
-    kind = *kind_;
-    return true;
+    return *kind_;
 }
 
-bool CamDocumentMachine::MachineType(long& type, ITXMachine*& machine) {
-    machine = nullptr;
+CamAnswer<long> CamDocumentMachine::MachineType() {
     if (!machine_type_) {
-        long kind = 0;
-        if (!Kind(kind)) return false;
-        if (kind == kMachineListDocument) {
+        const CamAnswer<long> kind = Kind();
+        if (!kind.has_value()) return kind;
+        if (*kind == kMachineListDocument) {
             machine_type_ = kMillMachine;
         } else {
-            ComPtr<ITXMachine> found = GetDocumentMachine(document_.get());
+            CamAnswer<ComPtr<ITXMachine>> found = GetDocumentMachine(document_.get());
+            if (!found.has_value()) return CamFailed{found.failure()};
             long answer = 0;
-            if (!found || FAILED(found->CamGetMachineType(&answer))) return false;
-            machine_ = std::move(found);
+            if (const HRESULT hr = (*found)->CamGetMachineType(&answer); FAILED(hr)) return CamFailed{hr};
+            machine_ = std::move(*found);
             machine_type_ = answer;
         }
     }
-    type = *machine_type_;
-    machine = machine_.get();
-    return true;
+    return *machine_type_;
+}
+
+ITXMachine* CamDocumentMachine::Machine() {
+    return MachineType().has_value() ? machine_.get() : nullptr;
 }
 
 ITXMachineIdentity* CamDocumentMachine::Identity() {
     if (!identity_) {
-        long type = 0;
-        ITXMachine* machine = nullptr;
-        if (!MachineType(type, machine)) return nullptr;
+        const CamAnswer<long> type = MachineType();
+        if (!type.has_value()) return nullptr;
         // A facet the machine does not have stays missing: an object answers a query the same
         // way each time.
-        identity_ = machine ? MachineFacet(machine, type) : ComPtr<ITXMachineIdentity>();
+        identity_ = machine_ ? MachineFacet(machine_.get(), *type) : ComPtr<ITXMachineIdentity>();
     }
     return identity_->get();
 }
 
 ITXMachineListEntry* CamDocumentMachine::FirstListed() {
     if (!first_listed_) {
-        long kind = 0;
-        if (!Kind(kind) || kind != kMachineListDocument) return nullptr;
-        first_listed_ = GetFirstListedMachine(document_.get());
+        const CamAnswer<long> kind = Kind();
+        if (!kind.has_value() || *kind != kMachineListDocument) return nullptr;
+        first_listed_ = GetFirstListedMachine(document_.get()).value_or(nullptr);
     }
     return first_listed_.get();
 }
@@ -82,19 +83,15 @@ void CamDocumentMachine::Reset() noexcept {
     document_.reset();
 }
 
-TXDoc* CamSession::Document(HRESULT& status) {
+CamAnswer<TXDoc*> CamSession::Document() {
     if (document_.Document()) {
         LogMessage(L"Getting TXDoc");
-        status = S_OK;
         return document_.Document();
     }
-    document_ = CamDocumentMachine(GetCamDocument(application.get(), status));
+    CamAnswer<ComPtr<TXDoc>> fetched = GetCamDocument(application.get());
+    if (!fetched.has_value()) return CamFailed{fetched.failure()};
+    document_ = CamDocumentMachine(std::move(*fetched));
     return document_.Document();
-}
-
-TXDoc* CamSession::Document() {
-    HRESULT ignored = S_OK;
-    return Document(ignored);
 }
 
 void CamSession::Release() noexcept {

@@ -3,6 +3,7 @@
 // The user cannot change the CAM document while the command runs, so the document and its
 // machine are fetched once, on their first ask, and kept until the command returns; the page's
 // Publish button, pressed later, fetches the document afresh.
+#include "bridge/CamAnswer.h"
 #include "bridge/CamEdition.h"
 #include "com/ComPtr.h"
 #include "CamApi.h"
@@ -23,9 +24,12 @@ public:
 
     TXDoc* Document() const noexcept { return document_.get(); }
 
-    bool Kind(long& kind);
-    // A machine-list document counts as a mill document and hands out no machine (null).
-    bool MachineType(long& type, ITXMachine*& machine);
+    CamAnswer<long> Kind();
+    // A machine-list document counts as a mill document and hands out no machine.
+    CamAnswer<long> MachineType();
+    // The machine whose type MachineType read; null for a machine-list document, or when the
+    // type cannot be read.
+    ITXMachine* Machine();
     // The machine's facet for its type; null for a machine-list document, a machine that cannot
     // be read, or one without the facet.
     ITXMachineIdentity* Identity();
@@ -60,11 +64,9 @@ public:
     CamRelease release;
 
     // The active document, fetched on the first ask and kept. Every ask logs as a fetch does, so
-    // the log shows each step getting it; status receives the fetch's failure (S_OK when the CAM
-    // answered without a document, or the document was kept). A fetch that gave no document is
-    // made again on the next ask.
-    TXDoc* Document(HRESULT& status);
-    TXDoc* Document();
+    // the log shows each step getting it. A fetch that gave no document is made again on the next
+    // ask.
+    CamAnswer<TXDoc*> Document();
     // The kept document's machine; without a document every part of it is missing.
     CamDocumentMachine& DocumentMachine() noexcept { return document_; }
 

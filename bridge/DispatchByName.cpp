@@ -8,13 +8,13 @@
 
 namespace vrp {
 
-bool FindDispatchId(IDispatch* object, const wchar_t* name, DISPID& id) {
-    if (!object) return false;
+CamAnswer<DISPID> FindDispatchId(IDispatch* object, const wchar_t* name) {
+    if (!object) return CamFailed{E_POINTER};
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
     DISPID found = DISPID_UNKNOWN;
-    if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &found))) return false;
-    id = found;
-    return true;
+    if (const HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &found); FAILED(hr))
+        return CamFailed{hr};
+    return found;
 }
 
 HRESULT InvokeMethod(IDispatch* object, DISPID id, std::span<VARIANT> arguments, VARIANT* result) {

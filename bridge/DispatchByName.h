@@ -1,6 +1,8 @@
 #pragma once
 // Methods an older CAM application may lack are asked for by name and then called through
 // IDispatch::Invoke with the id found, never through a vtable slot the object may not have.
+#include "bridge/CamAnswer.h"
+
 #include <oaidl.h>
 #include <span>
 
@@ -8,7 +10,13 @@ namespace vrp {
 
 // One name, the null interface id and the system default locale, as the CAM expects. Not
 // noexcept, like InvokeMethod: the lookup runs in the CAM's code too.
-bool FindDispatchId(IDispatch* object, const wchar_t* name, DISPID& id);
+CamAnswer<DISPID> FindDispatchId(IDispatch* object, const wchar_t* name);
+
+// The status of a method an object does not know, as an older CAM application that never had it
+// answers: unknown by name, or not found by id.
+constexpr bool IsMissingMember(HRESULT hr) noexcept {
+    return hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND;
+}
 
 // Calls a method with its arguments in declaration order (Invoke wants them reversed). Not
 // noexcept: a hardware fault inside the callee, translated to SE_Exception, must reach the

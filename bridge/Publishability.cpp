@@ -1,6 +1,7 @@
 #include "bridge/Publishability.h"
 
 #include "bridge/CamCallScope.h"
+#include "bridge/CamDispatchIds.h"
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/CamSession.h"
@@ -21,24 +22,38 @@ namespace {
 
 bool IsSet(VARIANT_BOOL flag) { return flag == VARIANT_TRUE; }
 
-// True when hr succeeded; else the first failure is kept in failure (when given).
-bool Succeeded(HRESULT hr, HRESULT* failure) {
-    if (SUCCEEDED(hr)) return true;
-    if (failure && *failure == S_OK) *failure = hr;
-    return false;
-}
+// The first failed call of a walk whose failures count as "nothing here".
+class FirstFailure {
+public:
+    // True when hr succeeded; else the first failure is kept.
+    bool Succeeded(HRESULT hr) noexcept {
+        if (SUCCEEDED(hr)) return true;
+        if (status_ == S_OK) status_ = hr;
+        return false;
+    }
+    // found, or that nothing was found with the first failure met.
+    CamAnswer<bool> Answer(bool found) const {
+        if (found || status_ == S_OK) return found;
+        return CamFailed{status_};
+    }
+
+private:
+    HRESULT status_ = S_OK;
+};
+
+bool GroupListHasPostableItems(IDispatch* group_list, FirstFailure& failure);
 
 // Calls visit(entry) for each entry of a CAM list: 1 ends the walk with true, -1 with false, 0
 // goes on. A failure to read the list or to fetch an entry ends the walk with false.
 template <class Visit>
-bool AnyListEntry(IDispatch* list_dispatch, HRESULT* failure, Visit visit) {
+bool AnyListEntry(IDispatch* list_dispatch, FirstFailure& failure, Visit visit) {
     ComPtr<ITXList> list = TryQuery<ITXList>(list_dispatch);
     if (!list) return false;
     long count = 0;
-    if (!Succeeded(list->CamListGetCount(&count), failure) || count <= 0) return false;
+    if (!failure.Succeeded(list->CamListGetCount(&count)) || count <= 0) return false;
     for (long i = 0; i < count; ++i) {
         ComPtr<IDispatch> entry;
-        if (!Succeeded(list->CamListGetItem(i, entry.put()), failure) || !entry) return false;
+        if (!failure.Succeeded(list->CamListGetItem(i, entry.put())) || !entry) return false;
         const int result = visit(entry.get());  // 1 found, 0 go on, -1 stop with false
         if (result != 0) return result > 0;
     }
@@ -48,31 +63,77 @@ bool AnyListEntry(IDispatch* list_dispatch, HRESULT* failure, Visit visit) {
 // A machine, or a machine list entry, hands out its groups the same way; one that cannot does
 // not block publishing.
 template <class Machine>
-bool MachineHasPostableItems(Machine* machine, HRESULT* failure) {
+bool MachineHasPostableItems(Machine* machine, FirstFailure& failure) {
     ComPtr<IDispatch> groups;
-    if (!Succeeded(machine->CamGetMachineGroups(groups.put()), failure) || !groups) return true;
+    if (!failure.Succeeded(machine->CamGetMachineGroups(groups.put())) || !groups) return true;
     return GroupListHasPostableItems(groups.get(), failure);
+}
+
+bool GroupHasPostableItems(ITXGroup* group, FirstFailure& failure) {
+    ComPtr<IDispatch> items;
+    if (!failure.Succeeded(group->CamGetGroupItems(items.put())) || !items) return false;
+    return AnyListEntry(items.get(), failure, [&failure](IDispatch* entry) {
+        ComPtr<ITXItem> item = TryQuery<ITXItem>(entry);
+        VARIANT_BOOL flag = VARIANT_FALSE;
+        if (!item || !failure.Succeeded(item->CamGetItemPostingFlag(&flag))) return -1;
+        return IsSet(flag) ? 1 : 0;
+    });
+}
+
+bool GroupListHasPostableItems(IDispatch* group_list, FirstFailure& failure) {
+    return AnyListEntry(group_list, failure, [&failure](IDispatch* entry) {
+        ComPtr<ITXGroup> group = TryQuery<ITXGroup>(entry);
+        if (!group) return -1;
+        return GroupHasPostableItems(group.get(), failure) ? 1 : 0;
+    });
+}
+
+// What IsPostingAllowed answered, or the status of the call that failed (then nothing may be
+// posted); nothing when the CAM application lacks the method or faulted in it: the walk decides.
+std::optional<CamAnswer<bool>> AskPostingAllowed(TXDoc* document) {
+    try {
+        return FaultGuarded([&]() -> std::optional<CamAnswer<bool>> {
+            UniqueVariant answer;
+            const HRESULT hr = InvokeMethod(document, cam_dispid::kIsPostingAllowed, {}, answer.put());
+            if (IsMissingMember(hr)) {
+                LogMessage(L"IsPostingAllowed API NOT available");
+                return std::nullopt;
+            }
+            LogMessage(L"IsPostingAllowed API available");
+            if (FAILED(hr)) {
+                LogCallResult(L"IsPostingAllowed", hr);
+                return CamAnswer<bool>(CamFailed{hr});
+            }
+            const bool allowed = answer.type() == VT_BOOL && IsSet(V_BOOL(answer.get()));
+            if (allowed) LogMessage(L"IsPostingAllowed API SUCCEEDED");
+            return CamAnswer<bool>(allowed);
+        });
+    } catch (...) {
+        // A hardware fault inside the CAM's code arrives here as SE_Exception: fall back to the walk.
+        // The method was there: the fault came from inside it.
+        LogMessage(L"IsPostingAllowed API available");
+        LogMessage(L"IsPostingAllowed API crashed");
+        LogDetail(L"IsPostingAllowed: " + CurrentExceptionText());
+        return std::nullopt;
+    }
 }
 
 // Under the caller's call filter.
 PublishableVerdict CheckSessionDocument(CamSession& cam) {
     using Outcome = PublishableVerdict::Outcome;
-    HRESULT status = S_OK;
-    TXDoc* const document = cam.Document(status);
-    if (!document) {
-        if (IsCamServerFailure(status)) return {Outcome::CamStoppedResponding, status};
+    const CamAnswer<TXDoc*> document = cam.Document();
+    if (!document.has_value()) {
+        if (IsCamServerFailure(document.failure())) return {Outcome::CamStoppedResponding, document.failure()};
         return {Outcome::NoDocument};
     }
-    bool available = false, allowed = false;
-    HRESULT failure = S_OK;
-    QueryPostingAllowed(document, available, allowed, &failure);
-    if (!available) allowed = DocumentHasPostableItems(document, &failure);
-    if (allowed) return {};
-    if (IsCamServerFailure(failure)) return {Outcome::CamStoppedResponding, failure};
+    const std::optional<CamAnswer<bool>> asked = AskPostingAllowed(*document);
+    const CamAnswer<bool> allowed = asked ? *asked : DocumentHasPostableItems(*document);
+    if (allowed.value_or(false)) return {};
+    if (IsCamServerFailure(allowed.failure())) return {Outcome::CamStoppedResponding, allowed.failure()};
     // A call whose status the walk cannot see (an interface query) may have met a CAM that
     // died meanwhile: one more call tells it from a document that really has nothing.
     long kind = 0;
-    const HRESULT probe = document->CamGetDocumentKind(&kind);
+    const HRESULT probe = (*document)->CamGetDocumentKind(&kind);
     if (IsCamServerFailure(probe)) return {Outcome::CamStoppedResponding, probe};
     return {Outcome::NothingToPost};
 }
@@ -88,158 +149,83 @@ PublishableVerdict VerdictOf(const std::optional<PublishableVerdict>& verdict) {
 
 }  // namespace
 
-PublishableVerdict CheckCamDocument(ITXApp* application, PatientMessageFilter::KeepWaiting ask_to_keep_waiting) {
-    CamCallScope calls(std::move(ask_to_keep_waiting));
-    auto cam = std::make_shared<CamSession>(ComPtr<ITXApp>(application), CamRelease{});
-    const PublishableVerdict verdict = VerdictOf(calls.Get([cam] { return CheckSessionDocument(*cam); }));
-    ReleaseCamSession(calls, cam);
-    return verdict;
-}
-
 PublishableVerdict CheckCamDocument(CamSession& cam, PatientMessageFilter::KeepWaiting ask_to_keep_waiting) {
     CamCallScope calls(std::move(ask_to_keep_waiting));
     return VerdictOf(calls.Get([cam = cam.shared_from_this()] { return CheckSessionDocument(*cam); }));
 }
 
-void QueryPostingAllowed(TXDoc* document, bool& available, bool& allowed, HRESULT* failure) {
-    available = false;
-    try {
-        FaultGuarded([&] {
-            DISPID id = DISPID_UNKNOWN;
-            if (!FindDispatchId(document, L"IsPostingAllowed", id)) {
-                LogMessage(L"IsPostingAllowed API NOT available");
-                return;
-            }
-            LogMessage(L"IsPostingAllowed API available");
-            allowed = false;
-            UniqueVariant answer;
-            const HRESULT hr = InvokeMethod(document, id, {}, answer.put());
-            if (Succeeded(hr, failure) && answer.type() == VT_BOOL && IsSet(V_BOOL(answer.get()))) {
-                LogMessage(L"IsPostingAllowed API SUCCEEDED");
-                allowed = true;
-            } else if (FAILED(hr)) {
-                LogCallResult(L"IsPostingAllowed", hr);
-            }
-            available = true;
-        });
-    } catch (...) {
-        // A hardware fault inside the CAM's code arrives here as SE_Exception: fall back to the walk.
-        LogMessage(L"IsPostingAllowed API crashed");
-        LogDetail(L"IsPostingAllowed: " + CurrentExceptionText());
-        available = false;
-    }
-}
-
-bool DocumentHasPostableItems(TXDoc* document, HRESULT* failure) {
+CamAnswer<bool> DocumentHasPostableItems(TXDoc* document) {
+    FirstFailure failure;
     long kind = 0;
-    if (!document || !Succeeded(document->CamGetDocumentKind(&kind), failure)) return false;
+    if (!document || !failure.Succeeded(document->CamGetDocumentKind(&kind))) return failure.Answer(false);
     if (kind == kMachineListDocument) {
         ComPtr<ITXDocMachineList> facet = TryQuery<ITXDocMachineList>(document);
         if (!facet) return false;
         ComPtr<IDispatch> machines;
-        if (!Succeeded(facet->CamGetDocumentMachineList(machines.put()), failure) || !machines) return false;
-        return AnyListEntry(machines.get(), failure, [failure](IDispatch* entry) {
+        if (!failure.Succeeded(facet->CamGetDocumentMachineList(machines.put())) || !machines)
+            return failure.Answer(false);
+        return failure.Answer(AnyListEntry(machines.get(), failure, [&failure](IDispatch* entry) {
             ComPtr<ITXMachineListEntryGroups> groups = TryQuery<ITXMachineListEntryGroups>(entry);
             if (!groups) return -1;
             return MachineHasPostableItems(groups.get(), failure) ? 1 : 0;
-        });
+        }));
     }
-    ComPtr<ITXMachine> machine = GetDocumentMachine(document);
-    return machine && MachineHasPostableItems(machine.get(), failure);
+    const CamAnswer<ComPtr<ITXMachine>> machine = GetDocumentMachine(document);
+    if (!machine.has_value()) return false;
+    return failure.Answer(MachineHasPostableItems(machine->get(), failure));
 }
 
-bool GroupListHasPostableItems(IDispatch* group_list, HRESULT* failure) {
-    return AnyListEntry(group_list, failure, [failure](IDispatch* entry) {
-        ComPtr<ITXGroup> group = TryQuery<ITXGroup>(entry);
-        if (!group) return -1;
-        return GroupHasPostableItems(group.get(), failure) ? 1 : 0;
-    });
-}
-
-bool GroupHasPostableItems(ITXGroup* group, HRESULT* failure) {
-    ComPtr<IDispatch> items;
-    if (!Succeeded(group->CamGetGroupItems(items.put()), failure) || !items) return false;
-    return AnyListEntry(items.get(), failure, [failure](IDispatch* entry) {
-        ComPtr<ITXItem> item = TryQuery<ITXItem>(entry);
-        VARIANT_BOOL flag = VARIANT_FALSE;
-        if (!item || !Succeeded(item->CamGetItemPostingFlag(&flag), failure)) return -1;
-        return IsSet(flag) ? 1 : 0;
-    });
-}
-
-std::wstring GetControllerName(TXDoc* document) {
-    CamDocumentMachine walk{ComPtr<TXDoc>(document)};
-    return GetControllerName(walk);
-}
-
-std::wstring GetControllerName(CamDocumentMachine& walk) {
-    CamValueReading reading = ReadControllerName(walk);
-    return reading.readable ? std::move(reading.value) : std::wstring();
-}
-
-CamValueReading ReadControllerName(CamDocumentMachine& walk) {
-    CamValueReading reading;
-    long kind = 0;
-    if (!walk.Document() || !walk.Kind(kind)) return reading;
+CamAnswer<std::wstring> ReadControllerName(CamDocumentMachine& walk) {
+    const CamAnswer<long> kind = walk.Kind();
+    if (!kind.has_value()) return CamFailed{};
     ITXMachineIdentity* facet = nullptr;
     ITXMachineListEntry* entry = nullptr;
-    if (kind == kMachineListDocument) {
+    if (*kind == kMachineListDocument) {
         entry = walk.FirstListed();
-    } else {
-        long type = 0;
-        ITXMachine* machine = nullptr;
+    } else if (walk.Machine()) {
         // A machine of a type without a known facet, or one that refuses its facet, has a
         // controller all the same: it is the add-in that cannot read it.
-        if (walk.MachineType(type, machine) && machine) facet = walk.Identity();
+        facet = walk.Identity();
     }
-    if (!entry && !facet) return reading;
+    if (!entry && !facet) return CamFailed{};
     UniqueBstr path;
     const HRESULT hr = entry ? entry->CamGetControllerPath(path.put()) : facet->CamGetControllerPath(path.put());
     if (FAILED(hr)) {
         LogCallResult(L"CamGetControllerPath", hr, L"controller not known");
-        reading.failure = hr;
-        return reading;
+        return CamFailed{hr};
     }
     // A success that hands back no string at all is no answer; an empty string is the answer
     // that there is no controller.
     if (!path.get()) {
         LogCallResult(L"CamGetControllerPath", hr, L"no path handed back, controller not known");
-        return reading;
+        return CamFailed{};
     }
-    reading.readable = true;
-    reading.value = ToWstring(path.get());
-    const size_t slash = reading.value.find_last_of(L'\\');
-    if (slash != std::wstring::npos) reading.value.erase(0, slash + 1);
-    return reading;
+    std::wstring name = ToWstring(path.get());
+    const size_t slash = name.find_last_of(L'\\');
+    if (slash != std::wstring::npos) name.erase(0, slash + 1);
+    return name;
 }
 
-bool GetMachineName(TXDoc* document, std::wstring& name) {
-    CamDocumentMachine walk{ComPtr<TXDoc>(document)};
-    return GetMachineName(walk, name);
-}
-
-bool GetMachineName(CamDocumentMachine& walk, std::wstring& name, HRESULT* failure) {
-    long kind = 0;
-    if (!walk.Document() || !walk.Kind(kind)) return false;
+CamAnswer<std::wstring> GetMachineName(CamDocumentMachine& walk) {
+    const CamAnswer<long> kind = walk.Kind();
+    if (!kind.has_value()) return CamFailed{};
     UniqueBstr text;
-    if (kind == kMachineListDocument) {
+    if (*kind == kMachineListDocument) {
         ITXMachineListEntry* entry = walk.FirstListed();
-        if (!entry) return false;
+        if (!entry) return CamFailed{};
         // Only the plain success code counts for a list entry.
         const HRESULT hr = entry->CamGetMachineName(text.put());
-        if (!Succeeded(hr, failure) || hr != S_OK) return false;
+        if (FAILED(hr)) return CamFailed{hr};
+        if (hr != S_OK) return CamFailed{};
     } else {
-        long type = 0;
-        ITXMachine* machine = nullptr;
-        if (!walk.MachineType(type, machine) || !machine) return false;
-        ITXMachineIdentity* facet = walk.Identity();
-        if (!facet || !Succeeded(facet->CamGetMachineName(text.put()), failure)) return false;
+        ITXMachineIdentity* facet = walk.Machine() ? walk.Identity() : nullptr;
+        if (!facet) return CamFailed{};
+        if (const HRESULT hr = facet->CamGetMachineName(text.put()); FAILED(hr)) return CamFailed{hr};
     }
     // A success without a name (null or empty, one value by COM's rule for strings) is no name,
     // so the output file is named without one instead of ending in a bare hyphen.
-    if (::SysStringLen(text.get()) == 0) return false;
-    name = ToWstring(text.get());
-    return true;
+    if (::SysStringLen(text.get()) == 0) return CamFailed{};
+    return ToWstring(text.get());
 }
 
 }  // namespace vrp

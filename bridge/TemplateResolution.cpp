@@ -1,5 +1,6 @@
 #include "bridge/TemplateResolution.h"
 
+#include "bridge/CamDispatchIds.h"
 #include "bridge/CamDocument.h"
 #include "bridge/DispatchByName.h"
 #include "bridge/RegistryValues.h"
@@ -27,20 +28,8 @@ const wchar_t* TemplateValueName(long machine_type) {
 
 }  // namespace
 
-bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::wstring& name) {
-    HRESULT ignored = S_OK;
-    return AskTemplateUsingApi(application, path, name, ignored) == TemplateAnswer::Answered;
-}
-
-TemplateAnswer AskTemplateUsingApi(ITXApp* application, std::wstring& path, std::wstring& name, HRESULT& failure) {
-    failure = S_OK;
-    if (!application) return TemplateAnswer::NotOffered;
-    ComPtr<ITXApp4> newer = TryQuery<ITXApp4>(application);
-    if (!newer) return TemplateAnswer::NotOffered;
-    DISPID id = DISPID_UNKNOWN;
-    if (!FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return TemplateAnswer::NotOffered;
-    LogMessage(L"Got GetStyleSheetNameAndPath API");
-
+CamAnswer<CamTemplate> AskTemplateUsingApi(ITXApp* application) {
+    if (!application) return CamFailed{DISP_E_MEMBERNOTFOUND};
     // The three out values are owned here from the start, so they are freed on every way out.
     UniqueBstr template_name, template_path;
     UniqueVariant details;
@@ -51,22 +40,29 @@ TemplateAnswer AskTemplateUsingApi(ITXApp* application, std::wstring& path, std:
     V_BSTRREF(&arguments[1]) = template_path.put();
     V_VT(&arguments[2]) = VT_VARIANT | VT_BYREF;
     V_VARIANTREF(&arguments[2]) = details.get();
-    if (const HRESULT hr = InvokeMethod(newer.get(), id, arguments, nullptr); FAILED(hr)) {
+    // The application's own dispatch interface answers the newer interface's method as well, so
+    // no query for ITXApp4 is made. One whose dispatch serves ITXApp alone is asked through
+    // ITXApp4; a release without the method does not know the id either way.
+    HRESULT hr = InvokeMethod(application, cam_dispid::kGetStyleSheetNameAndPath, arguments, nullptr);
+    if (IsMissingMember(hr)) {
+        if (ComPtr<ITXApp4> newer = TryQuery<ITXApp4>(application))
+            hr = InvokeMethod(newer.get(), cam_dispid::kGetStyleSheetNameAndPath, arguments, nullptr);
+    }
+    if (IsMissingMember(hr)) return CamFailed{hr};
+    LogMessage(L"Got GetStyleSheetNameAndPath API");
+    if (FAILED(hr)) {
         LogCallResult(L"GetStyleSheetNameAndPath", hr);
-        failure = hr;
-        return TemplateAnswer::Unreadable;
+        return CamFailed{hr};
     }
     // A success that hands back neither string is no answer. An empty name is an answer: the
     // page shows it as "no template".
     if (!template_name.get() && !template_path.get()) {
         LogMessage(L"GetStyleSheetNameAndPath API gave no template name or path");
-        return TemplateAnswer::Unreadable;
+        return CamFailed{};
     }
 
     LogMessage(L"Successfully called GetStyleSheetNameAndPath API");
-    name = ToWstring(template_name.get());
-    path = ToWstring(template_path.get());
-    return TemplateAnswer::Answered;
+    return CamTemplate{ToWstring(template_path.get()), ToWstring(template_name.get())};
 }
 
 std::wstring TemplateFileName(const std::wstring& stored_name) {
@@ -75,22 +71,17 @@ std::wstring TemplateFileName(const std::wstring& stored_name) {
     return stored_name + L".xsl";
 }
 
-bool GetCurrentTemplateUsingRegsitry(ITXApp* application, const CamRelease& release, std::wstring& path,
-                                     std::wstring& name) {
-    CamSession cam(ComPtr<ITXApp>(application), release);
-    return GetCurrentTemplateUsingRegsitry(cam, path, name);
-}
-
-bool GetCurrentTemplateUsingRegsitry(CamSession& cam, std::wstring& path, std::wstring& name) {
+CamAnswer<CamTemplate> GetCurrentTemplateUsingRegsitry(CamSession& cam) {
     LogMessage(L"GetCurrentTemplateUsingRegsitry");
-    long machine_type = 0;
-    ITXMachine* machine = nullptr;
-    if (!cam.Document() || !cam.DocumentMachine().MachineType(machine_type, machine)) return false;
+    if (!cam.Document().has_value()) return CamFailed{};
+    const CamAnswer<long> machine_type = cam.DocumentMachine().MachineType();
+    if (!machine_type.has_value()) return CamFailed{machine_type.failure()};
     const CamRelease& release = cam.release;
 
-    if (const wchar_t* value_name = TemplateValueName(machine_type))
+    std::wstring path, name;
+    if (const wchar_t* value_name = TemplateValueName(*machine_type))
         GetRegistryValue(HKEY_CURRENT_USER, release.edition->template_names_key, value_name, name);
-    const std::wstring folder = GetTemplateDirName(static_cast<int>(machine_type), release);
+    const std::wstring folder = GetTemplateDirName(static_cast<int>(*machine_type), release);
     LogMessage(L"Template Name:" + name);
 
     bool found = false;
@@ -109,7 +100,7 @@ bool GetCurrentTemplateUsingRegsitry(CamSession& cam, std::wstring& path, std::w
         path = folder + name;
         LogMessage(L"Default template:" + path);
     }
-    return true;
+    return CamTemplate{path, name};
 }
 
 }  // namespace vrp

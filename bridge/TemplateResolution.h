@@ -9,23 +9,22 @@
 
 namespace vrp {
 
-// True when the CAM application itself reported the template; path and name untouched otherwise.
-bool GetCurrentTemplateUsingApi(ITXApp* application, std::wstring& path, std::wstring& name);
+// A setup-sheet template: its full path and its file name (an empty name: none).
+struct CamTemplate {
+    std::wstring path;
+    std::wstring name;
+};
 
-// What the CAM application said of its template: the template (an empty name: none); that it
-// has no way to say (an older release: the registry may know); or that it has one and the call
-// failed or handed back nothing, so the template it packs cannot be told.
-enum class TemplateAnswer { Answered, NotOffered, Unreadable };
-// GetCurrentTemplateUsingApi, telling the two ways of no answer apart; failure receives the
-// failed call's status (S_OK when the call answered without the two texts).
-TemplateAnswer AskTemplateUsingApi(ITXApp* application, std::wstring& path, std::wstring& name, HRESULT& failure);
+// The template as the CAM application reports it. No template when it has no way to say (an
+// older release, whose failure IsMissingMember tells: the registry may know), or when it has one
+// and the call failed (its status) or handed back nothing (S_OK), so the template it packs
+// cannot be told.
+CamAnswer<CamTemplate> AskTemplateUsingApi(ITXApp* application);
 
-// False, outputs untouched, when the document or its machine type is unavailable. Otherwise
-// true, with the template from the registry or else the first "*.xsl" of the folder.
-bool GetCurrentTemplateUsingRegsitry(ITXApp* application, const CamRelease& release, std::wstring& path,
-                                     std::wstring& name);
-// The same with the session's document and machine, as far as it already read them.
-bool GetCurrentTemplateUsingRegsitry(CamSession& cam, std::wstring& path, std::wstring& name);
+// The template from the registry or else the first "*.xsl" of the folder, for the session's
+// document and machine, as far as it already read them. No template when the document or its
+// machine type is unavailable (with the failed call's status).
+CamAnswer<CamTemplate> GetCurrentTemplateUsingRegsitry(CamSession& cam);
 
 // A stored template name as a file name: the "(xslt)" marker (not at the start) becomes
 // ".xslt" and cuts what follows it; any other name gets ".xsl".

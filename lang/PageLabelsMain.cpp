@@ -89,17 +89,18 @@ bool WriteLabels(const std::wstring& scenario_path, const std::wstring& out_path
         ComPtr<ITXApp> application(static_cast<ITXApp4*>(made.get()));
         made = nullptr;
 
-        ComPtr<TXDoc> document = GetCamDocument(application.get());
-        const std::wstring controller = GetControllerName(document.get());
-        std::wstring template_path, template_name;
+        CamSession cam(application, CamRelease{});
+        const std::wstring controller =
+            cam.Document().has_value() ? ReadControllerName(cam.DocumentMachine()).value_or({}) : std::wstring();
         // Without the CAM's answer the page reads the template from the registry of the machine
         // it runs on, which is nothing a picture could show.
-        if (!GetCurrentTemplateUsingApi(application.get(), template_path, template_name))
-            return Fail(L"the scenario's CAM does not name its template through its API");
-        if (controller.empty() || template_name.empty())
+        const CamAnswer<CamTemplate> named = AskTemplateUsingApi(application.get());
+        cam.Release();
+        if (!named.has_value()) return Fail(L"the scenario's CAM does not name its template through its API");
+        if (controller.empty() || named->name.empty())
             return Fail(L"the scenario's CAM names no controller or no template");
         labels = {{"controller label", ControllerLabel(controller, {})},
-                  {"template label", TemplateLabel(template_name, {})}};
+                  {"template label", TemplateLabel(named->name, {})}};
     }
 
     std::string json = "{";

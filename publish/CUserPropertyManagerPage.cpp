@@ -3,6 +3,7 @@
 #include "bridge/CamCallScope.h"
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
+#include "bridge/DispatchByName.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
 #include "com/Strings.h"
@@ -98,14 +99,14 @@ HRESULT CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
 
     PageFillFailure failure;
     LogMessage(L"Showing output text");
-    view_.SetText(Role::OutputFile, GetDefaultOutputPath(cam, &failure.status));
+    view_.SetText(Role::OutputFile, GetDefaultOutputPath(cam, failure));
     view_.OperationWithZero();
     view_.SetChecked(Role::TemplateCheck, session_.TemplateFlag());
     view_.SetChecked(Role::ControllerCheck, session_.ControllerFlag());
 
     LogMessage(L"Showing controller name");
     UserCamCallScope calls;
-    const std::optional<CamValueReading> controller = calls.Get([cam = cam.shared_from_this()] {
+    const std::optional<CamAnswer<std::wstring>> controller = calls.Get([cam = cam.shared_from_this()] {
         // Asked for as each step asks, though the command's session has it already.
         cam->Document();
         return ReadControllerName(cam->DocumentMachine());
@@ -113,10 +114,10 @@ HRESULT CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
     if (!controller) {
         // The user gave up on the CAM application: the page is not shown.
         view_.SetCaption(Role::ControllerLabel, ControllerLabel(std::wstring(), LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
-    } else if (controller->readable) {
-        view_.SetCaption(Role::ControllerLabel, ControllerLabel(controller->value, LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
+    } else if (controller->has_value()) {
+        view_.SetCaption(Role::ControllerLabel, ControllerLabel(**controller, LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
     } else {
-        failure.Unread(controller->failure);
+        failure.Unread(controller->failure());
         ShowUnreadable(Role::ControllerLabel);
     }
 
@@ -126,28 +127,18 @@ HRESULT CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
 }
 
 void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam, PageFillFailure& failure) {
-    struct FromApi {
-        TemplateAnswer answer = TemplateAnswer::NotOffered;
-        std::wstring path, name;
-        HRESULT status = S_OK;
-    };
     UserCamCallScope calls;
-    const std::optional<FromApi> from_api = calls.Get([cam = cam.shared_from_this()] {
-        FromApi reading;
-        reading.answer = AskTemplateUsingApi(cam->application.get(), reading.path, reading.name, reading.status);
-        return reading;
-    });
-    if (from_api) {
-        switch (from_api->answer) {
-        case TemplateAnswer::Answered:
-            view_.SetCaption(Role::TemplateLabel, TemplateLabel(from_api->name, LoadResourceString(IDS_PAGE_NO_TEMPLATE)));
-            return;
-        case TemplateAnswer::Unreadable:
-            failure.Unread(from_api->status);
-            ShowUnreadable(Role::TemplateLabel);
-            return;
-        case TemplateAnswer::NotOffered: break;
-        }
+    const std::optional<CamAnswer<CamTemplate>> from_api =
+        calls.Get([cam = cam.shared_from_this()] { return AskTemplateUsingApi(cam->application.get()); });
+    if (from_api && from_api->has_value()) {
+        view_.SetCaption(Role::TemplateLabel, TemplateLabel((*from_api)->name, LoadResourceString(IDS_PAGE_NO_TEMPLATE)));
+        return;
+    }
+    // A CAM application without the method may name its template in the registry.
+    if (from_api && !IsMissingMember(from_api->failure())) {
+        failure.Unread(from_api->failure());
+        ShowUnreadable(Role::TemplateLabel);
+        return;
     }
     LogMessage(L"GetStyleSheetNameAndPath API not found, reading the template information from Registry");
     struct FromSettings {
@@ -158,10 +149,12 @@ void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam, PageFillFailure
         FromSettings reading;
         // The settings keep a template per machine type: without the document's type, or with one
         // they have no template for, they name no template of this document.
-        long machine_type = 0;
-        ITXMachine* machine = nullptr;
-        reading.named = GetCurrentTemplateUsingRegsitry(*cam, reading.path, reading.name) &&
-                        cam->DocumentMachine().MachineType(machine_type, machine) && IsKnownMachineType(machine_type);
+        const CamAnswer<CamTemplate> found = GetCurrentTemplateUsingRegsitry(*cam);
+        if (!found.has_value()) return reading;
+        reading.path = found->path;
+        reading.name = found->name;
+        const CamAnswer<long> machine_type = cam->DocumentMachine().MachineType();
+        reading.named = machine_type.has_value() && IsKnownMachineType(*machine_type);
         return reading;
     });
     if (from_settings && !from_settings->named) {
@@ -206,7 +199,7 @@ void CUserPropertyManagerPage::PageFillFailure::Unread(HRESULT hr) noexcept {
     if (SUCCEEDED(hr)) unread_without_status = true;
 }
 
-std::wstring CUserPropertyManagerPage::GetDefaultOutputPath(CamSession& cam, HRESULT* failure) {
+std::wstring CUserPropertyManagerPage::GetDefaultOutputPath(CamSession& cam, PageFillFailure& failure) {
     const std::wstring document = addin_ ? addin_->GetActiveDocumentPath() : std::wstring();
     // Only the file's own name has an extension: a dot in a folder's name ("C:\Jobs.2024\Part1")
     // is part of the folder, and cutting there would put the package outside it.
@@ -214,22 +207,16 @@ std::wstring CUserPropertyManagerPage::GetDefaultOutputPath(CamSession& cam, HRE
     const size_t dot = document.rfind(L'.');
     const std::wstring stem = dot == std::wstring::npos || dot < name_start ? document : document.substr(0, dot);
 
-    struct MachineLabel {
-        std::wstring label;
-        HRESULT failure = S_OK;
-    };
     UserCamCallScope calls;
-    const std::optional<MachineLabel> machine = calls.Get([cam = cam.shared_from_this()] {
+    const std::optional<CamAnswer<std::wstring>> machine = calls.Get([cam = cam.shared_from_this()] {
         cam->Document();  // logged as the step asks for it; the session fetched it already
-        MachineLabel answer;
-        std::wstring name;
-        // The machine's name is a label in the file name, never a path: made safe, it keeps the
-        // package in the document's folder. An empty name is no name: it would leave a dangling "-".
-        if (GetMachineName(cam->DocumentMachine(), name, &answer.failure)) answer.label = ToFileNameLabel(name);
-        return answer;
+        return GetMachineName(cam->DocumentMachine());
     });
-    if (machine && failure && *failure == S_OK && IsCamServerFailure(machine->failure)) *failure = machine->failure;
-    if (machine && !machine->label.empty()) return stem + L"-" + machine->label + kPackageExtension;
+    if (machine && failure.status == S_OK && IsCamServerFailure(machine->failure())) failure.status = machine->failure();
+    // The machine's name is a label in the file name, never a path: made safe, it keeps the
+    // package in the document's folder. An empty label is no label: it would leave a dangling "-".
+    const std::wstring label = machine && machine->has_value() ? ToFileNameLabel(**machine) : std::wstring();
+    if (!label.empty()) return stem + L"-" + label + kPackageExtension;
     LogMessage(L"Could not get Machine name");
     return stem + kPackageExtension;
 }

@@ -34,11 +34,6 @@ public:
     // attempt runs it does nothing at all: the page stays as the user left it and the attempt
     // keeps its CAM application.
     void ShowForPublish(CamSession& cam);
-    // Document path without its extension, "-" and the machine's name, ".txvrpkg". failure,
-    // when given and still S_OK, receives the status of a CAM application that stopped
-    // responding while the name was read.
-    std::wstring GetDefaultOutputPath(CamSession& cam, HRESULT* failure = nullptr);
-
     // What the handler passes on, by the role of the control the host named.
     void CheckboxToggled(page::Role role, VARIANT_BOOL checked) noexcept;
     void ButtonPressed(page::Role role);
@@ -64,6 +59,9 @@ private:
         HRESULT ServerFailure(CamSession& cam) const;
     };
 
+    // Document path without its extension, "-" and the machine's name, ".txvrpkg". failure
+    // receives the status of a CAM application that stopped responding while the name was read.
+    std::wstring GetDefaultOutputPath(CamSession& cam, PageFillFailure& failure);
     // Fills every control for the run; answers the status of a CAM application that stopped
     // responding on the way (S_OK when none did).
     HRESULT FillPageControls(CamSession& cam);

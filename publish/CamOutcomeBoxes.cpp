@@ -44,10 +44,6 @@ bool CheckDocumentPublishable(CamSession& cam) {
     return ShowVerdict(CheckCamDocument(cam, AskUserToKeepWaitingForCam));
 }
 
-bool CheckDocumentPublishable(ITXApp* application) {
-    return ShowVerdict(CheckCamDocument(application, AskUserToKeepWaitingForCam));
-}
-
 void ReportCamServerFailure(HRESULT hr) {
     LogCamServerFailure(hr);
     ShowError(IDS_ERR_CAM_NOT_RESPONDING);

@@ -14,8 +14,6 @@ std::shared_ptr<CamSession> ConnectToCamApplication();
 // False after it has shown message 254 (no CAM document), 253 (nothing to post) or, when the
 // CAM application died or crashed on the way, 252. The session keeps the document it fetched.
 bool CheckDocumentPublishable(CamSession& cam);
-// The same with a document of its own, let go of before it returns.
-bool CheckDocumentPublishable(ITXApp* application);
 
 // Logs the status and shows the error that the CAM application stopped responding.
 void ReportCamServerFailure(HRESULT hr);

@@ -68,7 +68,7 @@ bool CanOpenForWriting(const std::wstring& path) {
 // back.
 struct PublishWork {
     ITXApp* application = nullptr;  // borrowed: the attempt lets go of it on the CAM thread
-    ComPtr<TXDoc> document;
+    ComPtr<IDispatch> document;  // as it came: the calls by id need no query for TXDoc
     DISPID id = DISPID_UNKNOWN;
     std::vector<ComPtr<IDispatch>> entries;
     ReferenceFileList reference_files;
@@ -111,24 +111,19 @@ bool SetEntryValue(HRESULT hr, const wchar_t* call, const ReferanceFileParams& f
 // A CAM reference-file entry for each of ours, in order, given its four values (option, text,
 // path, time). Stops at the first file whose entry cannot be made or filled; the list then holds
 // those made so far, which its owner releases.
-ReferenceEntryFailure MakeReferenceEntries(TXDoc* document, const ReferenceFileList& files,
+ReferenceEntryFailure MakeReferenceEntries(IDispatch* document, const ReferenceFileList& files,
                                            std::vector<ComPtr<IDispatch>>& entries) {
     ReferenceEntryFailure failure;
     for (const ReferanceFileParams& file : files) {
-        ComPtr<IDispatch> dispatch;
-        HRESULT status = S_OK;
-        ComPtr<ITXVRRefFileParams> entry = CreateReferenceFileParams(document, dispatch, status);
-        // An entry without its typed interface cannot be filled: it would go out empty.
-        if (!entry) return {&file, status};
-        if (!SetEntryValue(entry->CamRefFileSetOption(file.Option == 1 ? VARIANT_TRUE : VARIANT_FALSE),
-                           L"CamRefFileSetOption", file, failure) ||
-            !SetEntryValue(entry->CamRefFileSetText(MakeBstr(file.Text).get()), L"CamRefFileSetText", file, failure) ||
-            !SetEntryValue(entry->CamRefFileSetPath(MakeBstr(file.FilePath).get()), L"CamRefFileSetPath", file,
-                           failure) ||
-            !SetEntryValue(entry->CamRefFileSetFileTime(MakeBstr(file.FileTime).get()), L"CamRefFileSetFileTime", file,
-                           failure))
+        CamAnswer<CamReferenceFileEntry> entry = CreateReferenceFileParams(document);
+        if (!entry.has_value()) return {&file, entry.failure()};
+        if (!SetEntryValue(entry->SetOption(file.Option == 1 ? VARIANT_TRUE : VARIANT_FALSE), L"CamRefFileSetOption",
+                           file, failure) ||
+            !SetEntryValue(entry->SetText(file.Text), L"CamRefFileSetText", file, failure) ||
+            !SetEntryValue(entry->SetPath(file.FilePath), L"CamRefFileSetPath", file, failure) ||
+            !SetEntryValue(entry->SetFileTime(file.FileTime), L"CamRefFileSetFileTime", file, failure))
             return failure;
-        if (ComPtr<IDispatch> element = dispatch.try_query<IDispatch>()) entries.push_back(std::move(element));
+        entries.push_back(entry->Dispatch());
     }
     return failure;
 }
@@ -173,7 +168,7 @@ void LogPublishResult(const PublishCall& call) {
 }
 
 // PublishVerranoFileRef by name, with the entries as one array (or the empty variant for none).
-HRESULT CallPublishWithReferences(TXDoc* document, DISPID id, std::vector<ComPtr<IDispatch>>& entries,
+HRESULT CallPublishWithReferences(IDispatch* document, DISPID id, std::vector<ComPtr<IDispatch>>& entries,
                                   BSTR output_path, VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag,
                                   VARIANT_BOOL template_flag, PublishCall& call) {
     UniqueVariant files = BuildDispatchArrayVariant(entries);
@@ -274,13 +269,13 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
     work->application = cam;
     work->reference_files = reference_files;
     work->path = MakeBstr(output_path);
-    const std::optional<std::pair<bool, HRESULT>> fetched = calls.Get([work] {
-        HRESULT status = S_OK;
-        work->document = GetCamDocument(work->application, status);
-        return std::make_pair(bool(work->document), status);
+    const std::optional<HRESULT> fetched = calls.Get([work] {
+        CamAnswer<ComPtr<IDispatch>> document = GetCamDocumentDispatch(work->application);
+        work->document = std::move(document).value_or(nullptr);
+        return document.failure();
     });
-    const bool have_document = fetched && fetched->first;
-    const HRESULT document_status = fetched ? fetched->second : RPC_E_CALL_CANCELED;
+    const bool have_document = fetched && work->document;
+    const HRESULT document_status = fetched.value_or(RPC_E_CALL_CANCELED);
     LogMessage(L"Calling Publish API");
     LogDetail(L"output path " + output_path + L", reference files: " + std::to_wstring(reference_files.size()));
     PublishCall call;
@@ -290,8 +285,13 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
         if (!have_document && IsCamServerFailure(document_status)) call.status = document_status;
         if (have_document) {
             const bool with_references =
-                Guarded(calls, [work] { return FindDispatchId(work->document.get(), L"PublishVerranoFileRef", work->id); })
-                    .value_or(false);
+                Guarded(calls, [work] {
+                    // Asked for by name before any entry is made: an older CAM application
+                    // without it is told about and gets no entries.
+                    const CamAnswer<DISPID> id = FindDispatchId(work->document.get(), L"PublishVerranoFileRef");
+                    work->id = id.value_or(DISPID_UNKNOWN);
+                    return id.has_value();
+                }).value_or(false);
             if (!with_references) {
                 // An older CAM application: the package goes out without the reference files.
                 call.name = L"CamPublishVerranoFile";
@@ -303,9 +303,14 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
                 }
                 WaitCursor wait;
                 call = Guarded(calls, [work, call, include_cam_data, controller_flag, template_flag]() mutable {
-                           call.status = work->document->CamPublishVerranoFile(work->path.get(), include_cam_data,
-                                                                              controller_flag, template_flag,
-                                                                              &call.error_code, &call.succeeded);
+                           // Only an older CAM application takes this road: its document is asked
+                           // for the interface whose vtable has the call.
+                           ComPtr<TXDoc> document;
+                           call.status = work->document.query(document);
+                           if (SUCCEEDED(call.status))
+                               call.status = document->CamPublishVerranoFile(work->path.get(), include_cam_data,
+                                                                             controller_flag, template_flag,
+                                                                             &call.error_code, &call.succeeded);
                            return call;
                        }).value_or(Cancelled(call));
             } else {

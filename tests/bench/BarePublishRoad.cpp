@@ -1,5 +1,6 @@
 #include "tests/bench/BarePublishRoad.h"
 
+#include "bridge/CamDispatchIds.h"
 #include "bridge/DispatchByName.h"
 #include "com/Strings.h"
 #include "com/UniqueAny.h"
@@ -40,7 +41,7 @@ ComPtr<ITXMachineIdentity> MillIdentity(ITXMachine* machine) {
 
 }  // namespace
 
-BarePublishRoad::BarePublishRoad(std::wstring notes, std::wstring package)
+BarePublishRoad::BarePublishRoad(std::vector<std::wstring> notes, std::wstring package)
     : notes_(std::move(notes)), package_(std::move(package)) {}
 
 bool BarePublishRoad::Command() {
@@ -52,10 +53,8 @@ bool BarePublishRoad::Command() {
     // The document, asked for once and kept for the command with what is read of its machine.
     ComPtr<TXDoc> document = Document(application.get());
     {
-        DISPID id = DISPID_UNKNOWN;
         UniqueVariant allowed;
-        if (!document || !FindDispatchId(document.get(), L"IsPostingAllowed", id) ||
-            FAILED(InvokeMethod(document.get(), id, {}, allowed.put())))
+        if (!document || FAILED(InvokeMethod(document.get(), cam_dispid::kIsPostingAllowed, {}, allowed.put())))
             return false;
     }
     UniqueBstr version;
@@ -68,32 +67,39 @@ bool BarePublishRoad::Command() {
     if (!identity || FAILED(identity->CamGetMachineName(machine_name.put())) ||
         FAILED(identity->CamGetControllerPath(controller.put())))
         return false;
-    ComPtr<ITXApp4> newer = application.try_query<ITXApp4>();
-    DISPID id = DISPID_UNKNOWN;
-    if (!newer || !FindDispatchId(newer.get(), L"GetStyleSheetNameAndPath", id)) return false;
     UniqueBstr name, path;
     UniqueVariant details;
     std::array<VARIANT, 3> arguments = {camtest::ByRef(VT_BSTR, name.put()), camtest::ByRef(VT_BSTR, path.put()),
                                         camtest::ByRef(VT_VARIANT, details.get())};
-    return SUCCEEDED(InvokeMethod(newer.get(), id, arguments, nullptr));
+    return SUCCEEDED(InvokeMethod(application.get(), cam_dispid::kGetStyleSheetNameAndPath, arguments, nullptr));
 }
 
-bool BarePublishRoad::Button() {
-    if (!application_) return false;
-    ComPtr<TXDoc> document = Document(application_.get());
-    DISPID id = DISPID_UNKNOWN;
-    if (!document || !FindDispatchId(document.get(), L"PublishVerranoFileRef", id)) return false;
+bool BarePublishRoad::Button(size_t file_count) {
+    if (!application_ || file_count > notes_.size()) return false;
+    // The document as it came, called by id only; the lookup by name tells whether the CAM
+    // application takes reference files before any entry is made.
+    ComPtr<IDispatch> document;
+    if (FAILED(application_->CamGetActiveDocument(document.put())) || !document) return false;
+    const CamAnswer<DISPID> id = FindDispatchId(document.get(), L"PublishVerranoFileRef");
+    if (!id.has_value()) return false;
     std::vector<ComPtr<IDispatch>> entries;
-    {
-        ComPtr<IDispatch> dispatch;
-        if (FAILED(document->CamCreateReferenceFileEntry(dispatch.put())) || !dispatch) return false;
-        ComPtr<ITXVRRefFileParams> entry = dispatch.try_query<ITXVRRefFileParams>();
-        if (!entry) return false;
-        (void)entry->CamRefFileSetOption(VARIANT_TRUE);
-        (void)entry->CamRefFileSetText(MakeBstr(L"Setup").get());
-        (void)entry->CamRefFileSetPath(MakeBstr(notes_).get());
-        (void)entry->CamRefFileSetFileTime(MakeBstr(L"2026-01-02 03:04:05").get());
-        entries.push_back(std::move(dispatch));
+    for (size_t i = 0; i < file_count; ++i) {
+        const std::wstring& file = notes_[i];
+        UniqueVariant made;
+        if (FAILED(InvokeMethod(document.get(), cam_dispid::kCamCreateReferenceFileEntry, {}, made.put())) ||
+            made.type() != VT_DISPATCH || !V_DISPATCH(made.get()))
+            return false;
+        ComPtr<IDispatch> entry(V_DISPATCH(made.get()));
+        VARIANT option = BoolVariant(VARIANT_TRUE);
+        UniqueVariant text, path, time;
+        *text.put() = camtest::BstrArg(L"Setup");
+        *path.put() = camtest::BstrArg(file.c_str());
+        *time.put() = camtest::BstrArg(L"2026-01-02 03:04:05");
+        (void)InvokeMethod(entry.get(), cam_dispid::kCamRefFileSetOption, {&option, 1}, nullptr);
+        (void)InvokeMethod(entry.get(), cam_dispid::kCamRefFileSetText, {text.get(), 1}, nullptr);
+        (void)InvokeMethod(entry.get(), cam_dispid::kCamRefFileSetPath, {path.get(), 1}, nullptr);
+        (void)InvokeMethod(entry.get(), cam_dispid::kCamRefFileSetFileTime, {time.get(), 1}, nullptr);
+        entries.push_back(std::move(entry));
     }
     UniqueVariant files = BuildDispatchArrayVariant(entries);
     UniqueVariant path;
@@ -103,7 +109,7 @@ bool BarePublishRoad::Button() {
     const VARIANT yes = BoolVariant(VARIANT_TRUE);
     std::array<VARIANT, 7> arguments = {*path.get(), yes, yes, yes, *files.get(),
                                         camtest::ByRef(VT_I4, &error_code), camtest::ByRef(VT_BOOL, &succeeded)};
-    return SUCCEEDED(InvokeMethod(document.get(), id, arguments, nullptr)) && succeeded == VARIANT_TRUE;
+    return SUCCEEDED(InvokeMethod(document.get(), *id, arguments, nullptr)) && succeeded == VARIANT_TRUE;
 }
 
 }  // namespace vrp::bench

@@ -7,24 +7,26 @@
 #include "CamApi.h"
 
 #include <string>
+#include <vector>
 
 namespace vrp::bench {
 
 class BarePublishRoad {
 public:
-    // notes: the reference file handed to the CAM; package: where it writes.
-    BarePublishRoad(std::wstring notes, std::wstring package);
+    // notes: the reference files the CAM may be handed; package: where it writes.
+    BarePublishRoad(std::vector<std::wstring> notes, std::wstring package);
 
     // Creates the CAM application, asks whether the document may be published, its version,
     // then lets go of the application of the last run and asks what the page shows: the
     // machine's name, its controller and the template. The document and its machine are fetched
     // once and kept until the end. False when a call failed.
     bool Command();
-    // The publish with one reference file, on the application of the last Command.
-    bool Button();
+    // The publish with the first files of the reference files, on the application of the last
+    // Command.
+    bool Button(size_t files);
 
 private:
-    std::wstring notes_;
+    std::vector<std::wstring> notes_;
     std::wstring package_;
     ComPtr<ITXApp> application_;  // kept until the next Command, as the page owner keeps it
 };

@@ -150,14 +150,17 @@ private:
 
 // The add-in connected to the host stand-in in this process, with a saved part open, the page
 // owner in place and every box and dialog of the road answered: the viewer question with No
-// (the registry of the run has no viewer), the reference-file dialog with one file.
+// (the registry of the run has no viewer), the reference-file dialog with a file of its own
+// each time.
 class Road {
 public:
     explicit Road(test::TestEnvironment& environment)
         : folder_(environment.Folder().CreateFolder(L"Jobs")),
           package_(folder_ + L"Bracket-Mill 1.txvrpkg"),
-          notes_(environment.Folder().WriteFile(L"Notes.txt", "setup notes")),
           robot_({}, IDNO, L"", nullptr) {
+        for (size_t i = 0; i < kMostReferenceFiles; ++i)
+            notes_.push_back(environment.Folder().WriteFile(i == 0 ? L"Notes.txt" : L"Notes " + std::to_wstring(i + 1) + L".txt",
+                                                            "setup notes"));
         host_.SetRevision(L"30.1.0");
         sim::HostDocument* part = host_.AddDocument(sim::DocumentSetup::Saved(1, folder_ + L"Bracket.SLDPRT"));
         part->SetQueriedState(false);
@@ -180,25 +183,31 @@ public:
 
     bool Ready() const { return connected_; }
     const std::wstring& Package() const { return package_; }
-    const std::wstring& Notes() const { return notes_; }
+    const std::vector<std::wstring>& Notes() const { return notes_; }
 
     HRESULT PublishCommand() { return addin_->UI_TB_PublishVerrano(); }
     bool PageShown() const { return host_.Page()->Shown(); }
 
-    // What the user does on the page before pressing Publish: adds the reference file. The
-    // package of the last round goes, or the add-in would ask before overwriting it.
-    bool PrepareButton() {
+    // What the user does on the page before pressing Publish: adds the reference files, one
+    // dialog each. The package of the last round goes, or the add-in would ask before
+    // overwriting it.
+    bool PrepareButton(size_t files) {
         ::DeleteFileW(package_.c_str());
-        sim::ReferenceDialogAnswer answer;
-        answer.file = notes_;
-        answer.option = 1;
-        answer.text = L"Setup";
-        robot_.Dialogs().Expect({}, {answer});
-        host_.Page()->PressButton(kAddReferenceButton);
-        const std::vector<std::wstring> problems = robot_.Dialogs().Done();
-        for (const std::wstring& problem : problems) Say(L"reference-file dialog: " + problem);
-        return problems.empty() && addin_->PublishPage()->Session().ReferenceFiles().size() == 1;
+        for (size_t i = 0; i < files && i < notes_.size(); ++i) {
+            sim::ReferenceDialogAnswer answer;
+            answer.file = notes_[i];
+            answer.option = 1;
+            answer.text = L"Setup";
+            robot_.Dialogs().Expect({}, {answer});
+            host_.Page()->PressButton(kAddReferenceButton);
+            const std::vector<std::wstring> problems = robot_.Dialogs().Done();
+            for (const std::wstring& problem : problems) Say(L"reference-file dialog: " + problem);
+            if (!problems.empty()) return false;
+        }
+        return addin_->PublishPage()->Session().ReferenceFiles().size() == files;
     }
+
+    static constexpr size_t kMostReferenceFiles = 10;
 
     void PublishButton() { host_.Page()->PressButton(kPublishButton); }
     bool PackageWritten() const {
@@ -209,7 +218,7 @@ public:
 private:
     std::wstring folder_;
     std::wstring package_;
-    std::wstring notes_;
+    std::vector<std::wstring> notes_;
     sim::HostModel host_;
     sim::ScenarioUiRobot robot_;
     ComPtr<CVerranoPublisherAddin> addin_;
@@ -350,11 +359,15 @@ bool RunPublishRoad(test::TestEnvironment& environment, const PublishRoadOptions
     if (!road.Ready()) return false;
     const std::wstring bare_package = environment.Folder().PathOf(L"Jobs\\bare.txvrpkg");
     BarePublishRoad bare(road.Notes(), bare_package);
+    constexpr size_t kManyFiles = Road::kMostReferenceFiles;
 
     Side command([&] { return road.PublishCommand() == 1 && road.PageShown(); });
     Side button([&] { return road.PublishButton(), road.PackageWritten(); });
     Side bare_command([&] { return bare.Command(); });
-    Side bare_button([&] { return bare.Button(); });
+    Side bare_button([&] { return bare.Button(1); });
+    Side many([&] { return road.PublishButton(), road.PackageWritten(); });
+    Side bare_many([&] { return bare.Button(kManyFiles); });
+    Side many_floor([&] { return BareCalls(floor_server.get(), many.calls), true; });
     Side command_floor([&] { return BareCalls(floor_server.get(), command.calls), true; });
     Side button_floor([&] { return BareCalls(floor_server.get(), button.calls), true; });
     // The box the add-in shows after a publish, alone, answered as on the road.
@@ -367,11 +380,17 @@ bool RunPublishRoad(test::TestEnvironment& environment, const PublishRoadOptions
     // Each creation takes a server of its own, started ahead; the reference file is added on the
     // page and the last packages go, outside the times.
     auto prepare_command = [&] { return servers.StartAhead() && servers.StartAhead(); };
-    auto prepare_button = [&] { return ::DeleteFileW(bare_package.c_str()), road.PrepareButton(); };
+    auto prepare_button = [&] { return ::DeleteFileW(bare_package.c_str()), road.PrepareButton(1); };
+    // The same road with as many reference files: the command again first, since a publish
+    // closes the page (untimed, as its servers are).
+    auto prepare_many = [&] {
+        if (!prepare_command() || road.PublishCommand() != 1 || !bare.Command()) return false;
+        return ::DeleteFileW(bare_package.c_str()), road.PrepareButton(kManyFiles);
+    };
 
     // Two untimed runs of each: the first warms all sides, the second counts the calls (the first
     // has no CAM application of an earlier run to let go of).
-    Census road_command, road_button, bare_command_calls, bare_button_calls;
+    Census road_command, road_button, bare_command_calls, bare_button_calls, road_many, bare_many_calls;
     for (int run = 0; run < 2; ++run) {
         if (!prepare_command()) return false;
         road_command = Count(servers, library.get(), [&] { command.run(); });
@@ -387,11 +406,21 @@ bool RunPublishRoad(test::TestEnvironment& environment, const PublishRoadOptions
             Say(L"the Publish button wrote no package " + road.Package());
             return false;
         }
+        if (!prepare_many()) return false;
+        road_many = Count(servers, library.get(), [&] { many.run(); });
+        bare_many_calls = Count(servers, library.get(), [&] { bare_many.run(); });
+        if (!road.PackageWritten()) {
+            Say(L"the Publish button with " + std::to_wstring(kManyFiles) + L" reference files wrote no package");
+            return false;
+        }
     }
     command.calls = command_floor.calls = road_command.calls.size();
     bare_command.calls = bare_command_calls.calls.size();
     button.calls = button_floor.calls = road_button.calls.size();
     bare_button.calls = bare_button_calls.calls.size();
+    many.calls = many_floor.calls = road_many.calls.size();
+    bare_many.calls = bare_many_calls.calls.size();
+    const std::wstring many_difference = Difference(road_many, bare_many_calls);
     const std::wstring command_difference = Difference(road_command, bare_command_calls);
     const std::wstring button_difference = Difference(road_button, bare_button_calls);
 
@@ -400,7 +429,8 @@ bool RunPublishRoad(test::TestEnvironment& environment, const PublishRoadOptions
         question.run();
         for (int round = 0; round < options.rounds; ++round) {
             if (!prepare_command() || !TimeRound(round, {&command, &bare_command, &command_floor}) ||
-                !prepare_button() || !TimeRound(round, {&button, &bare_button, &button_floor, &question})) {
+                !prepare_button() || !TimeRound(round, {&button, &bare_button, &button_floor, &question}) ||
+                !prepare_many() || !TimeRound(round, {&many, &bare_many, &many_floor})) {
                 Say(L"round " + std::to_wstring(round + 1) + L" did not get through");
                 return false;
             }
@@ -417,10 +447,12 @@ bool RunPublishRoad(test::TestEnvironment& environment, const PublishRoadOptions
     };
     print("Publish command -> page shown", command, command_floor, bare_command, road_command, command_difference);
     print("Publish button -> package written", button, button_floor, bare_button, road_button, button_difference);
+    print("Publish button with 10 reference files -> package written", many, many_floor, bare_many, road_many,
+          many_difference);
     if (!options.check)
         std::printf("%-44s %s %s\n", "  of which the question after the publish", Time(Median(question.times)).c_str(),
                     Time(Min(question.times)).c_str());
-    return command_difference.empty() && button_difference.empty();
+    return command_difference.empty() && button_difference.empty() && many_difference.empty();
 }
 
 }  // namespace vrp::bench

@@ -283,7 +283,7 @@ void Walk(int groups, bool first_qualifies, int rounds) {
     Compare(
         name, rounds, 1,
         [&] {
-            g_sink += DocumentHasPostableItems(document.get());
+            g_sink += DocumentHasPostableItems(document.get()).value_or(false);
             state->journal().Clear();
         },
         [&] {

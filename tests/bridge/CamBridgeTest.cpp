@@ -4,10 +4,13 @@
 #include "support/ResourceLibraryScope.h"
 #include "bridge/CamCallScope.h"
 #include "bridge/CamConnection.h"
+#include "bridge/CamDispatchIds.h"
 #include "bridge/CamDocument.h"
+#include "bridge/DispatchByName.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
 #include "publish/CamOutcomeBoxes.h"
+#include "sim/cam/CamDispatch.h"
 #include "sim/cam/CamSimRegistration.h"
 #include "tests/cam/CamSimOnCamThread.h"
 #include "tests/support/JournalMatchers.h"
@@ -57,14 +60,17 @@ protected:
         }
     }
 
-    // The application of the default edition, for cases that do not test the connection.
+    // The command's session with the default edition, for cases that do not test the
+    // connection; let go of afterwards as the add-in lets go of it.
     template <class Body>
-    void WithApplication(const CamScenario& scenario, Body body) {
-        WithCam(scenario, [&](camsim::CamSimRegistration&) {
-            ComPtr<ITXApp> application = ConnectToCamApplication()->application;
-            ASSERT_TRUE(application);
+    void WithSession(const CamScenario& scenario, Body body) {
+        WithCam(scenario, [&](camsim::CamSimRegistration& cam) {
+            std::shared_ptr<CamSession> session = ConnectToCamApplication();
+            ASSERT_TRUE(session->application);
             log_.Take();
-            body(application.get());
+            body(*session, cam);
+            CamCallScope calls([] { return false; });
+            ReleaseCamSession(calls, session);
         });
     }
 
@@ -83,11 +89,9 @@ TEST_F(CamBridge, ReleasingTheSessionLetsGoOfTheDocumentAndItsMachineAtOnce) {
         std::shared_ptr<CamSession> session = ConnectToCamApplication();
         ASSERT_TRUE(session->application);
         camtest::OnCamThread([&] {
-            ASSERT_TRUE(session->Document());
-            long type = 0;
-            ITXMachine* machine = nullptr;
-            ASSERT_TRUE(session->DocumentMachine().MachineType(type, machine));
-            EXPECT_TRUE(machine);
+            ASSERT_TRUE(session->Document().has_value());
+            ASSERT_TRUE(session->DocumentMachine().MachineType().has_value());
+            EXPECT_TRUE(session->DocumentMachine().Machine());
             EXPECT_TRUE(session->DocumentMachine().Identity());
         });
         const size_t alive = cam.LiveObjectCount();
@@ -197,8 +201,8 @@ TEST_F(CamBridge, VersionIsTheYearAtTheEndOfTheVersionText) {
         CamScenario scenario = Scenario();
         scenario.version_text = row.text;
         if (row.fails) scenario.failures.push_back({L"CamGetVersionText", 0, CamFailureKind::Hresult, E_FAIL});
-        WithApplication(scenario, [&](ITXApp* application) {
-            EXPECT_EQ(GetCamVersion(application), row.version) << Narrow(row.text);
+        WithSession(scenario, [&](CamSession& session, camsim::CamSimRegistration&) {
+            EXPECT_EQ(GetCamVersion(session.application.get()).value_or(kUnknownCamYear), row.version) << Narrow(row.text);
             const Lines expected = row.fails ? Lines{"Getting TX version", "Failed to get TX version"}
                                              : Lines{"Getting TX version"};
             EXPECT_EQ(log_.Take(), expected);
@@ -344,10 +348,10 @@ TEST_F(CamBridge, PublishabilityByTheCamsAnswerOrByWalkingTheMachine) {
         SCOPED_TRACE(c.name);
         CamScenario scenario = Scenario();
         c.arrange(scenario);
-        WithApplication(scenario, [&](ITXApp* application) {
+        WithSession(scenario, [&](CamSession& session, camsim::CamSimRegistration&) {
             test::UiRobot robot;
             if (c.message) robot.Answer(IDOK);
-            EXPECT_EQ(CheckDocumentPublishable(application), c.publishable);
+            EXPECT_EQ(CheckDocumentPublishable(session), c.publishable);
             EXPECT_THAT(log_.Take(), ElementsAreArray(c.log));
             ASSERT_EQ(robot.Boxes().size(), c.message ? 1u : 0u);
             if (c.message) {
@@ -423,9 +427,9 @@ TEST_F(CamBridge, TheDocumentCheckTellsWhatItFoundWithoutShowingABox) {
         SCOPED_TRACE(c.name);
         CamScenario scenario = Scenario();
         c.arrange(scenario);
-        WithApplication(scenario, [&](ITXApp* application) {
+        WithSession(scenario, [&](CamSession& session, camsim::CamSimRegistration&) {
             test::UiRobot robot;
-            const PublishableVerdict verdict = CheckCamDocument(application, [] { return true; });
+            const PublishableVerdict verdict = CheckCamDocument(session, [] { return true; });
             EXPECT_EQ(verdict.outcome, c.outcome);
             EXPECT_EQ(verdict.failure, c.failure);
             EXPECT_TRUE(robot.Boxes().empty());
@@ -457,10 +461,10 @@ TEST_F(CamBridge, ADeadCamIsNotReportedAsAMissingDocument) {
         SCOPED_TRACE(hex);
         CamScenario scenario = Scenario();
         scenario.failures.push_back({L"CamGetActiveDocument", 0, CamFailureKind::Hresult, row.hr});
-        WithApplication(scenario, [&](ITXApp* application) {
+        WithSession(scenario, [&](CamSession& session, camsim::CamSimRegistration&) {
             test::UiRobot robot;
             robot.Answer(IDOK);
-            EXPECT_FALSE(CheckDocumentPublishable(application));
+            EXPECT_FALSE(CheckDocumentPublishable(session));
             Lines expected{"Getting TXDoc", "Failed to get TXDoc dispatch"};
             if (row.message == IDS_ERR_CAM_NOT_RESPONDING)
                 expected.push_back(std::string("CAM application stopped responding, HRESULT ") + hex);
@@ -517,20 +521,17 @@ TEST_F(CamBridge, MachineTypeOfTheDocument) {
         scenario.machine.type = c.type;
         scenario.machine_list.assign(c.listed, scenario.machine);
         scenario.failures = c.failures;
-        WithCam(scenario, [&](camsim::CamSimRegistration& cam) {
-            ComPtr<ITXApp> application = ConnectToCamApplication()->application;
-            ASSERT_TRUE(application);
-            ComPtr<TXDoc> document = GetCamDocument(application.get());
-            ASSERT_TRUE(document);
+        WithSession(scenario, [&](CamSession& session, camsim::CamSimRegistration& cam) {
+            ASSERT_TRUE(session.Document().has_value());
             cam.ClearJournal();
-            long type = 0;
-            ComPtr<ITXMachine> machine;
-            EXPECT_EQ(GetDocumentMachineType(document.get(), type, machine), c.succeeds);
-            if (c.succeeds) {
-                EXPECT_EQ(type, c.expected_type);
-            }
-            EXPECT_EQ(bool(machine), c.hands_out_machine);
+            const CamAnswer<long> type = session.DocumentMachine().MachineType();
             EXPECT_EQ(test::OpsOf(cam.Journal()), c.ops);
+            EXPECT_EQ(type.has_value(), c.succeeds);
+            if (c.succeeds) {
+                EXPECT_EQ(*type, c.expected_type);
+            }
+            // A part that could not be read is asked for again: only what was read is kept.
+            EXPECT_EQ(bool(session.DocumentMachine().Machine()), c.hands_out_machine);
         });
     }
 }
@@ -577,33 +578,129 @@ TEST_F(CamBridge, ControllerAndMachineNames) {
         else
             scenario.machine = machine;
         scenario.failures = c.failures;
-        WithApplication(scenario, [&](ITXApp* application) {
-            ComPtr<TXDoc> document = GetCamDocument(application);
-            ASSERT_TRUE(document);
-            EXPECT_EQ(GetControllerName(document.get()), c.controller);
-            std::wstring name = L"untouched";
-            EXPECT_EQ(GetMachineName(document.get(), name), c.machine.has_value());
-            EXPECT_EQ(name, c.machine.value_or(L"untouched"));
+        WithSession(scenario, [&](CamSession& session, camsim::CamSimRegistration&) {
+            ASSERT_TRUE(session.Document().has_value());
+            EXPECT_EQ(ReadControllerName(session.DocumentMachine()).value_or(L""), c.controller);
+            const CamAnswer<std::wstring> name = GetMachineName(session.DocumentMachine());
+            EXPECT_EQ(name.has_value(), c.machine.has_value());
+            EXPECT_EQ(name.value_or(L"none"), c.machine.value_or(L"none"));
         });
     }
 }
 
+// The ids the bridge calls without asking by name are the type library's.
+TEST_F(CamBridge, TheIdsCalledWithoutALookupAreTheTypeLibrarys) {
+    ComPtr<ITypeLib> library;
+    ASSERT_EQ(camsim::LoadCamTypeLib(library.put()), S_OK);
+    const struct {
+        const IID* iid;
+        const wchar_t* name;
+        DISPID id;
+    } rows[] = {
+        {&__uuidof(ITXApp4), L"GetStyleSheetNameAndPath", cam_dispid::kGetStyleSheetNameAndPath},
+        {&__uuidof(TXDoc), L"CamCreateReferenceFileEntry", cam_dispid::kCamCreateReferenceFileEntry},
+        {&__uuidof(TXDoc), L"IsPostingAllowed", cam_dispid::kIsPostingAllowed},
+        {&__uuidof(ITXVRRefFileParams), L"CamRefFileSetOption", cam_dispid::kCamRefFileSetOption},
+        {&__uuidof(ITXVRRefFileParams), L"CamRefFileSetText", cam_dispid::kCamRefFileSetText},
+        {&__uuidof(ITXVRRefFileParams), L"CamRefFileSetPath", cam_dispid::kCamRefFileSetPath},
+        {&__uuidof(ITXVRRefFileParams), L"CamRefFileSetFileTime", cam_dispid::kCamRefFileSetFileTime},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(Narrow(row.name));
+        ComPtr<ITypeInfo> info;
+        ASSERT_EQ(library->GetTypeInfoOfGuid(*row.iid, info.put()), S_OK);
+        LPOLESTR names[] = {const_cast<LPOLESTR>(row.name)};
+        MEMBERID id = MEMBERID_NIL;
+        ASSERT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
+        EXPECT_EQ(id, row.id);
+    }
+}
+
+// An application made of separate dual-interface parts: its ITXApp dispatch knows ITXApp's
+// methods alone, the newer method answers only through ITXApp4. In process, with one count.
+class SplitDispatchApplication final : public ITXApp4 {
+public:
+    ULONG References() const noexcept { return references_; }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) noexcept override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid == IID_IUnknown || iid == __uuidof(ITXApp4))
+            *out = static_cast<ITXApp4*>(this);
+        else if (iid == __uuidof(ITXApp) || iid == IID_IDispatch)
+            *out = static_cast<ITXApp*>(&older_);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() noexcept override { return ++references_; }
+    STDMETHODIMP_(ULONG) Release() noexcept override { return --references_; }
+    STDMETHODIMP GetTypeInfoCount(UINT*) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) noexcept override {
+        if (id != cam_dispid::kGetStyleSheetNameAndPath) return DISP_E_MEMBERNOTFOUND;
+        if (!params || params->cArgs != 3) return DISP_E_BADPARAMCOUNT;
+        // The arguments come last first.
+        return GetStyleSheetNameAndPath(V_BSTRREF(&params->rgvarg[2]), V_BSTRREF(&params->rgvarg[1]), nullptr);
+    }
+    STDMETHODIMP CamGetActiveDocument(IDispatch**) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP CamGetVersionText(BSTR*) noexcept override { return E_NOTIMPL; }
+    STDMETHODIMP GetStyleSheetNameAndPath(BSTR* name, BSTR* path, VARIANT*) noexcept override {
+        *name = ::SysAllocString(L"Split");
+        *path = ::SysAllocString(L"C:\\Templates\\Split.xsl");
+        return S_OK;
+    }
+
+private:
+    struct Older final : ITXApp {
+        explicit Older(SplitDispatchApplication& outer) noexcept : outer(outer) {}
+        SplitDispatchApplication& outer;
+        STDMETHODIMP QueryInterface(REFIID iid, void** out) noexcept override { return outer.QueryInterface(iid, out); }
+        STDMETHODIMP_(ULONG) AddRef() noexcept override { return outer.AddRef(); }
+        STDMETHODIMP_(ULONG) Release() noexcept override { return outer.Release(); }
+        STDMETHODIMP GetTypeInfoCount(UINT*) noexcept override { return E_NOTIMPL; }
+        STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
+        STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override { return E_NOTIMPL; }
+        STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) noexcept override {
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        STDMETHODIMP CamGetActiveDocument(IDispatch**) noexcept override { return E_NOTIMPL; }
+        STDMETHODIMP CamGetVersionText(BSTR*) noexcept override { return E_NOTIMPL; }
+    };
+    Older older_{*this};
+    ULONG references_ = 1;
+};
+
+TEST_F(CamBridge, TheTemplateIsAskedThroughTheNewerInterfaceWhenTheApplicationsOwnDispatchLacksIt) {
+    SplitDispatchApplication application;
+    ComPtr<ITXApp> as_older;
+    ASSERT_EQ(application.QueryInterface(__uuidof(ITXApp), as_older.put_void()), S_OK);
+    const CamAnswer<CamTemplate> named = AskTemplateUsingApi(as_older.get());
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->name, L"Split");
+    EXPECT_EQ(named->path, L"C:\\Templates\\Split.xsl");
+    as_older.reset();
+    EXPECT_EQ(application.References(), 1u);
+}
+
 TEST_F(CamBridge, TemplateFromTheCamApplication) {
-    WithApplication(Scenario(), [&](ITXApp* application) {
-        std::wstring path, name;
-        EXPECT_TRUE(GetCurrentTemplateUsingApi(application, path, name));
-        EXPECT_EQ(name, L"Standard");
-        EXPECT_EQ(path, L"C:\\Templates\\Mill\\Standard.xsl");
+    WithSession(Scenario(), [&](CamSession& session, camsim::CamSimRegistration&) {
+        const CamAnswer<CamTemplate> named = AskTemplateUsingApi(session.application.get());
+        ASSERT_TRUE(named.has_value());
+        EXPECT_EQ(named->name, L"Standard");
+        EXPECT_EQ(named->path, L"C:\\Templates\\Mill\\Standard.xsl");
         EXPECT_EQ(log_.Take(), (Lines{"Got GetStyleSheetNameAndPath API", "Successfully called GetStyleSheetNameAndPath API"}));
     });
     for (bool app4 : {false, true}) {
         CamScenario older = Scenario();
         older.has_app4 = app4;
         older.has_style_sheet_method = false;
-        WithApplication(older, [&](ITXApp* application) {
-            std::wstring path = L"p", name = L"n";
-            EXPECT_FALSE(GetCurrentTemplateUsingApi(application, path, name));
-            EXPECT_EQ(path + name, L"pn");
+        WithSession(older, [&](CamSession& session, camsim::CamSimRegistration&) {
+            const CamAnswer<CamTemplate> named = AskTemplateUsingApi(session.application.get());
+            EXPECT_FALSE(named.has_value());
+            EXPECT_TRUE(IsMissingMember(named.failure())) << "the registry may know";
         });
     }
     // A success that hands back neither string is no answer, and no "no template" either: the
@@ -611,10 +708,10 @@ TEST_F(CamBridge, TemplateFromTheCamApplication) {
     {
         CamScenario scenario = Scenario();
         scenario.failures.push_back({L"GetStyleSheetNameAndPath", 0, CamFailureKind::NoObject});
-        WithApplication(scenario, [&](ITXApp* application) {
-            std::wstring path = L"p", name = L"n";
-            EXPECT_FALSE(GetCurrentTemplateUsingApi(application, path, name));
-            EXPECT_EQ(path + name, L"pn");
+        WithSession(scenario, [&](CamSession& session, camsim::CamSimRegistration&) {
+            const CamAnswer<CamTemplate> named = AskTemplateUsingApi(session.application.get());
+            EXPECT_FALSE(named.has_value());
+            EXPECT_EQ(named.failure(), S_OK) << "the CAM has the method: the registry is not asked";
             EXPECT_EQ(log_.Take(),
                       (Lines{"Got GetStyleSheetNameAndPath API", "GetStyleSheetNameAndPath API gave no template name or path"}));
         });
@@ -623,10 +720,10 @@ TEST_F(CamBridge, TemplateFromTheCamApplication) {
     {
         CamScenario scenario = Scenario();
         scenario.template_name.clear();
-        WithApplication(scenario, [&](ITXApp* application) {
-            std::wstring path, name = L"n";
-            EXPECT_TRUE(GetCurrentTemplateUsingApi(application, path, name));
-            EXPECT_EQ(name, L"");
+        WithSession(scenario, [&](CamSession& session, camsim::CamSimRegistration&) {
+            const CamAnswer<CamTemplate> named = AskTemplateUsingApi(session.application.get());
+            ASSERT_TRUE(named.has_value());
+            EXPECT_EQ(named->name, L"");
             EXPECT_EQ(log_.Take(),
                       (Lines{"Got GetStyleSheetNameAndPath API", "Successfully called GetStyleSheetNameAndPath API"}));
         });
@@ -665,9 +762,12 @@ TEST_F(CamBridge, TemplateFromTheRegistryAndTheTemplateFolder) {
         registry_.SetString(HKEY_CURRENT_USER, L"Software\\SolidWorks\\QUARROW CAM\\SetupSheet", value, c.stored);
         CamScenario scenario = Scenario();
         scenario.machine.type = c.type;
-        WithApplication(scenario, [&](ITXApp* application) {
-            std::wstring path, name;
-            EXPECT_TRUE(GetCurrentTemplateUsingRegsitry(application, {&kQuarrowCam, 2026}, path, name));
+        WithSession(scenario, [&](CamSession& session, camsim::CamSimRegistration&) {
+            session.release = {&kQuarrowCam, 2026};
+            const CamAnswer<CamTemplate> found = GetCurrentTemplateUsingRegsitry(session);
+            ASSERT_TRUE(found.has_value());
+            const std::wstring& name = found->name;
+            const std::wstring& path = found->path;
             if (c.expected_name) {
                 EXPECT_EQ(name, c.expected_name);
                 EXPECT_EQ(path, c.expected_path);
@@ -716,11 +816,12 @@ TEST_F(CamBridge, TemplateForOtherMachineTypesAndEditions) {
         CamScenario scenario = Scenario();
         scenario.document_kind = c.kind;
         scenario.machine.type = c.type;
-        WithApplication(scenario, [&](ITXApp* application) {
-            std::wstring path, name;
-            EXPECT_TRUE(GetCurrentTemplateUsingRegsitry(application, {&CamEditionOfProductFlag(c.branded), c.version}, path, name));
-            EXPECT_EQ(path, c.path);
-            EXPECT_EQ(name, c.name);
+        WithSession(scenario, [&](CamSession& session, camsim::CamSimRegistration&) {
+            session.release = {&CamEditionOfProductFlag(c.branded), c.version};
+            const CamAnswer<CamTemplate> found = GetCurrentTemplateUsingRegsitry(session);
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(found->path, c.path);
+            EXPECT_EQ(found->name, c.name);
             const Lines log = log_.Take();
             const Lines template_values{"MillTemplateBeingUsed", "TurnTemplateBeingUsed", "MillTurnTemplateBeingUsed"};
             for (const std::string& value : template_values) {
@@ -731,10 +832,9 @@ TEST_F(CamBridge, TemplateForOtherMachineTypesAndEditions) {
     }
     CamScenario no_document = Scenario();
     no_document.has_active_document = false;
-    WithApplication(no_document, [&](ITXApp* application) {
-        std::wstring path = L"p", name = L"n";
-        EXPECT_FALSE(GetCurrentTemplateUsingRegsitry(application, {&kQuarrowCam, 2026}, path, name));
-        EXPECT_EQ(path + name, L"pn");
+    WithSession(no_document, [&](CamSession& session, camsim::CamSimRegistration&) {
+        session.release = {&kQuarrowCam, 2026};
+        EXPECT_FALSE(GetCurrentTemplateUsingRegsitry(session).has_value());
     });
 }
 

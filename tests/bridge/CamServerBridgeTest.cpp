@@ -29,6 +29,12 @@ namespace {
 
 using ::testing::Contains;
 
+// Lets go of the session's document and application on the CAM thread, as the add-in does.
+void ReleaseSession(std::shared_ptr<CamSession>& session) {
+    UserCamCallScope calls;
+    ReleaseCamSession(calls, session);
+}
+
 // TXCamSim.exe registered for COM with the scenario text, under a class id of this run's own
 // behind QRCAM.TXApp: Wine's rpcss may still hold class objects of an earlier server under a
 // fixed one.
@@ -47,24 +53,19 @@ TEST_F(CamServerBridge, ConnectsChecksAndReadsNamesAcrossProcesses) {
              "group = 0\ngroup = 0 -1\n");
     test::UiRobot robot;  // no box may appear: the host-branded edition answers
     std::shared_ptr<CamSession> session = ConnectToCamApplication();
-    ComPtr<ITXApp> application = std::move(session->application);
-    ASSERT_TRUE(application);
+    ASSERT_TRUE(session->application);
     EXPECT_EQ(session->release.edition, &kQuarrowCam);
-    EXPECT_TRUE(CheckDocumentPublishable(application.get()));
+    EXPECT_TRUE(CheckDocumentPublishable(*session));
     // The CAM application's proxies belong to the CAM thread's apartment: the bridge's own
     // queries are made there, as the add-in makes them.
     camtest::OnCamThread([&] {
-        EXPECT_EQ(GetCamVersion(application.get()), 2026);
-        ComPtr<TXDoc> document = GetCamDocument(application.get());
-        ASSERT_TRUE(document);
-        EXPECT_EQ(GetControllerName(document.get()), L"Okuma.ctl");
-        std::wstring machine;
-        EXPECT_TRUE(GetMachineName(document.get(), machine));
-        EXPECT_EQ(machine, L"Lathe 2");
-        std::wstring path, name;
-        EXPECT_TRUE(GetCurrentTemplateUsingApi(application.get(), path, name));
+        EXPECT_EQ(GetCamVersion(session->application.get()).value_or(kUnknownCamYear), 2026);
+        ASSERT_TRUE(session->Document().has_value());
+        EXPECT_EQ(ReadControllerName(session->DocumentMachine()).value_or(L"?"), L"Okuma.ctl");
+        EXPECT_EQ(GetMachineName(session->DocumentMachine()).value_or(L"?"), L"Lathe 2");
+        EXPECT_TRUE(AskTemplateUsingApi(session->application.get()).has_value());
     });
-    ReleaseCamObject(application);
+    ReleaseSession(session);
     EXPECT_TRUE(robot.Boxes().empty());
 
     const auto lines = log_.Take();
@@ -80,16 +81,16 @@ TEST_F(CamServerBridge, ACamThatCrashesDuringTheCheckIsReportedAsStoppedRespondi
         Register(scenario);
         test::UiRobot robot;
         robot.Answer(IDOK);
-        ComPtr<ITXApp> application = ConnectToCamApplication()->application;
-        ASSERT_TRUE(application);
+        std::shared_ptr<CamSession> session = ConnectToCamApplication();
+        ASSERT_TRUE(session->application);
         log_.Take();
-        EXPECT_FALSE(CheckDocumentPublishable(application.get()));
+        EXPECT_FALSE(CheckDocumentPublishable(*session));
         ASSERT_EQ(robot.Boxes().size(), 1u);
         EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING));
         const auto lines = log_.Take();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("CAM application stopped responding, HRESULT 0x800", 0), 0u) << lines.back();
-        ReleaseCamObject(application);
+        ReleaseSession(session);
         registration_.reset();
     }
 }
@@ -100,8 +101,8 @@ TEST_F(CamServerBridge, ACamThatCrashesDuringTheCheckIsReportedAsStoppedRespondi
 TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
     Register("fail IsPostingAllowed = hang\nhang time = 2500\n");
     const auto before = camtest::CamSimServersStartedHere();
-    ComPtr<ITXApp> application = ConnectToCamApplication()->application;
-    ASSERT_TRUE(application);
+    std::shared_ptr<CamSession> session = ConnectToCamApplication();
+    ASSERT_TRUE(session->application);
     const camtest::ShortPatience patience(300);
     UniqueHandle server = camtest::NewCamSimServer(before);
     ASSERT_TRUE(server);
@@ -111,13 +112,13 @@ TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
         test::UiRobot robot;
         robot.Answer(IDNO);  // Cancel
         robot.Answer(IDOK);
-        EXPECT_FALSE(CheckDocumentPublishable(application.get()));
+        EXPECT_FALSE(CheckDocumentPublishable(*session));
         ASSERT_EQ(robot.Boxes().size(), 2u);
         EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(IDS_ASK_CAM_NOT_RESPONDING));
         EXPECT_EQ(robot.Boxes()[0].icon, test::BoxIcon::Warning);
         EXPECT_EQ(robot.Boxes()[1].text, LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING));
         EXPECT_TRUE(CamCallScope::GaveUp());
-        ReleaseCamObject(application);
+        ReleaseSession(session);
     }
     EXPECT_FALSE(CamCallScope::GaveUp()) << "the next attempt waits again";
     const auto lines = log_.Take();
@@ -134,8 +135,7 @@ TEST_F(CamServerBridge, ACallThatHangsAsksTheCallersAskerAndShowsNoBox) {
     const auto before = camtest::CamSimServersStartedHere();
     CamConnection connection = ConnectCamApplication([](UINT) { return true; }, [] { return false; });
     ASSERT_TRUE(connection.session);
-    ComPtr<ITXApp>& application = connection.session->application;
-    ASSERT_TRUE(application);
+    ASSERT_TRUE(connection.session->application);
     const camtest::ShortPatience patience(300);
     UniqueHandle server = camtest::NewCamSimServer(before);
     ASSERT_TRUE(server);
@@ -144,14 +144,14 @@ TEST_F(CamServerBridge, ACallThatHangsAsksTheCallersAskerAndShowsNoBox) {
         CamAttempt attempt;
         test::UiRobot robot;
         int asked = 0;
-        const PublishableVerdict verdict = CheckCamDocument(application.get(), [&] { return ++asked, false; });
+        const PublishableVerdict verdict = CheckCamDocument(*connection.session, [&] { return ++asked, false; });
         EXPECT_EQ(verdict.outcome, PublishableVerdict::Outcome::CamStoppedResponding);
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(robot.Boxes().empty());
         const auto lines = log_.Take();
         EXPECT_THAT(lines, Contains("CAM application not responding, asking whether to wait"));
         EXPECT_THAT(lines, Contains("CAM call cancelled by the user"));
-        ReleaseCamObject(application);
+        ReleaseSession(connection.session);
     }
     EXPECT_NE(camtest::WaitForServerEnd(server), static_cast<DWORD>(STILL_ACTIVE));
 }

@@ -141,7 +141,7 @@ TEST_F(LogFlow, AGoodConnectionSaysWhichAddinHostLanguageLibraryAndCamRan) {
             {
                 std::shared_ptr<CamSession> session = ConnectToCamApplication();
                 ASSERT_TRUE(session->application);
-                EXPECT_EQ(GetCamVersion(session->application.get()), 2026);
+                EXPECT_EQ(GetCamVersion(session->application.get()).value_or(kUnknownCamYear), 2026);
             }
             VARIANT_BOOL disconnected = VARIANT_FALSE;
             EXPECT_EQ(addin->DisconnectFromHost(&disconnected), S_OK);

@@ -203,25 +203,29 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
     const ReferenceFileList two = {Entry(drawing, 1, L"Setup sheet", L"2025-03-04 05:06:07"),
                                    Entry(notes, 0, L"", L"-")};
     const ReferenceFileList none;
+    const JournalEntries two_entries = {{L"CamCreateReferenceFileEntry", {}},
+                                        {L"CamRefFileSetOption", {L"-1"}},
+                                        {L"CamRefFileSetText", {L"Setup sheet"}},
+                                        {L"CamRefFileSetPath", {drawing}},
+                                        {L"CamRefFileSetFileTime", {L"2025-03-04 05:06:07"}},
+                                        {L"CamCreateReferenceFileEntry", {}},
+                                        {L"CamRefFileSetOption", {L"0"}},
+                                        {L"CamRefFileSetText", {L""}},
+                                        {L"CamRefFileSetPath", {notes}},
+                                        {L"CamRefFileSetFileTime", {L"-"}},
+                                        {L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"[ref1, ref2]"}}};
     struct Case {
         const char* name;
         bool has_publish_ref;
         const ReferenceFileList* files;
         UINT box;                           // 0: none
         JournalEntries calls;               // after the document was fetched
+        std::vector<std::wstring> refused = {};  // interfaces the CAM's objects do not answer
     } cases[] = {
-        {"two files", true, &two, 0,
-         {{L"CamCreateReferenceFileEntry", {}},
-          {L"CamRefFileSetOption", {L"-1"}},
-          {L"CamRefFileSetText", {L"Setup sheet"}},
-          {L"CamRefFileSetPath", {drawing}},
-          {L"CamRefFileSetFileTime", {L"2025-03-04 05:06:07"}},
-          {L"CamCreateReferenceFileEntry", {}},
-          {L"CamRefFileSetOption", {L"0"}},
-          {L"CamRefFileSetText", {L""}},
-          {L"CamRefFileSetPath", {notes}},
-          {L"CamRefFileSetFileTime", {L"-"}},
-          {L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"[ref1, ref2]"}}}},
+        {"two files", true, &two, 0, two_entries},
+        // The document and its entries are called by id through the dispatch interface they came
+        // as: their typed interfaces are never asked for.
+        {"two files, typed interfaces refused", true, &two, 0, two_entries, {L"TXDoc", L"ITXVRRefFileParams"}},
         {"no files: the empty variant", true, &none, 0,
          {{L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"VT_EMPTY"}}}},
         {"older CAM, no files", false, &none, 0,
@@ -233,6 +237,7 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
         SCOPED_TRACE(c.name);
         CamScenario scenario = Scenario();
         scenario.has_publish_ref = c.has_publish_ref;
+        scenario.refused_interfaces = c.refused;
         ComPtr<ITXApp> app = App(scenario);
         UiRobot robot;
         if (c.box) robot.Answer(IDOK);
@@ -374,52 +379,47 @@ TEST_F(PublishExecution, ACamGoneOrGivenUpOnInThePublishIsToldAsStoppedRespondin
 TEST_F(PublishExecution, AReferenceFileWhoseEntryCannotBeMadeOrFilledStopsThePublishAndIsNamed) {
     const ReferenceFileList files = {Entry(L"C:\\a.txt", 1, L"a", L"-"), Entry(L"C:\\b.txt", 0, L"b", L"-")};
     const std::string no_dispatch = "Failed to get IReferanceFileParams dispatch";
-    const std::string no_interface = "Failed to get refeerence file insatance";
     const std::string not_handed_over = ", reference file C:\\a.txt not handed over";
     const std::string second_not_handed_over = ", reference file C:\\b.txt not handed over";
     struct Case {
         const char* name;
         std::vector<CamFailure> failures;
-        std::vector<std::wstring> refused;  // interfaces the CAM's objects do not answer
         int asked;                          // entries asked for
         Lines failure_lines;                // the fixed lines of the failed entry
         std::string detail;                 // the failed call as its detail line has it
         const wchar_t* named;               // the file in the box; null: the CAM stopped responding
     } cases[] = {
         {"the second entry: a failed call", {{L"CamCreateReferenceFileEntry", 2, CamFailureKind::Hresult, E_OUTOFMEMORY}},
-         {}, 2, {no_dispatch}, "CamCreateReferenceFileEntry returned HRESULT 0x8007000E (E_OUTOFMEMORY), no entry",
+         2, {no_dispatch}, "CamCreateReferenceFileEntry returned HRESULT 0x8007000E (E_OUTOFMEMORY), no entry",
          L"C:\\b.txt"},
-        {"the second entry: none given", {{L"CamCreateReferenceFileEntry", 2, CamFailureKind::NoObject}}, {}, 2,
+        {"the second entry: none given", {{L"CamCreateReferenceFileEntry", 2, CamFailureKind::NoObject}}, 2,
          {no_dispatch}, "CamCreateReferenceFileEntry returned HRESULT 0x00000000 (S_OK), no entry", L"C:\\b.txt"},
-        {"an entry without its typed interface", {}, {L"ITXVRRefFileParams"}, 1, {no_interface},
-         "QueryInterface for ITXVRRefFileParams returned HRESULT 0x80004002 (E_NOINTERFACE)", L"C:\\a.txt"},
-        {"the path refused", {{L"CamRefFileSetPath", 1, CamFailureKind::Hresult, E_FAIL}}, {}, 1, {},
+        {"the path refused", {{L"CamRefFileSetPath", 1, CamFailureKind::Hresult, E_FAIL}}, 1, {},
          "CamRefFileSetPath returned HRESULT 0x80004005 (E_FAIL)" + not_handed_over, L"C:\\a.txt"},
-        {"the option refused", {{L"CamRefFileSetOption", 2, CamFailureKind::Hresult, E_INVALIDARG}}, {}, 2, {},
+        {"the option refused", {{L"CamRefFileSetOption", 2, CamFailureKind::Hresult, E_INVALIDARG}}, 2, {},
          "CamRefFileSetOption returned HRESULT 0x80070057 (E_INVALIDARG)" + second_not_handed_over, L"C:\\b.txt"},
-        {"the text refused", {{L"CamRefFileSetText", 1, CamFailureKind::Hresult, E_FAIL}}, {}, 1, {},
+        {"the text refused", {{L"CamRefFileSetText", 1, CamFailureKind::Hresult, E_FAIL}}, 1, {},
          "CamRefFileSetText returned HRESULT 0x80004005 (E_FAIL)" + not_handed_over, L"C:\\a.txt"},
-        {"the time refused", {{L"CamRefFileSetFileTime", 2, CamFailureKind::Hresult, E_FAIL}}, {}, 2, {},
+        {"the time refused", {{L"CamRefFileSetFileTime", 2, CamFailureKind::Hresult, E_FAIL}}, 2, {},
          "CamRefFileSetFileTime returned HRESULT 0x80004005 (E_FAIL)" + second_not_handed_over, L"C:\\b.txt"},
         // A CAM application that is gone, or was given up on, in any of these calls stopped responding.
         {"gone while the path is set",
-         {{L"CamRefFileSetPath", 1, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)}}, {}, 1, {},
+         {{L"CamRefFileSetPath", 1, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)}}, 1, {},
          "CamRefFileSetPath returned HRESULT 0x800706BA (RPC_S_SERVER_UNAVAILABLE)" + not_handed_over, nullptr},
         {"a fault COM caught while the path is set", {{L"CamRefFileSetPath", 2, CamFailureKind::Hresult, RPC_E_SERVERFAULT}},
-         {}, 2, {}, "CamRefFileSetPath returned HRESULT 0x80010105 (RPC_E_SERVERFAULT)" + second_not_handed_over, nullptr},
-        {"given up on while the text is set", {{L"CamRefFileSetText", 1, CamFailureKind::Hang}}, {}, 1, {},
+         2, {}, "CamRefFileSetPath returned HRESULT 0x80010105 (RPC_E_SERVERFAULT)" + second_not_handed_over, nullptr},
+        {"given up on while the text is set", {{L"CamRefFileSetText", 1, CamFailureKind::Hang}}, 1, {},
          "CamRefFileSetText returned HRESULT 0x80010002 (RPC_E_CALL_CANCELED)" + not_handed_over, nullptr},
         {"gone while the entry is made",
-         {{L"CamCreateReferenceFileEntry", 1, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)}}, {}, 1,
+         {{L"CamCreateReferenceFileEntry", 1, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)}}, 1,
          {no_dispatch}, "CamCreateReferenceFileEntry returned HRESULT 0x800706BE (RPC_S_CALL_FAILED), no entry", nullptr},
-        {"given up on while the entry is made", {{L"CamCreateReferenceFileEntry", 2, CamFailureKind::Hang}}, {}, 2,
+        {"given up on while the entry is made", {{L"CamCreateReferenceFileEntry", 2, CamFailureKind::Hang}}, 2,
          {no_dispatch}, "CamCreateReferenceFileEntry returned HRESULT 0x80010002 (RPC_E_CALL_CANCELED), no entry", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CamScenario scenario = Scenario();
         scenario.failures = c.failures;
-        scenario.refused_interfaces = c.refused;
         ComPtr<ITXApp> app = App(scenario);
         UiRobot robot;
         robot.Answer(IDOK);
