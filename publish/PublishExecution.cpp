@@ -3,6 +3,7 @@
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/DispatchByName.h"
+#include "bridge/PublishCallArguments.h"
 #include "bridge/TemplateSettings.h"
 #include "com/ComPtr.h"
 #include "com/ResultPolicy.h"
@@ -73,6 +74,7 @@ struct PublishWork {
     std::vector<ComPtr<IDispatch>> entries;
     ReferenceFileList reference_files;
     UniqueBstr path;
+    PublishOptions options;
 };
 
 // Calls into the CAM application run on the CAM thread with its hardware faults turned into
@@ -148,8 +150,7 @@ void ReportReferenceEntryFailure(const ReferenceEntryFailure& failure) {
 
 struct PublishCall {
     HRESULT status = E_FAIL;
-    VARIANT_BOOL succeeded = VARIANT_TRUE;
-    long error_code = kNoPublishErrorCode;
+    PublishAnswer answer{kNoPublishErrorCode, VARIANT_TRUE};
     const wchar_t* name = nullptr;  // the CAM method called; null while none was
 };
 
@@ -166,54 +167,113 @@ void LogPublishResult(const PublishCall& call) {
         LogDetail(L"no CAM document, so no publish method was called");
         return;
     }
-    std::wstring outcome = L"publish error code " + std::to_wstring(call.error_code);
-    if (call.error_code == kNoPublishErrorCode) outcome += L" (none given)";
-    outcome += call.succeeded == VARIANT_FALSE ? L", succeeded flag false" : L", succeeded flag true";
+    std::wstring outcome = L"publish error code " + std::to_wstring(call.answer.error_code);
+    if (call.answer.error_code == kNoPublishErrorCode) outcome += L" (none given)";
+    outcome += call.answer.succeeded == VARIANT_FALSE ? L", succeeded flag false" : L", succeeded flag true";
     LogCallResult(call.name, call.status, outcome);
 }
 
-// PublishVerranoFileRef by name, with the entries as one array (or the empty variant for none).
-HRESULT CallPublishWithReferences(TXDoc* document, DISPID id, std::vector<ComPtr<IDispatch>>& entries,
-                                  BSTR output_path, VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag,
-                                  VARIANT_BOOL template_flag, PublishCall& call) {
-    UniqueVariant files = BuildDispatchArrayVariant(entries);
-    VARIANT path;
-    ::VariantInit(&path);
-    V_VT(&path) = VT_BSTR;
-    V_BSTR(&path) = output_path;
-    VARIANT error_code;
-    ::VariantInit(&error_code);
-    V_VT(&error_code) = VT_BYREF | VT_I4;
-    V_I4REF(&error_code) = &call.error_code;
-    VARIANT succeeded;
-    ::VariantInit(&succeeded);
-    V_VT(&succeeded) = VT_BYREF | VT_BOOL;
-    V_BOOLREF(&succeeded) = &call.succeeded;
-    // Borrowed: the path belongs to the caller, the array to files, which releases it afterwards.
-    std::array<VARIANT, 7> arguments = {path,  BoolVariant(include_cam_data), BoolVariant(controller_flag),
-                                        BoolVariant(template_flag), *files.get(), error_code, succeeded};
-    return InvokeMethod(document, id, arguments, nullptr);
+// The document of the active part, fetched on the CAM thread, and the status of a fetch that
+// failed (RPC_E_CALL_CANCELED when the user gave up on it).
+HRESULT FetchCamDocument(UserCamCallScope& calls, const std::shared_ptr<PublishWork>& work) {
+    const std::optional<HRESULT> fetched = calls.Get([work] {
+        HRESULT status = S_OK;
+        work->document = GetCamDocument(work->application, status);
+        return work->document ? S_OK : (SUCCEEDED(status) ? E_FAIL : status);
+    });
+    return fetched.value_or(RPC_E_CALL_CANCELED);
+}
+
+// Yes when the CAM document takes reference files (a newer CAM application); the id is kept.
+bool FindPublishWithReferences(UserCamCallScope& calls, const std::shared_ptr<PublishWork>& work) {
+    return Guarded(calls, [work] { return FindDispatchId(work->document.get(), L"PublishVerranoFileRef", work->id); })
+        .value_or(false);
+}
+
+// An older CAM application: the package goes out without the reference files, which the user is
+// told first.
+PublishCall PublishWithoutReferences(UserCamCallScope& calls, const std::shared_ptr<PublishWork>& work,
+                                     PublishCall call) {
+    if (!work->reference_files.empty() && !calls.GaveUpHere()) {
+        LogDetail(L"the CAM application has no PublishVerranoFileRef, reference files left out: " +
+                  std::to_wstring(work->reference_files.size()));
+        IgnoreResult(NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(IDS_REF_FILES_UNSUPPORTED),
+                     "a box with one button");
+    }
+    WaitCursor wait;
+    return Guarded(calls, [work, call]() mutable {
+               const PublishCallArguments arguments(work->path.get(), work->options);
+               call.status = arguments.CallCamPublishVerranoFile(work->document.get(), call.answer);
+               return call;
+           }).value_or(Cancelled(call));
+}
+
+// The entries of the reference files, then PublishVerranoFileRef by name with them as one array
+// (or the empty variant for none). None when an entry could not be made: that was reported, and
+// nothing was published.
+std::optional<PublishCall> PublishWithReferences(UserCamCallScope& calls, const std::shared_ptr<PublishWork>& work,
+                                                 PublishCall call) {
+    std::optional<WaitCursor> wait(std::in_place);
+    const std::optional<ReferenceEntryFailure> failure = Guarded(
+        calls, [work] { return MakeReferenceEntries(work->document.get(), work->reference_files, work->entries); });
+    // A user who gave up while the entries were made reads that the CAM application stopped
+    // responding, as for any entry the server broke down in.
+    if (!failure || failure->file) {
+        wait.reset();
+        ReleaseOnCamThread(calls, work);
+        ReportReferenceEntryFailure(failure.value_or(ReferenceEntryFailure{nullptr, RPC_E_CALL_CANCELED}));
+        return std::nullopt;
+    }
+    return Guarded(calls, [work, call]() mutable {
+               UniqueVariant files = BuildDispatchArrayVariant(work->entries);
+               const PublishCallArguments arguments(work->path.get(), work->options);
+               std::array<VARIANT, 7> by_name = arguments.PublishVerranoFileRefArguments(*files.get(), call.answer);
+               call.status = InvokeMethod(work->document.get(), work->id, by_name, nullptr);
+               return call;
+           }).value_or(Cancelled(call));
+}
+
+// A refusal or a CAM application that broke down in the call: E_FAIL once the user was told.
+HRESULT ReportPublishOutcome(const PublishCall& call) {
+    if (SUCCEEDED(call.status) && call.answer.succeeded != VARIANT_FALSE) return call.status;
+    LogMessage(L"Publish API failed");
+    LogPublishResult(call);
+    // A CAM application that died or stopped answering in the call is told as such, as the
+    // connection tells it, with the status in the log.
+    if (IsCamServerFailure(call.status))
+        ReportCamServerFailure(call.status);
+    else
+        ShowPublishError(call.answer.error_code);
+    return E_FAIL;
+}
+
+// A publish whose CAM call raised an exception (a hardware fault in the CAM's code among them).
+void ReportCrashedPublish(const wchar_t* method) {
+    ShowPublishError(kPublishCrashedErrorCode);
+    LogMessage(L"Publish API crashed. Unable to Publish on this part.");
+    LogDetail(CurrentExceptionText() + L" in the CAM application, publishing through " +
+              (method ? method : L"no method yet"));
 }
 
 }  // namespace
 
-void RunPublishAttempt(const PublishAttempt& attempt) {
+void RunPublishRequest(const PublishRequest& request) {
     // From the press on, boxes included: a Publish command run from one of them must not reach in.
     CamAttempt cam_attempt;
     LogMessage(L"Publish button clicked");
     ResourceLibraryScope scope;
-    const OutputFileContext context{attempt.last_browsed_path, attempt.document_path, &attempt.reference_files};
-    if (!ValidateOutputFile(attempt.output_path, context)) return;
+    const OutputFileContext context{request.last_browsed_path, request.document_path, &request.reference_files};
+    if (!ValidateOutputFile(request.output_path, context)) return;
 
-    const HRESULT status = PublishVerranoFile(attempt.cam.get(), attempt.reference_files, attempt.output_path,
-                                              VARIANT_TRUE, attempt.controller_flag, attempt.template_flag);
+    const HRESULT status =
+        PublishVerranoFile(request.cam.get(), request.reference_files, request.output_path, request.options);
     if (FAILED(status)) {
-        ClosePage(attempt.page.get());
+        ClosePage(request.page.get());
         return;
     }
     LogMessage(L"Succeesfully Published");
     LogMessage(L"Getting SW version of document");
-    OfferToOpenResult(attempt.page.get(), attempt.cam_version, attempt.output_path);
+    OfferToOpenResult(request.page.get(), request.cam_version, request.output_path);
 }
 
 bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& context) {
@@ -267,92 +327,39 @@ bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& conte
 }
 
 HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files, const std::wstring& output_path,
-                           VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag, VARIANT_BOOL template_flag) {
+                           const PublishOptions& options) {
     CamAttempt attempt;
     UserCamCallScope calls;
     auto work = std::make_shared<PublishWork>();
     work->application = cam;
     work->reference_files = reference_files;
     work->path = MakeBstr(output_path);
-    const std::optional<std::pair<bool, HRESULT>> fetched = calls.Get([work] {
-        HRESULT status = S_OK;
-        work->document = GetCamDocument(work->application, status);
-        return std::make_pair(bool(work->document), status);
-    });
-    const bool have_document = fetched && fetched->first;
-    const HRESULT document_status = fetched ? fetched->second : RPC_E_CALL_CANCELED;
+    work->options = options;
+    const HRESULT document_status = FetchCamDocument(calls, work);
     LogMessage(L"Calling Publish API");
     LogDetail(L"output path " + output_path + L", reference files: " + std::to_wstring(reference_files.size()));
     PublishCall call;
     try {
-        // Without a document there is nothing to call: the publish failed, with no code, or
-        // with the status of a CAM application that is gone.
-        if (!have_document && IsCamServerFailure(document_status)) call.status = document_status;
-        if (have_document) {
-            const bool with_references =
-                Guarded(calls, [work] { return FindDispatchId(work->document.get(), L"PublishVerranoFileRef", work->id); })
-                    .value_or(false);
-            if (!with_references) {
-                // An older CAM application: the package goes out without the reference files.
-                call.name = L"CamPublishVerranoFile";
-                if (!reference_files.empty() && !calls.GaveUpHere()) {
-                    LogDetail(L"the CAM application has no PublishVerranoFileRef, reference files left out: " +
-                              std::to_wstring(reference_files.size()));
-                    IgnoreResult(NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(IDS_REF_FILES_UNSUPPORTED),
-                                 "a box with one button");
-                }
-                WaitCursor wait;
-                call = Guarded(calls, [work, call, include_cam_data, controller_flag, template_flag]() mutable {
-                           call.status = work->document->CamPublishVerranoFile(work->path.get(), include_cam_data,
-                                                                              controller_flag, template_flag,
-                                                                              &call.error_code, &call.succeeded);
-                           return call;
-                       }).value_or(Cancelled(call));
-            } else {
-                call.name = L"PublishVerranoFileRef";
-                std::optional<WaitCursor> wait(std::in_place);
-                const std::optional<ReferenceEntryFailure> failure = Guarded(calls, [work] {
-                    return MakeReferenceEntries(work->document.get(), work->reference_files, work->entries);
-                });
-                // A user who gave up while the entries were made reads that the CAM application
-                // stopped responding, as for any entry the server broke down in.
-                if (!failure || failure->file) {
-                    wait.reset();
-                    ReleaseOnCamThread(calls, work);
-                    ReportReferenceEntryFailure(failure.value_or(ReferenceEntryFailure{nullptr, RPC_E_CALL_CANCELED}));
-                    return E_FAIL;
-                } else {
-                    call = Guarded(calls, [work, call, include_cam_data, controller_flag, template_flag]() mutable {
-                               call.status = CallPublishWithReferences(work->document.get(), work->id, work->entries,
-                                                                       work->path.get(), include_cam_data,
-                                                                       controller_flag, template_flag, call);
-                               return call;
-                           }).value_or(Cancelled(call));
-                }
-            }
+        if (FAILED(document_status)) {
+            // Without a document there is nothing to call: the publish failed, with no code, or
+            // with the status of a CAM application that is gone.
+            if (IsCamServerFailure(document_status)) call.status = document_status;
+        } else if (!FindPublishWithReferences(calls, work)) {
+            call.name = L"CamPublishVerranoFile";
+            call = PublishWithoutReferences(calls, work, call);
+        } else {
+            call.name = L"PublishVerranoFileRef";
+            const std::optional<PublishCall> answered = PublishWithReferences(calls, work, call);
+            if (!answered) return E_FAIL;
+            call = *answered;
         }
         ReleaseOnCamThread(calls, work);
-        if (FAILED(call.status) || call.succeeded == VARIANT_FALSE) {
-            LogMessage(L"Publish API failed");
-            LogPublishResult(call);
-            // A CAM application that died or stopped answering in the call is told as such, as
-            // the connection tells it, with the status in the log.
-            if (IsCamServerFailure(call.status))
-                ReportCamServerFailure(call.status);
-            else
-                ShowPublishError(call.error_code);
-            call.status = E_FAIL;
-        }
+        return ReportPublishOutcome(call);
     } catch (...) {
         ReleaseOnCamThread(calls, work);
-        call.error_code = kPublishCrashedErrorCode;
-        ShowPublishError(call.error_code);
-        LogMessage(L"Publish API crashed. Unable to Publish on this part.");
-        LogDetail(CurrentExceptionText() + L" in the CAM application, publishing through " +
-                  (call.name ? call.name : L"no method yet"));
-        call.status = E_FAIL;
+        ReportCrashedPublish(call.name);
+        return E_FAIL;
     }
-    return call.status;
 }
 
 void ShowPublishError(long error_code) {

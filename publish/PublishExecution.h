@@ -2,6 +2,7 @@
 // What the publish page's Publish button does: test the output path, have the CAM
 // application write the Verrano file with the reference files, report its error code, and after
 // a publish that went through offer to open the file in the viewer or show it in its folder.
+#include "bridge/PublishOptions.h"
 #include "com/ComPtr.h"
 #include "publish/ReferanceFileParams.h"
 #include "support/CamRelease.h"
@@ -13,24 +14,23 @@
 
 namespace vrp {
 
-// One press of Publish: everything the attempt works with, fixed when the button was pressed
-// and handed down to the tests of the path, the publish and what follows it. The attempt's boxes
-// run the host's messages, and a disconnection from there lets go of the page owner's objects:
-// the attempt holds its own references to the page and the CAM application.
-struct PublishAttempt {
+// One press of Publish: everything it works with, fixed when the button was pressed and handed
+// down to the tests of the path, the publish and what follows it. Its boxes run the host's
+// messages, and a disconnection from there lets go of the page owner's objects: the request
+// holds its own references to the page and the CAM application.
+struct PublishRequest {
     std::wstring output_path;          // the output box, read once at the press
     std::wstring last_browsed_path;    // chosen in the save-as dialog, which asked about overwriting
     std::wstring document_path;        // the active document's own file
     ReferenceFileList reference_files;
-    VARIANT_BOOL controller_flag = VARIANT_TRUE;
-    VARIANT_BOOL template_flag = VARIANT_TRUE;
+    PublishOptions options;
     ComPtr<ITXApp> cam;
     CamYear cam_version = kUnknownCamYear;
-    ComPtr<IHostPropertyManagerPage> page;  // closed (accept flag 1) after an attempt that passed the tests
+    ComPtr<IHostPropertyManagerPage> page;  // closed (accept flag 1) after a press that passed the tests
 };
 
-// Tests the attempt's path, asks about it, publishes to it and offers to open the result.
-void RunPublishAttempt(const PublishAttempt& attempt);
+// Tests the request's path, asks about it, publishes to it and offers to open the result.
+void RunPublishRequest(const PublishRequest& request);
 
 // What the output path is tested against besides the file system.
 struct OutputFileContext {
@@ -50,7 +50,7 @@ bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& conte
 // Has the CAM document of the active part write the Verrano file. Success only when the CAM
 // application reported success; every failure has been shown to the user.
 HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files, const std::wstring& output_path,
-                           VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag, VARIANT_BOOL template_flag);
+                           const PublishOptions& options);
 
 // The CAM application's publish error codes, 1 to 17; 17 is also a call that crashed.
 inline constexpr long kPublishCrashedErrorCode = 17;

@@ -256,14 +256,14 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
             for (size_t i = 0; i < c.boxes.size(); ++i) robot.Answer(IDOK);
             log_.Take();
 
-            PublishAttempt attempt;
+            PublishRequest attempt;
             attempt.page = host.page;
             attempt.output_path = package;
             attempt.last_browsed_path = package;
             attempt.reference_files = c.files;
             attempt.cam = app;
             attempt.cam_version = 2026;
-            RunPublishAttempt(attempt);
+            RunPublishRequest(attempt);
 
             ASSERT_EQ(robot.Boxes().size(), c.boxes.size());
             // A box that names a file names the only one.
@@ -314,7 +314,7 @@ TEST_F(LogFlowServer, ARefusalAndADeadServerReadApartAfterTheSameFixedLine) {
         {
             test::UiRobot robot;
             robot.Answer(IDOK);
-            EXPECT_EQ(PublishVerranoFile(cam.get(), {}, package, VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+            EXPECT_EQ(PublishVerranoFile(cam.get(), {}, package, PublishOptions{}), E_FAIL);
             ASSERT_EQ(robot.Boxes().size(), 1u);
             EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(c.box));
         }

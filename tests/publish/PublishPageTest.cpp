@@ -6,6 +6,7 @@
 #include "publish/CPMPageHandler.h"
 #include "sim/host/DebugOutputReader.h"
 #include "support/MessageFormat.h"
+#include "tests/cam/PublishCallJournal.h"
 #include "tests/cam/CamTestSupport.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/support/JournalMatchers.h"
@@ -273,8 +274,8 @@ TEST_F(PublishPage, EachRunResetsTheFieldsAndKeepsTheChoices) {
     host_.ClearJournal();
     EXPECT_EQ(Page()->ToggleCheckbox(IdOf(Role::ControllerCheck), false), S_OK);
     EXPECT_EQ(Page()->ToggleCheckbox(3, true), S_OK) << "other ids do nothing";
-    EXPECT_EQ(Owner()->Session().ControllerFlag(), VARIANT_FALSE);
-    EXPECT_EQ(Owner()->Session().TemplateFlag(), VARIANT_TRUE);
+    EXPECT_EQ(Owner()->Session().Options().include_controller, false);
+    EXPECT_EQ(Owner()->Session().Options().include_template, true);
     EXPECT_TRUE(host_.Journal().empty());
     EXPECT_EQ(LabelText(Role::ControllerLabel), controller);
     EXPECT_EQ(LabelText(Role::TemplateLabel), template_text);
@@ -295,23 +296,25 @@ TEST_F(PublishPage, EachRunResetsTheFieldsAndKeepsTheChoices) {
                                                          {L"HostShowPage", {}}}));
 }
 
-// Each check box is one argument of the CAM publish call: controller third, template fourth.
-TEST_F(PublishPage, EachCheckBoxReachesItsOwnFlagOfTheCamPublishCall) {
-    const struct {
-        const char* name;
+// Each check box of the page table sets its own option of the CAM publish call and no other.
+TEST_F(PublishPage, EachCheckBoxReachesItsOwnOptionOfTheCamPublishCall) {
+    struct Case {
+        std::wstring name;
         std::vector<std::pair<long, bool>> toggles;  // control, checked
-        const wchar_t* controller;
-        const wchar_t* template_flag;
-    } rows[] = {
-        {"both as they start", {}, L"-1", L"-1"},
-        {"template off", {{IdOf(Role::TemplateCheck), false}}, L"-1", L"0"},
-        {"controller off", {{IdOf(Role::ControllerCheck), false}}, L"0", L"-1"},
-        {"both off", {{IdOf(Role::ControllerCheck), false}, {IdOf(Role::TemplateCheck), false}}, L"0", L"0"},
-        {"template off and on again",
-         {{IdOf(Role::TemplateCheck), false}, {IdOf(Role::TemplateCheck), true}},
-         L"-1",
-         L"-1"},
+        PublishOptions sent;
     };
+    std::vector<Case> rows = {{L"every box as it starts", {}, PublishOptions{}}};
+    Case all_off{L"every box off", {}, PublishOptions{}};
+    for (const page::Row& row : page::Rows()) {
+        if (!row.option) continue;
+        PublishOptions off;
+        off.*row.option = false;
+        all_off.toggles.push_back({row.id, false});
+        all_off.sent.*row.option = false;
+        rows.push_back({std::wstring(row.name) + L" off", {{row.id, false}}, off});
+        rows.push_back({std::wstring(row.name) + L" off and on again", {{row.id, false}, {row.id, true}}, {}});
+    }
+    rows.push_back(all_off);
     OpenBracket();
     const std::wstring output = JobsFolder() + L"Bracket-Mill 1.txvrpkg";
     for (const auto& row : rows) {
@@ -331,8 +334,7 @@ TEST_F(PublishPage, EachCheckBoxReachesItsOwnFlagOfTheCamPublishCall) {
         for (const JournalEntry& call : cam_->Journal())
             if (call.op == L"PublishVerranoFileRef") published.push_back(call);
         ASSERT_EQ(published.size(), 1u);
-        EXPECT_EQ(published[0].args, (std::vector<std::wstring>{output, L"-1", row.controller, row.template_flag,
-                                                                 L"VT_EMPTY"}));
+        EXPECT_EQ(published[0], test::PublishVerranoFileRefEntry(output, row.sent, L"VT_EMPTY"));
         Disconnect();
         ASSERT_TRUE(::DeleteFileW(output.c_str())) << "the package was written";
     }
@@ -921,8 +923,8 @@ TEST_F(PublishPage, AHandlerTheHostKeptAfterDisconnectionReachesNothing) {
         for (const auto& row : rows) EXPECT_EQ(row.act(), row.answer) << row.name;
         EXPECT_TRUE(robot.Boxes().empty());
     }
-    EXPECT_EQ(owner->Session().ControllerFlag(), VARIANT_TRUE);
-    EXPECT_EQ(owner->Session().TemplateFlag(), VARIANT_TRUE);
+    EXPECT_EQ(owner->Session().Options().include_controller, true);
+    EXPECT_EQ(owner->Session().Options().include_template, true);
     EXPECT_TRUE(owner->Session().ReferenceFiles().empty());
     EXPECT_EQ(owner->Session().LastBrowsedPath(), L"");
     EXPECT_TRUE(host_.Journal().empty()) << "no host call";

@@ -8,6 +8,7 @@
 #include "support/MessageFormat.h"
 #include "support/NVFileAndFolderUtilities.h"
 #include "support/ResourceLibraryScope.h"
+#include "tests/cam/PublishCallJournal.h"
 #include "tests/cam/CamObjectsFixture.h"
 #include "tests/cam/CamTestSupport.h"
 #include "tests/files/PathSpellings.h"
@@ -107,8 +108,8 @@ protected:
 
     // An attempt on this page with this CAM, the output path read from the page's box as the
     // Publish button reads it at the press.
-    static PublishAttempt AttemptOn(const test::HostPageControls& host, ComPtr<ITXApp> cam) {
-        PublishAttempt attempt;
+    static PublishRequest AttemptOn(const test::HostPageControls& host, ComPtr<ITXApp> cam) {
+        PublishRequest attempt;
         attempt.page = host.page;
         attempt.output_path = TextboxText(host.output_box.get());
         attempt.cam = std::move(cam);
@@ -203,6 +204,7 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
     const ReferenceFileList two = {Entry(drawing, 1, L"Setup sheet", L"2025-03-04 05:06:07"),
                                    Entry(notes, 0, L"", L"-")};
     const ReferenceFileList none;
+    const PublishOptions no_controller{.include_controller = false};
     struct Case {
         const char* name;
         bool has_publish_ref;
@@ -221,13 +223,12 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
           {L"CamRefFileSetText", {L""}},
           {L"CamRefFileSetPath", {notes}},
           {L"CamRefFileSetFileTime", {L"-"}},
-          {L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"[ref1, ref2]"}}}},
+          test::PublishVerranoFileRefEntry(Package(), no_controller, L"[ref1, ref2]")}},
         {"no files: the empty variant", true, &none, 0,
-         {{L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"VT_EMPTY"}}}},
-        {"older CAM, no files", false, &none, 0,
-         {{L"CamPublishVerranoFile", {Package(), L"-1", L"0", L"-1"}}}},
+         {test::PublishVerranoFileRefEntry(Package(), no_controller, L"VT_EMPTY")}},
+        {"older CAM, no files", false, &none, 0, {test::CamPublishVerranoFileEntry(Package(), no_controller)}},
         {"older CAM with files: told, then published without them", false, &two, IDS_REF_FILES_UNSUPPORTED,
-         {{L"CamPublishVerranoFile", {Package(), L"-1", L"0", L"-1"}}}},
+         {test::CamPublishVerranoFileEntry(Package(), no_controller)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +237,7 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
         ComPtr<ITXApp> app = App(scenario);
         UiRobot robot;
         if (c.box) robot.Answer(IDOK);
-        EXPECT_EQ(PublishVerranoFile(app.get(), *c.files, Package(), VARIANT_TRUE, VARIANT_FALSE, VARIANT_TRUE), S_OK);
+        EXPECT_EQ(PublishVerranoFile(app.get(), *c.files, Package(), no_controller), S_OK);
 
         JournalEntries expected = {{L"CamGetActiveDocument", {}}};
         expected.insert(expected.end(), c.calls.begin(), c.calls.end());
@@ -278,7 +279,7 @@ TEST_F(PublishExecution, EachErrorCodeShowsItsOwnTextAndAnyOtherTheGeneralOne) {
             ComPtr<ITXApp> app = App(scenario);
             UiRobot robot;
             robot.Answer(IDOK);
-            EXPECT_EQ(PublishVerranoFile(app.get(), {}, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+            EXPECT_EQ(PublishVerranoFile(app.get(), {}, Package(), PublishOptions{}), E_FAIL);
             ASSERT_EQ(robot.Boxes().size(), 1u);
             EXPECT_EQ(robot.Boxes()[0].text, Text(c.text));
             EXPECT_EQ(robot.Boxes()[0].icon, BoxIcon::Error);
@@ -314,7 +315,7 @@ TEST_F(PublishExecution, AFaultInsideTheCamIsReportedAsCode17AndEverythingIsRele
         UiRobot robot;
         if (!c.has_publish_ref) robot.Answer(IDOK);  // the files cannot go along
         robot.Answer(IDOK);
-        EXPECT_EQ(PublishVerranoFile(app.get(), *c.files, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE),
+        EXPECT_EQ(PublishVerranoFile(app.get(), *c.files, Package(), PublishOptions{}),
                   E_FAIL);
         ASSERT_FALSE(robot.Boxes().empty());
         EXPECT_EQ(robot.Boxes().back().text, Text(247));
@@ -355,7 +356,7 @@ TEST_F(PublishExecution, ACamGoneOrGivenUpOnInThePublishIsToldAsStoppedRespondin
         ComPtr<ITXApp> app = App(scenario);
         UiRobot robot;
         robot.Answer(IDOK);
-        EXPECT_EQ(PublishVerranoFile(app.get(), {}, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+        EXPECT_EQ(PublishVerranoFile(app.get(), {}, Package(), PublishOptions{}), E_FAIL);
         ASSERT_EQ(robot.Boxes().size(), 1u);
         EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ERR_CAM_NOT_RESPONDING));
         EXPECT_EQ(robot.Boxes()[0].icon, BoxIcon::Error);
@@ -423,7 +424,7 @@ TEST_F(PublishExecution, AReferenceFileWhoseEntryCannotBeMadeOrFilledStopsThePub
         ComPtr<ITXApp> app = App(scenario);
         UiRobot robot;
         robot.Answer(IDOK);
-        EXPECT_EQ(PublishVerranoFile(app.get(), files, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+        EXPECT_EQ(PublishVerranoFile(app.get(), files, Package(), PublishOptions{}), E_FAIL);
         ASSERT_EQ(robot.Boxes().size(), 1u);
         EXPECT_EQ(robot.Boxes()[0].text, c.named ? Text(IDS_ERR_REFERENCE_NOT_HANDED_OVER, c.named)
                                                  : Text(IDS_ERR_CAM_NOT_RESPONDING));
@@ -454,8 +455,7 @@ TEST_F(PublishExecution, WithoutACamDocumentNothingIsCalledAndThePublishFails) {
     ComPtr<ITXApp> app = App(scenario);
     UiRobot robot;
     robot.Answer(IDOK);
-    EXPECT_EQ(PublishVerranoFile(app.get(), {Entry(L"C:\\a.txt", 1, L"", L"-")}, Package(), VARIANT_TRUE, VARIANT_TRUE,
-                                 VARIANT_TRUE),
+    EXPECT_EQ(PublishVerranoFile(app.get(), {Entry(L"C:\\a.txt", 1, L"", L"-")}, Package(), PublishOptions{}),
               E_FAIL);
     ASSERT_EQ(robot.Boxes().size(), 1u);
     EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ERR_PUBLISH_FAILED));
@@ -553,7 +553,7 @@ TEST_F(PublishExecution, AViewerFolderThatIsNotFullyQualifiedMeansNoViewerNotOne
     ::SetCurrentDirectoryW(previous);
 }
 
-// ---- RunPublishAttempt
+// ---- RunPublishRequest
 
 TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
     const std::wstring viewer = env_.Folder().WriteFile(L"Viewer\\TXVerrano.exe", "MZ");
@@ -590,11 +590,11 @@ TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
         for (size_t i = 0; i < c.boxes.size(); ++i) robot.Answer(c.boxes[i] == IDS_ASK_OPEN_RESULT ? IDCANCEL : IDOK);
         log_.Take();
 
-        PublishAttempt attempt = AttemptOn(host, app);
+        PublishRequest attempt = AttemptOn(host, app);
         attempt.last_browsed_path = c.path;  // chosen in the save-as dialog: no second question
-        attempt.controller_flag = VARIANT_FALSE;
+        attempt.options.include_controller = false;
         attempt.reference_files = files;
-        RunPublishAttempt(attempt);
+        RunPublishRequest(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), c.boxes.size());
         for (size_t i = 0; i < c.boxes.size(); ++i)
@@ -641,10 +641,10 @@ TEST_F(PublishExecution, JapaneseAndChinesePathsPublishInEveryLanguage) {
         UiRobot robot;
         robot.Answer(IDYES);  // open it in the viewer
 
-        PublishAttempt attempt = AttemptOn(host, app);
+        PublishRequest attempt = AttemptOn(host, app);
         attempt.last_browsed_path = package;
         attempt.reference_files = {Entry(notes, 1, L"装夹与工件原点", L"2025-01-02 03:04:05")};
-        RunPublishAttempt(attempt);
+        RunPublishRequest(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), 1u);
         const test::Box& box = robot.Boxes()[0];
@@ -711,10 +711,10 @@ TEST_F(PublishExecution, PathsThatCannotBeThePackageAreRefusedBeforeAnythingIsAs
         robot.Answer(IDOK);
         log_.Take();
 
-        PublishAttempt attempt = AttemptOn(host, app);
+        PublishRequest attempt = AttemptOn(host, app);
         attempt.reference_files = files;
         attempt.document_path = document;
-        RunPublishAttempt(attempt);
+        RunPublishRequest(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), 1u) << "refused, and nothing asked";
         EXPECT_EQ(robot.Boxes()[0].text,
@@ -754,10 +754,10 @@ TEST_F(PublishExecution, ThePartOrAReferenceFileSpelledAnotherWayIsRefusedAsItse
             UiRobot robot;
             robot.Answer(IDOK);
 
-            PublishAttempt attempt = AttemptOn(host, app);
+            PublishRequest attempt = AttemptOn(host, app);
             attempt.reference_files = files;
             attempt.document_path = document;
-            RunPublishAttempt(attempt);
+            RunPublishRequest(attempt);
 
             ASSERT_EQ(robot.Boxes().size(), 1u);
             EXPECT_EQ(robot.Boxes()[0].text,
@@ -810,8 +810,8 @@ TEST_F(PublishExecution, TheFileAskedAboutIsTheFileWrittenWhateverTheBoxHoldsAft
         robot.AnswerDialog({UiRobot::Inspect([&](HWND) { host.SetOutputText(victim); }), {UiRobot::Press, IDYES}});
         robot.Answer(IDNO);  // no viewer: show the folder? No.
 
-        PublishAttempt attempt = AttemptOn(host, app);
-        RunPublishAttempt(attempt);
+        PublishRequest attempt = AttemptOn(host, app);
+        RunPublishRequest(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), 2u);
         EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ASK_OVERWRITE, asked));
@@ -846,10 +846,10 @@ TEST_F(PublishExecution, AReferenceFileDeletedAfterItWasAddedFailsThePublishWith
     robot.Answer(IDOK);
     log_.Take();
 
-    PublishAttempt attempt = AttemptOn(host, app);
+    PublishRequest attempt = AttemptOn(host, app);
     attempt.last_browsed_path = Package();
     attempt.reference_files = files;
-    RunPublishAttempt(attempt);
+    RunPublishRequest(attempt);
 
     ASSERT_EQ(robot.Boxes().size(), 1u);
     EXPECT_EQ(robot.Boxes()[0].text, Text(240));
