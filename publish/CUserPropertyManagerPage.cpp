@@ -1,3 +1,6 @@
+// The publish page's owner: builds the page at connection, fills it from the CAM application on
+// each run of the Publish command (output path, controller, template, options, reference list)
+// and acts on the check boxes and buttons the handler passes on.
 #include "publish/CUserPropertyManagerPage.h"
 
 #include "bridge/CamCallScope.h"
