@@ -207,7 +207,8 @@ CamValueReading ReadControllerName(CamDocumentMachine& walk) {
         return reading;
     }
     reading.readable = true;
-    reading.value = ToWstring(path.get());
+    reading.path = ToWstring(path.get());
+    reading.value = reading.path;
     const size_t slash = reading.value.find_last_of(L'\\');
     if (slash != std::wstring::npos) reading.value.erase(0, slash + 1);
     return reading;

@@ -45,6 +45,7 @@ bool GetMachineName(CamDocumentMachine& walk, std::wstring& name, HRESULT* failu
 struct CamValueReading {
     bool readable = false;
     std::wstring value;
+    std::wstring path;  // when readable: the full path the value is the name of, as the CAM answered it
     // When not readable: the status of the call that failed; S_OK when the failure showed no
     // status (a query refused, a success that handed back nothing, a machine of no known type).
     HRESULT failure = S_OK;

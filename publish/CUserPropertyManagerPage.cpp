@@ -116,6 +116,7 @@ HRESULT CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
         // The user gave up on the CAM application: the page is not shown.
         view_.SetCaption(Role::ControllerLabel, ControllerLabel(std::wstring(), LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
     } else if (controller->readable) {
+        session_.NameController(controller->path);
         view_.SetCaption(Role::ControllerLabel, ControllerLabel(controller->value, LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
     } else {
         failure.Unread(controller->failure);
@@ -142,6 +143,7 @@ void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam, PageFillFailure
     if (from_api) {
         switch (from_api->answer) {
         case TemplateAnswer::Answered:
+            session_.NameTemplate(from_api->path);
             view_.SetCaption(Role::TemplateLabel, TemplateLabel(from_api->name, LoadResourceString(IDS_PAGE_NO_TEMPLATE)));
             return;
         case TemplateAnswer::Unreadable:
@@ -171,6 +173,7 @@ void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam, PageFillFailure
         ShowUnreadable(Role::TemplateLabel, Role::TemplateCheck);
         return;
     }
+    if (from_settings) session_.NameTemplate(from_settings->path);
     view_.SetCaption(Role::TemplateLabel,
                      TemplateFromSettingsLabel(from_settings ? from_settings->name : std::wstring(),
                                                LoadResourceString(IDS_PAGE_NO_TEMPLATE),

@@ -41,6 +41,10 @@ void ClosePage(IHostPropertyManagerPage* page) {
     if (page) IgnoreResult(page->HostClosePage(1, &result), "a page the host keeps open the user closes");
 }
 
+void LogRefusedOutputPath(const wchar_t* test, const std::wstring& path) {
+    LogDetail(std::wstring(L"output path refused, ") + test + L": " + path);
+}
+
 // The CAM application writes the package, the viewer opens it and the shell selects it, each
 // through the classic calls: the path must fit in MAX_PATH, and the folder must leave room
 // beside it for the write test's probe file, or that test would fail for length and the user
@@ -160,17 +164,72 @@ PublishCall Cancelled(PublishCall call) {
     return call;
 }
 
-// The three answers of a failed publish as the add-in read them: they tell a refusal (a code)
-// from a CAM application that broke down in the call (an RPC status).
+// Why a call that failed with the status of a CAM server failure handed back no answers.
+const wchar_t* NoAnswersBecause(HRESULT status) {
+    switch (status) {
+    case RPC_E_CALL_CANCELED:
+        return L"the user gave up waiting for the CAM server, no error code or succeeded flag came back";
+    case RPC_E_SERVERFAULT: return L"the CAM server failed inside the call, no error code or succeeded flag came back";
+    default: return L"the CAM server ended during the call";
+    }
+}
+
+// The answers of a failed publish as the add-in read them: they tell a refusal (a code) from a
+// CAM application that broke down in the call (an RPC status), which returned neither the code
+// nor the flag.
 void LogPublishResult(const PublishCall& call) {
     if (!call.name) {
         LogDetail(L"no CAM document, so no publish method was called");
+        return;
+    }
+    if (IsCamServerFailure(call.status)) {
+        LogCallResult(call.name, call.status, NoAnswersBecause(call.status));
         return;
     }
     std::wstring outcome = L"publish error code " + std::to_wstring(call.answer.error_code);
     if (call.answer.error_code == kNoPublishErrorCode) outcome += L" (none given)";
     outcome += call.answer.succeeded == VARIANT_FALSE ? L", succeeded flag false" : L", succeeded flag true";
     LogCallResult(call.name, call.status, outcome);
+}
+
+// "controller C:\Machines\Mill.ctl", "controller not asked for", or that the page named none.
+std::wstring PackageFileText(const wchar_t* what, bool asked_for, const std::wstring& path) {
+    if (!asked_for) return std::wstring(what) + L" not asked for";
+    if (path.empty()) return std::wstring(what) + L" asked for, none named on the page";
+    return std::wstring(what) + L" " + path;
+}
+
+// Opened for reading while others may read and write it, and closed at once.
+bool CanOpenForReading(const std::wstring& path) {
+    UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return bool(file);
+}
+
+// The file a refusal for an unreadable file names: the controller, the template, or the first
+// reference file that does not open here either.
+void LogUnreadableFile(long error_code, const NamedPackageFiles& named, const ReferenceFileList& reference_files) {
+    const std::wstring code = L"publish error code " + std::to_wstring(error_code);
+    const auto path_or_none = [](const std::wstring& path) { return path.empty() ? L"none named on the page" : path; };
+    switch (error_code) {
+    case kControllerUnreadableErrorCode:
+        LogDetail(code + L" names the controller: " + path_or_none(named.controller_path));
+        return;
+    case kTemplateUnreadableErrorCode:
+        LogDetail(code + L" names the template: " + path_or_none(named.template_path));
+        return;
+    case kReferenceFileUnreadableErrorCode:
+        for (const ReferanceFileParams& file : reference_files) {
+            if (!CanOpenForReading(file.FilePath)) {
+                LogDetail(code + L" names a reference file, this one does not open for reading: " + file.FilePath);
+                return;
+            }
+        }
+        LogDetail(code + L" names a reference file, yet each of them opens for reading here: " +
+                  std::to_wstring(reference_files.size()));
+        return;
+    default: return;
+    }
 }
 
 // The document of the active part, fetched on the CAM thread, and the status of a fetch that
@@ -234,16 +293,19 @@ std::optional<PublishCall> PublishWithReferences(UserCamCallScope& calls, const 
 }
 
 // A refusal or a CAM application that broke down in the call: E_FAIL once the user was told.
-HRESULT ReportPublishOutcome(const PublishCall& call) {
+HRESULT ReportPublishOutcome(const PublishCall& call, const NamedPackageFiles& named,
+                             const ReferenceFileList& reference_files) {
     if (SUCCEEDED(call.status) && call.answer.succeeded != VARIANT_FALSE) return call.status;
     LogMessage(L"Publish API failed");
     LogPublishResult(call);
     // A CAM application that died or stopped answering in the call is told as such, as the
     // connection tells it, with the status in the log.
-    if (IsCamServerFailure(call.status))
+    if (IsCamServerFailure(call.status)) {
         ReportCamServerFailure(call.status);
-    else
+    } else {
+        if (call.name) LogUnreadableFile(call.answer.error_code, named, reference_files);
         ShowPublishError(call.answer.error_code);
+    }
     return E_FAIL;
 }
 
@@ -266,7 +328,8 @@ void RunPublishRequest(const PublishRequest& request) {
     if (!ValidateOutputFile(request.output_path, context)) return;
 
     const HRESULT status =
-        PublishVerranoFile(request.cam.get(), request.reference_files, request.output_path, request.options);
+        PublishVerranoFile(request.cam.get(), request.reference_files, request.output_path, request.options,
+                           request.named_files);
     if (FAILED(status)) {
         ClosePage(request.page.get());
         return;
@@ -282,52 +345,52 @@ bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& conte
     std::wstring folder, name, extension;
     const bool split = utilities.GetFolderOfPath(path, folder) && utilities.SplitFileName(path, name, extension);
     const std::wstring file_name = name + extension;
-
-    if (IsTooLongForClassicCalls(path, split, folder)) {
-        ShowError(IDS_ERR_OUTPUT_PATH_TOO_LONG);
+    // Support reads which test refused the path, and the path, before the box the user reads.
+    const auto refused = [&path](const wchar_t* test, UINT box) {
+        LogRefusedOutputPath(test, path);
+        ShowError(box);
         return false;
-    }
+    };
+
+    if (IsTooLongForClassicCalls(path, split, folder))
+        return refused(L"too long for the classic file calls", IDS_ERR_OUTPUT_PATH_TOO_LONG);
     // The CAM application writes the file in its own process, whose current drive and folder are
     // not ours: a path that leans on them would be tested here and written somewhere else.
-    if (!IsFullyQualifiedPath(folder) || !FolderExists(folder) || name.empty() ||
-        HasCharacterNotAllowedInFileName(file_name)) {
-        ShowError(IDS_ERR_OUTPUT_FOLDER);
-        return false;
-    }
+    if (!IsFullyQualifiedPath(folder)) return refused(L"the folder is not a full path", IDS_ERR_OUTPUT_FOLDER);
+    if (!FolderExists(folder)) return refused(L"the folder does not exist", IDS_ERR_OUTPUT_FOLDER);
+    if (name.empty()) return refused(L"no file name", IDS_ERR_OUTPUT_FOLDER);
+    if (HasCharacterNotAllowedInFileName(file_name))
+        return refused(L"a character no file name may hold", IDS_ERR_OUTPUT_FOLDER);
     // A device takes the package and keeps nothing, and a folder is no file: either would pass
     // the tests below and end in a publish reported as done with no package anywhere.
-    if (IsReservedDeviceName(file_name) || FolderExists(path)) {
-        ShowError(IDS_ERR_OUTPUT_NOT_WRITABLE);
-        return false;
-    }
-    if (!context.document_path.empty() && NameTheSameFile(path, context.document_path)) {
-        ShowError(IDS_ERR_OUTPUT_IS_DOCUMENT);
-        return false;
-    }
+    if (IsReservedDeviceName(file_name)) return refused(L"a device name", IDS_ERR_OUTPUT_NOT_WRITABLE);
+    if (FolderExists(path)) return refused(L"an existing folder", IDS_ERR_OUTPUT_NOT_WRITABLE);
+    if (!context.document_path.empty() && NameTheSameFile(path, context.document_path))
+        return refused(L"the active document's own file", IDS_ERR_OUTPUT_IS_DOCUMENT);
     // The package would carry the old copy of itself.
     if (const ReferanceFileParams* itself = ReferenceFileAt(context.reference_files, path)) {
+        LogRefusedOutputPath(L"one of the reference files", path);
         NVMessageBox box(MessageBoxKind::Error);
         IgnoreResult(box.ShowMessageBoxById(IDS_ERR_REFERENCE_IS_OUTPUT, {itself->FilePath}), "a box with one button");
         return false;
     }
     const bool exists = FileExists(path);
-    if (exists && !CanOpenForWriting(path)) {
-        ShowError(IDS_ERR_OUTPUT_NOT_WRITABLE);
-        return false;
-    }
-    if (!utilities.CanWriteToFolder(folder)) {
-        ShowError(IDS_ERR_OUTPUT_NOT_WRITABLE);
-        return false;
-    }
+    if (exists && !CanOpenForWriting(path))
+        return refused(L"an existing file that cannot be opened for writing", IDS_ERR_OUTPUT_NOT_WRITABLE);
+    if (!utilities.CanWriteToFolder(folder))
+        return refused(L"the folder cannot be written", IDS_ERR_OUTPUT_NOT_WRITABLE);
     // A file chosen in the save-as dialog was asked about there already.
     if (exists && path != context.last_browsed_path) {
-        return NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_OVERWRITE, {path}) != IDNO;
+        const int answer = NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_OVERWRITE, {path});
+        if (answer != IDNO) return true;
+        LogRefusedOutputPath(L"an existing file the user would not overwrite", path);
+        return false;
     }
     return true;
 }
 
 HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files, const std::wstring& output_path,
-                           const PublishOptions& options) {
+                           const PublishOptions& options, const NamedPackageFiles& named_files) {
     CamAttempt attempt;
     UserCamCallScope calls;
     auto work = std::make_shared<PublishWork>();
@@ -338,6 +401,8 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
     const HRESULT document_status = FetchCamDocument(calls, work);
     LogMessage(L"Calling Publish API");
     LogDetail(L"output path " + output_path + L", reference files: " + std::to_wstring(reference_files.size()));
+    LogDetail(PackageFileText(L"controller", options.include_controller, named_files.controller_path) + L", " +
+              PackageFileText(L"template", options.include_template, named_files.template_path));
     PublishCall call;
     try {
         if (FAILED(document_status)) {
@@ -354,7 +419,7 @@ HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files
             call = *answered;
         }
         ReleaseOnCamThread(calls, work);
-        return ReportPublishOutcome(call);
+        return ReportPublishOutcome(call, named_files, reference_files);
     } catch (...) {
         ReleaseOnCamThread(calls, work);
         ReportCrashedPublish(call.name);

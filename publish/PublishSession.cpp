@@ -16,6 +16,7 @@ void PublishSession::BeginRun(ITXApp* cam_application, int product_flag, CamYear
     cam_application_ = ComPtr<ITXApp>(cam_application);
     cam_release_ = CamRelease{&CamEditionOfProductFlag(product_flag), cam_version};
     held_back_.clear();
+    named_files_ = NamedPackageFiles{};
 }
 
 void PublishSession::DropCamApplication() { ReleaseCamObject(cam_application_); }
@@ -48,6 +49,7 @@ PublishRequest PublishSession::MakeRequest(std::wstring output_path, std::wstrin
     request.document_path = std::move(document_path);
     request.reference_files = reference_files_;
     request.options = Options();
+    request.named_files = named_files_;
     request.cam = cam_application_;
     request.cam_version = cam_release_.year;
     request.page = ComPtr<IHostPropertyManagerPage>(page);

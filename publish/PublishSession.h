@@ -36,6 +36,9 @@ public:
     // ticks it; the choice kept for later runs stays the user's.
     void HoldBack(PublishOption option);
     void SetLastBrowsedPath(std::wstring path) { last_browsed_path_ = std::move(path); }
+    // The controller and template files the page read for this run, for the log of its publish.
+    void NameController(std::wstring path) { named_files_.controller_path = std::move(path); }
+    void NameTemplate(std::wstring path) { named_files_.template_path = std::move(path); }
 
     // What one press of Publish works with, fixed at the press: the path it read, the options,
     // a copy of the reference list, the CAM application and the page, held for the request.
@@ -63,6 +66,7 @@ private:
     CamRelease cam_release_;
     PublishOptions chosen_;
     std::vector<PublishOption> held_back_;  // for this run
+    NamedPackageFiles named_files_;         // for this run
     std::wstring last_browsed_path_;
     ReferenceFileList reference_files_;  // entry i is item i of the reference list box
     bool publishing_ = false;
