@@ -290,7 +290,7 @@ void CUserPropertyManagerPage::BrowseButtonPressed() {
 void CUserPropertyManagerPage::PublishButtonPressed() {
     const ReentryGuard publishing = session_.EnterPublishing();
     if (!publishing.Entered()) return;
-    // Read once: the boxes of the attempt run the host's messages, and whatever the box holds
+    // Read once: the boxes of the publishing run the host's messages, and whatever the box holds
     // after them was neither tested nor asked about.
     std::wstring document_path = addin_ ? addin_->GetActiveDocumentPath() : std::wstring();
     std::wstring output_path = view_.Text(Role::OutputFile);

@@ -32,9 +32,9 @@ public:
     void AttachToAddin(PublishPageHost* addin);
 
     // Each run of the Publish command: keeps the CAM application (replacing the one of the last
-    // run), refills the page from the command's CAM session and shows it. While a publish
-    // attempt runs it does nothing at all: the page stays as the user left it and the attempt
-    // keeps its CAM application.
+    // run), refills the page from the command's CAM session and shows it. While a press of
+    // Publish is being carried out it does nothing at all: the page stays as the user left it
+    // and the publishing keeps its CAM application.
     void ShowForPublish(CamSession& cam);
     // Document path without its extension, "-" and the machine's name, ".txvrpkg". failure,
     // when given and still S_OK, receives the status of a CAM application that stopped
@@ -80,7 +80,7 @@ private:
     // window when one was found (without one it opens unowned); false when cancelled.
     bool BrowseForOutputFile(std::wstring& path);
     void BrowseButtonPressed();
-    // A press of Publish while its attempt runs (from one of its boxes) is ignored.
+    // A press of Publish while another is carried out (from one of its boxes) is ignored.
     void PublishButtonPressed();
 
     PublishPageHost* addin_ = nullptr;  // borrowed: the add-in owns this page owner

@@ -72,7 +72,7 @@ bool CanOpenForWriting(const std::wstring& path) {
 // call the user gave up on still has it; this thread reads nothing of it but what a call hands
 // back.
 struct PublishWork {
-    ITXApp* application = nullptr;  // borrowed: the attempt lets go of it on the CAM thread
+    ITXApp* application = nullptr;  // borrowed: the request lets go of it on the CAM thread
     ComPtr<TXDoc> document;
     DISPID id = DISPID_UNKNOWN;
     std::vector<ComPtr<IDispatch>> entries;
@@ -89,7 +89,7 @@ auto Guarded(CamCallScope& calls, Call call) {
     return calls.Get([call = std::move(call)]() mutable { return FaultGuarded(call); });
 }
 
-// The attempt's CAM objects go before its result is shown, on the CAM thread: a server that
+// The publish's CAM objects go before its result is shown, on the CAM thread: a server that
 // stopped answering is then not waited for again behind the box.
 void ReleaseOnCamThread(CamCallScope& calls, const std::shared_ptr<PublishWork>& work) {
     calls.ReleaseOnCamThread([work] {
