@@ -104,14 +104,15 @@ inline constexpr const Row* RowOf(long id) noexcept {
 inline constexpr const Row& RowFor(Role role) noexcept {
     for (const Row& row : kRows)
         if (row.role == role) return row;
-    return kRows[0];  // unreachable: the check below gives every role its row
+    return kRows[0];  // only for a role declared without a row, which the check below cannot see
 }
 
 inline constexpr long IdOf(Role role) noexcept { return RowFor(role).id; }
 
 namespace detail {
 // Each row has a role no other row has, and each role numbers below the count of rows: the roles
-// the rows hold are then every role there is, in whatever order the enumeration lists them.
+// the rows hold are then the first n of the enumeration, in whatever order it lists them. A role
+// is declared with its row.
 constexpr bool EveryRoleHasOneRowAndEveryIdIsItsOwn() {
     for (const Row& row : kRows) {
         if (static_cast<size_t>(row.role) >= std::size(kRows) || &RowFor(row.role) != &row) return false;
