@@ -175,7 +175,7 @@ CamAnswer<bool> DocumentHasPostableItems(TXDoc* document) {
     return failure.Answer(MachineHasPostableItems(machine->get(), failure));
 }
 
-CamAnswer<std::wstring> ReadControllerName(CamDocumentMachine& walk) {
+CamAnswer<std::wstring> ReadControllerPath(CamDocumentMachine& walk) {
     const CamAnswer<long> kind = walk.Kind();
     if (!kind.has_value()) return CamFailed{};
     ITXMachineIdentity* facet = nullptr;
@@ -200,10 +200,18 @@ CamAnswer<std::wstring> ReadControllerName(CamDocumentMachine& walk) {
         LogCallResult(L"CamGetControllerPath", hr, L"no path handed back, controller not known");
         return CamFailed{};
     }
-    std::wstring name = ToWstring(path.get());
-    const size_t slash = name.find_last_of(L'\\');
-    if (slash != std::wstring::npos) name.erase(0, slash + 1);
-    return name;
+    return ToWstring(path.get());
+}
+
+std::wstring ControllerNameOfPath(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+CamAnswer<std::wstring> ReadControllerName(CamDocumentMachine& walk) {
+    CamAnswer<std::wstring> path = ReadControllerPath(walk);
+    if (!path.has_value()) return path;
+    return ControllerNameOfPath(*path);
 }
 
 CamAnswer<std::wstring> GetMachineName(CamDocumentMachine& walk) {

@@ -29,6 +29,10 @@ CamAnswer<bool> DocumentHasPostableItems(TXDoc* document);
 // through what the walk kept, keeping what it reads. A failure without a status: a query
 // refused, a success that handed back nothing, a machine of no known type.
 CamAnswer<std::wstring> ReadControllerName(CamDocumentMachine& walk);
+// The controller file's full path as the CAM application answered it, empty when there is none.
+CamAnswer<std::wstring> ReadControllerPath(CamDocumentMachine& walk);
+// The last component of a controller path: what the page shows.
+std::wstring ControllerNameOfPath(const std::wstring& path);
 // The machine's name as the CAM application gives it; a success without a name is no name.
 CamAnswer<std::wstring> GetMachineName(CamDocumentMachine& walk);
 

@@ -1,7 +1,6 @@
 #include "publish/CPMPageHandler.h"
 
 #include "com/ComErrors.h"
-#include "publish/CUserPropertyManagerPage.h"
 #include "support/Help.h"
 #include "ui/MainWindow.h"
 
@@ -25,18 +24,19 @@ HRESULT CPMPageHandler::PageHelpRequested(VARIANT_BOOL* handled) noexcept {
 
 HRESULT CPMPageHandler::PageCheckboxToggled(long controlId, VARIANT_BOOL checked) noexcept {
     const page::Row* row = page::RowOf(controlId);
-    if (page_owner_ && row) page_owner_->CheckboxToggled(row->role, checked);
+    if (page_events_ && row) page_events_->CheckboxToggled(*row, checked);
     return S_OK;
 }
 
 HRESULT CPMPageHandler::PageButtonPressed(long controlId) noexcept try {
     // The buttons show boxes and dialogs whose loops run the host's messages; a disconnection
     // from there must not take the page owner away while it is still at work.
-    const ComPtr<CUserPropertyManagerPage> owner(page_owner_);
-    if (!owner) return S_OK;
+    PublishPageEvents* const events = page_events_;
+    if (!events) return S_OK;
+    const ComPtr<IUnknown> keep_alive(events->LifetimeOwner());
     // Each button may show a box or dialog, which the host's window is to own.
     ui::OwnerWindowScope owner_window;
-    if (const page::Row* row = page::RowOf(controlId)) owner->ButtonPressed(row->role);
+    if (const page::Row* row = page::RowOf(controlId)) events->ButtonPressed(row->role);
     return S_OK;
 } catch (...) {
     return HResultFromCurrentException();

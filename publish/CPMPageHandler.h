@@ -1,18 +1,17 @@
 #pragma once
 // The object the host sends the publish page's notifications to. It acts on four of them (help,
-// the two check boxes, the buttons) by handing them to the page owner, and answers E_NOTIMPL to
+// the check boxes, the buttons) by handing them to the page's events, and answers E_NOTIMPL to
 // every other one so that the host does what it does by default.
 #include "com/ComObject.h"
 #include "com/TypeLibDispatch.h"
 #include "com/VtableOnlyDispatch.h"
+#include "publish/PublishPageEvents.h"
 #include "HostApi.h"
 #include "VerranoPublisher.h"
 
 #include <span>
 
 namespace vrp {
-
-class CUserPropertyManagerPage;
 
 class CPMPageHandler final
     : public ComObject<CPMPageHandler, TypeLibDispatch<IPMPageHandler>,
@@ -23,7 +22,7 @@ public:
 
     // The page owner holds this handler; it clears the pointer before it lets go, so a host that
     // keeps the handler longer reaches nothing.
-    void SetPageOwner(CUserPropertyManagerPage* owner) noexcept { page_owner_ = owner; }
+    void SetPageEvents(PublishPageEvents* events) noexcept { page_events_ = events; }
 
     // The notifications acted on
     STDMETHODIMP PageHelpRequested(VARIANT_BOOL* handled) noexcept override;
@@ -72,7 +71,7 @@ private:
                            VtableOnlyDispatch<IPropertyManagerPage2Handler9>>;
     ~CPMPageHandler() override = default;
 
-    CUserPropertyManagerPage* page_owner_ = nullptr;  // borrowed: the page owner holds this handler
+    PublishPageEvents* page_events_ = nullptr;  // borrowed: the page owner holds this handler
 };
 
 }  // namespace vrp

@@ -1,3 +1,6 @@
+// The publish page's owner: builds the page at connection, fills it from the CAM application on
+// each run of the Publish command (output path, controller, template, options, reference list)
+// and acts on the check boxes and buttons the handler passes on.
 #include "publish/CUserPropertyManagerPage.h"
 
 #include "bridge/CamCallScope.h"
@@ -53,7 +56,7 @@ std::span<const InterfaceEntry<CUserPropertyManagerPage>> CUserPropertyManagerPa
 CUserPropertyManagerPage::~CUserPropertyManagerPage() {
     // Released without a detach (the add-in went without disconnecting): the image files go.
     if (bitmap_handler_) bitmap_handler_->Dispose();
-    if (handler_) handler_->SetPageOwner(nullptr);
+    if (handler_) handler_->SetPageEvents(nullptr);
 }
 
 void CUserPropertyManagerPage::AttachToAddin(PublishPageHost* addin) {
@@ -61,7 +64,7 @@ void CUserPropertyManagerPage::AttachToAddin(PublishPageHost* addin) {
     host_application_ = ComPtr<ISldWorks>(addin ? addin->HostApplication() : nullptr);
     session_.Reset();
     handler_ = Make<CPMPageHandler>();
-    handler_->SetPageOwner(this);
+    handler_->SetPageEvents(this);
     if (!host_application_ || !view_.CreatePage(host_application_.get(), static_cast<IPMPageHandler*>(handler_.get())))
         return;
     // Texts and button bitmaps come from the language library when there is one.
@@ -73,7 +76,7 @@ void CUserPropertyManagerPage::AttachToAddin(PublishPageHost* addin) {
 void CUserPropertyManagerPage::ShowForPublish(CamSession& cam) {
     // Refilling now would put another path in front of the user while a box asks about the one
     // being published, and throw away what the user typed and added.
-    if (session_.AttemptRunning()) return;
+    if (session_.Publishing()) return;
     session_.DropCamApplication();
     LogMessage(L"Showing Publish dialog");
     session_.BeginRun(cam.application.get(), cam.release.edition->product_flag, cam.release.year);
@@ -101,24 +104,25 @@ HRESULT CUserPropertyManagerPage::FillPageControls(CamSession& cam) {
     LogMessage(L"Showing output text");
     view_.SetText(Role::OutputFile, GetDefaultOutputPath(cam, failure));
     view_.OperationWithZero();
-    view_.SetChecked(Role::TemplateCheck, session_.TemplateFlag());
-    view_.SetChecked(Role::ControllerCheck, session_.ControllerFlag());
+    ShowOptions();
 
     LogMessage(L"Showing controller name");
     UserCamCallScope calls;
     const std::optional<CamAnswer<std::wstring>> controller = calls.Get([cam = cam.shared_from_this()] {
         // Asked for as each step asks, though the command's session has it already.
         cam->Document();
-        return ReadControllerName(cam->DocumentMachine());
+        return ReadControllerPath(cam->DocumentMachine());
     });
     if (!controller) {
         // The user gave up on the CAM application: the page is not shown.
         view_.SetCaption(Role::ControllerLabel, ControllerLabel(std::wstring(), LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
     } else if (controller->has_value()) {
-        view_.SetCaption(Role::ControllerLabel, ControllerLabel(**controller, LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
+        session_.NameController(**controller);
+        view_.SetCaption(Role::ControllerLabel,
+                         ControllerLabel(ControllerNameOfPath(**controller), LoadResourceString(IDS_PAGE_NO_CONTROLLER)));
     } else {
         failure.Unread(controller->failure());
-        ShowUnreadable(Role::ControllerLabel);
+        ShowUnreadable(Role::ControllerLabel, Role::ControllerCheck);
     }
 
     LogMessage(L"Showing template name");
@@ -131,13 +135,14 @@ void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam, PageFillFailure
     const std::optional<CamAnswer<CamTemplate>> from_api =
         calls.Get([cam = cam.shared_from_this()] { return AskTemplateUsingApi(cam->application.get()); });
     if (from_api && from_api->has_value()) {
+        session_.NameTemplate((*from_api)->path);
         view_.SetCaption(Role::TemplateLabel, TemplateLabel((*from_api)->name, LoadResourceString(IDS_PAGE_NO_TEMPLATE)));
         return;
     }
     // A CAM application without the method may name its template in the registry.
     if (from_api && !IsMissingMember(from_api->failure())) {
         failure.Unread(from_api->failure());
-        ShowUnreadable(Role::TemplateLabel);
+        ShowUnreadable(Role::TemplateLabel, Role::TemplateCheck);
         return;
     }
     LogMessage(L"GetStyleSheetNameAndPath API not found, reading the template information from Registry");
@@ -159,25 +164,29 @@ void CUserPropertyManagerPage::ShowTemplateName(CamSession& cam, PageFillFailure
     });
     if (from_settings && !from_settings->named) {
         failure.Unread(S_OK);
-        ShowUnreadable(Role::TemplateLabel);
+        ShowUnreadable(Role::TemplateLabel, Role::TemplateCheck);
         return;
     }
+    if (from_settings) session_.NameTemplate(from_settings->path);
     view_.SetCaption(Role::TemplateLabel,
                      TemplateFromSettingsLabel(from_settings ? from_settings->name : std::wstring(),
                                                LoadResourceString(IDS_PAGE_NO_TEMPLATE),
                                                LoadResourceString(IDS_PAGE_TEMPLATE_FROM_SETTINGS)));
 }
 
-void CUserPropertyManagerPage::ShowUnreadable(Role label) {
+void CUserPropertyManagerPage::ShowUnreadable(Role label, Role check) {
     view_.SetCaption(label, UnreadableLabel(LoadResourceString(IDS_PAGE_VALUE_UNREADABLE)));
     // What the page cannot name is not promised as part of the package.
-    if (label == Role::ControllerLabel) {
-        session_.HoldBackController();
-        view_.SetChecked(Role::ControllerCheck, VARIANT_FALSE);
-    } else {
-        session_.HoldBackTemplate();
-        view_.SetChecked(Role::TemplateCheck, VARIANT_FALSE);
-    }
+    session_.HoldBack(page::RowFor(check).option);
+    view_.SetChecked(check, VARIANT_FALSE);
+}
+
+void CUserPropertyManagerPage::ShowOptions() {
+    // From the last check box up: the order the host has always been told them in.
+    const PublishOptions options = session_.Options();
+    const std::span<const page::Row> rows = page::Rows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        if (row->option) view_.SetChecked(row->role, options.*(row->option) ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT CUserPropertyManagerPage::PageFillFailure::ServerFailure(CamSession& cam) const {
@@ -221,9 +230,8 @@ std::wstring CUserPropertyManagerPage::GetDefaultOutputPath(CamSession& cam, Pag
     return stem + kPackageExtension;
 }
 
-void CUserPropertyManagerPage::CheckboxToggled(Role role, VARIANT_BOOL checked) noexcept {
-    if (role == Role::ControllerCheck) session_.SetControllerFlag(checked);
-    else if (role == Role::TemplateCheck) session_.SetTemplateFlag(checked);
+void CUserPropertyManagerPage::CheckboxToggled(const page::Row& row, VARIANT_BOOL checked) noexcept {
+    if (row.option) session_.SetOption(row.option, checked != VARIANT_FALSE);
 }
 
 void CUserPropertyManagerPage::ButtonPressed(Role role) {
@@ -268,13 +276,13 @@ void CUserPropertyManagerPage::BrowseButtonPressed() {
 }
 
 void CUserPropertyManagerPage::PublishButtonPressed() {
-    const ReentryGuard attempt_guard = session_.EnterAttempt();
-    if (!attempt_guard.Entered()) return;
-    // Read once: the boxes of the attempt run the host's messages, and whatever the box holds
+    const ReentryGuard publishing = session_.EnterPublishing();
+    if (!publishing.Entered()) return;
+    // Read once: the boxes of the publishing run the host's messages, and whatever the box holds
     // after them was neither tested nor asked about.
     std::wstring document_path = addin_ ? addin_->GetActiveDocumentPath() : std::wstring();
     std::wstring output_path = view_.Text(Role::OutputFile);
-    RunPublishAttempt(session_.MakeAttempt(std::move(output_path), std::move(document_path), view_.Page()));
+    RunPublishRequest(session_.MakeRequest(std::move(output_path), std::move(document_path), view_.Page()));
 }
 
 void CUserPropertyManagerPage::DetachFromAddin() {
@@ -282,7 +290,7 @@ void CUserPropertyManagerPage::DetachFromAddin() {
     view_.Close(0);
     view_.Release();
     if (handler_) {
-        handler_->SetPageOwner(nullptr);
+        handler_->SetPageEvents(nullptr);
         handler_.reset();
     }
     if (bitmap_handler_) {

@@ -6,6 +6,7 @@
 #include "com/TypeLibDispatch.h"
 #include "bridge/CamSession.h"
 #include "publish/CPMPageHandler.h"
+#include "publish/PublishPageEvents.h"
 #include "publish/PublishPageView.h"
 #include "publish/PublishSession.h"
 #include "CamApi.h"
@@ -20,23 +21,25 @@ namespace vrp {
 class PublishPageHost;
 
 class CUserPropertyManagerPage final
-    : public ComObject<CUserPropertyManagerPage, TypeLibDispatch<IUserPropertyManagerPage>> {
+    : public ComObject<CUserPropertyManagerPage, TypeLibDispatch<IUserPropertyManagerPage>>,
+      public PublishPageEvents {
 public:
     CUserPropertyManagerPage() = default;
     static std::span<const InterfaceEntry<CUserPropertyManagerPage>> InterfaceTable() noexcept;
 
-    // While the add-in connects: remembers it and its host application, sets both choices to
+    // While the add-in connects: remembers it and its host application, sets every option to
     // yes and builds the page.
     void AttachToAddin(PublishPageHost* addin);
 
     // Each run of the Publish command: keeps the CAM application (replacing the one of the last
-    // run), refills the page from the command's CAM session and shows it. While a publish
-    // attempt runs it does nothing at all: the page stays as the user left it and the attempt
-    // keeps its CAM application.
+    // run), refills the page from the command's CAM session and shows it. While a press of
+    // Publish is being carried out it does nothing at all: the page stays as the user left it
+    // and the publishing keeps its CAM application.
     void ShowForPublish(CamSession& cam);
-    // What the handler passes on, by the role of the control the host named.
-    void CheckboxToggled(page::Role role, VARIANT_BOOL checked) noexcept;
-    void ButtonPressed(page::Role role);
+    // What the handler passes on: a check box sets the option of its row.
+    void CheckboxToggled(const page::Row& row, VARIANT_BOOL checked) noexcept override;
+    void ButtonPressed(page::Role role) override;
+    IUnknown* LifetimeOwner() noexcept override { return static_cast<IUserPropertyManagerPage*>(this); }
 
     // While the add-in disconnects: lets go of the CAM application, closes the page and releases
     // every host object.
@@ -66,13 +69,16 @@ private:
     // responding on the way (S_OK when none did).
     HRESULT FillPageControls(CamSession& cam);
     void ShowTemplateName(CamSession& cam, PageFillFailure& failure);
-    // The label says the value could not be read, and its box is held back for the run.
-    void ShowUnreadable(page::Role label);
+    // The label says the value could not be read, and the option of its check box is held back
+    // for the run.
+    void ShowUnreadable(page::Role label, page::Role check);
+    // Each check box as the run's options have it.
+    void ShowOptions();
     // The save-as dialog for the output file, starting from the output box, owned by the host's
     // window when one was found (without one it opens unowned); false when cancelled.
     bool BrowseForOutputFile(std::wstring& path);
     void BrowseButtonPressed();
-    // A press of Publish while its attempt runs (from one of its boxes) is ignored.
+    // A press of Publish while another is carried out (from one of its boxes) is ignored.
     void PublishButtonPressed();
 
     PublishPageHost* addin_ = nullptr;  // borrowed: the add-in owns this page owner

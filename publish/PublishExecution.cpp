@@ -3,6 +3,7 @@
 #include "bridge/CamDocument.h"
 #include "bridge/CamServerFailure.h"
 #include "bridge/DispatchByName.h"
+#include "bridge/PublishCallArguments.h"
 #include "bridge/TemplateSettings.h"
 #include "com/ComPtr.h"
 #include "com/ResultPolicy.h"
@@ -40,6 +41,10 @@ void ClosePage(IHostPropertyManagerPage* page) {
     if (page) IgnoreResult(page->HostClosePage(1, &result), "a page the host keeps open the user closes");
 }
 
+void LogRefusedOutputPath(const wchar_t* test, const std::wstring& path) {
+    LogDetail(std::wstring(L"output path refused, ") + test + L": " + path);
+}
+
 // The CAM application writes the package, the viewer opens it and the shell selects it, each
 // through the classic calls: the path must fit in MAX_PATH, and the folder must leave room
 // beside it for the write test's probe file, or that test would fail for length and the user
@@ -67,12 +72,13 @@ bool CanOpenForWriting(const std::wstring& path) {
 // call the user gave up on still has it; this thread reads nothing of it but what a call hands
 // back.
 struct PublishWork {
-    ITXApp* application = nullptr;  // borrowed: the attempt lets go of it on the CAM thread
+    ITXApp* application = nullptr;  // borrowed: the request lets go of it on the CAM thread
     ComPtr<IDispatch> document;  // as it came: the calls by id need no query for TXDoc
     DISPID id = DISPID_UNKNOWN;
     std::vector<ComPtr<IDispatch>> entries;
     ReferenceFileList reference_files;
     UniqueBstr path;
+    PublishOptions options;
 };
 
 // Calls into the CAM application run on the CAM thread with its hardware faults turned into
@@ -83,7 +89,7 @@ auto Guarded(CamCallScope& calls, Call call) {
     return calls.Get([call = std::move(call)]() mutable { return FaultGuarded(call); });
 }
 
-// The attempt's CAM objects go before its result is shown, on the CAM thread: a server that
+// The publish's CAM objects go before its result is shown, on the CAM thread: a server that
 // stopped answering is then not waited for again behind the box.
 void ReleaseOnCamThread(CamCallScope& calls, const std::shared_ptr<PublishWork>& work) {
     calls.ReleaseOnCamThread([work] {
@@ -143,8 +149,7 @@ void ReportReferenceEntryFailure(const ReferenceEntryFailure& failure) {
 
 struct PublishCall {
     HRESULT status = E_FAIL;
-    VARIANT_BOOL succeeded = VARIANT_TRUE;
-    long error_code = kNoPublishErrorCode;
+    PublishAnswer answer{kNoPublishErrorCode, VARIANT_TRUE};
     const wchar_t* name = nullptr;  // the CAM method called; null while none was
 };
 
@@ -154,61 +159,190 @@ PublishCall Cancelled(PublishCall call) {
     return call;
 }
 
-// The three answers of a failed publish as the add-in read them: they tell a refusal (a code)
-// from a CAM application that broke down in the call (an RPC status).
+// Why a call that failed with the status of a CAM server failure handed back no answers.
+const wchar_t* NoAnswersBecause(HRESULT status) {
+    switch (status) {
+    case RPC_E_CALL_CANCELED:
+        return L"the user gave up waiting for the CAM server, no error code or succeeded flag came back";
+    case RPC_E_SERVERFAULT: return L"the CAM server failed inside the call, no error code or succeeded flag came back";
+    default: return L"the CAM server ended during the call";
+    }
+}
+
+// The answers of a failed publish as the add-in read them: they tell a refusal (a code) from a
+// CAM application that broke down in the call (an RPC status), which returned neither the code
+// nor the flag.
 void LogPublishResult(const PublishCall& call) {
     if (!call.name) {
         LogDetail(L"no CAM document, so no publish method was called");
         return;
     }
-    std::wstring outcome = L"publish error code " + std::to_wstring(call.error_code);
-    if (call.error_code == kNoPublishErrorCode) outcome += L" (none given)";
-    outcome += call.succeeded == VARIANT_FALSE ? L", succeeded flag false" : L", succeeded flag true";
+    if (IsCamServerFailure(call.status)) {
+        LogCallResult(call.name, call.status, NoAnswersBecause(call.status));
+        return;
+    }
+    std::wstring outcome = L"publish error code " + std::to_wstring(call.answer.error_code);
+    if (call.answer.error_code == kNoPublishErrorCode) outcome += L" (none given)";
+    outcome += call.answer.succeeded == VARIANT_FALSE ? L", succeeded flag false" : L", succeeded flag true";
     LogCallResult(call.name, call.status, outcome);
 }
 
-// PublishVerranoFileRef by name, with the entries as one array (or the empty variant for none).
-HRESULT CallPublishWithReferences(IDispatch* document, DISPID id, std::vector<ComPtr<IDispatch>>& entries,
-                                  BSTR output_path, VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag,
-                                  VARIANT_BOOL template_flag, PublishCall& call) {
-    UniqueVariant files = BuildDispatchArrayVariant(entries);
-    VARIANT path;
-    ::VariantInit(&path);
-    V_VT(&path) = VT_BSTR;
-    V_BSTR(&path) = output_path;
-    VARIANT error_code;
-    ::VariantInit(&error_code);
-    V_VT(&error_code) = VT_BYREF | VT_I4;
-    V_I4REF(&error_code) = &call.error_code;
-    VARIANT succeeded;
-    ::VariantInit(&succeeded);
-    V_VT(&succeeded) = VT_BYREF | VT_BOOL;
-    V_BOOLREF(&succeeded) = &call.succeeded;
-    // Borrowed: the path belongs to the caller, the array to files, which releases it afterwards.
-    std::array<VARIANT, 7> arguments = {path,  BoolVariant(include_cam_data), BoolVariant(controller_flag),
-                                        BoolVariant(template_flag), *files.get(), error_code, succeeded};
-    return InvokeMethod(document, id, arguments, nullptr);
+// "controller C:\Machines\Mill.ctl", "controller not asked for", or that the page named none.
+std::wstring PackageFileText(const wchar_t* what, bool asked_for, const std::wstring& path) {
+    if (!asked_for) return std::wstring(what) + L" not asked for";
+    if (path.empty()) return std::wstring(what) + L" asked for, none named on the page";
+    return std::wstring(what) + L" " + path;
+}
+
+// Opened for reading while others may read and write it, and closed at once.
+bool CanOpenForReading(const std::wstring& path) {
+    UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return bool(file);
+}
+
+// The file a refusal for an unreadable file names: the controller, the template, or the first
+// reference file that does not open here either.
+void LogUnreadableFile(long error_code, const NamedPackageFiles& named, const ReferenceFileList& reference_files) {
+    const std::wstring code = L"publish error code " + std::to_wstring(error_code);
+    const auto path_or_none = [](const std::wstring& path) { return path.empty() ? L"none named on the page" : path; };
+    switch (error_code) {
+    case kControllerUnreadableErrorCode:
+        LogDetail(code + L" names the controller: " + path_or_none(named.controller_path));
+        return;
+    case kTemplateUnreadableErrorCode:
+        LogDetail(code + L" names the template: " + path_or_none(named.template_path));
+        return;
+    case kReferenceFileUnreadableErrorCode:
+        for (const ReferanceFileParams& file : reference_files) {
+            if (!CanOpenForReading(file.FilePath)) {
+                LogDetail(code + L" names a reference file, this one does not open for reading: " + file.FilePath);
+                return;
+            }
+        }
+        LogDetail(code + L" names a reference file, yet each of them opens for reading here: " +
+                  std::to_wstring(reference_files.size()));
+        return;
+    default: return;
+    }
+}
+
+// The document of the active part, fetched on the CAM thread, and the status of a fetch that
+// failed (RPC_E_CALL_CANCELED when the user gave up on it).
+HRESULT FetchCamDocument(UserCamCallScope& calls, const std::shared_ptr<PublishWork>& work) {
+    const std::optional<HRESULT> fetched = calls.Get([work] {
+        CamAnswer<ComPtr<IDispatch>> document = GetCamDocumentDispatch(work->application);
+        const HRESULT failure = document.failure();
+        work->document = std::move(document).value_or(nullptr);
+        return work->document ? S_OK : (SUCCEEDED(failure) ? E_FAIL : failure);
+    });
+    return fetched.value_or(RPC_E_CALL_CANCELED);
+}
+
+// Yes when the CAM document takes reference files (a newer CAM application); the id is kept.
+bool FindPublishWithReferences(UserCamCallScope& calls, const std::shared_ptr<PublishWork>& work) {
+    return Guarded(calls, [work] {
+               // Asked for by name before any entry is made: an older CAM application without it
+               // is told about and gets no entries.
+               const CamAnswer<DISPID> id = FindDispatchId(work->document.get(), L"PublishVerranoFileRef");
+               work->id = id.value_or(DISPID_UNKNOWN);
+               return id.has_value();
+           }).value_or(false);
+}
+
+// An older CAM application: the package goes out without the reference files, which the user is
+// told first.
+PublishCall PublishWithoutReferences(UserCamCallScope& calls, const std::shared_ptr<PublishWork>& work,
+                                     PublishCall call) {
+    if (!work->reference_files.empty() && !calls.GaveUpHere()) {
+        LogDetail(L"the CAM application has no PublishVerranoFileRef, reference files left out: " +
+                  std::to_wstring(work->reference_files.size()));
+        IgnoreResult(NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(IDS_REF_FILES_UNSUPPORTED),
+                     "a box with one button");
+    }
+    WaitCursor wait;
+    return Guarded(calls, [work, call]() mutable {
+               // Only an older CAM application takes this road: its document is asked for the
+               // interface whose vtable has the call.
+               ComPtr<TXDoc> document;
+               call.status = work->document.query(document);
+               if (FAILED(call.status)) return call;
+               const PublishCallArguments arguments(work->path.get(), work->options);
+               call.status = arguments.CallCamPublishVerranoFile(document.get(), call.answer);
+               return call;
+           }).value_or(Cancelled(call));
+}
+
+// The entries of the reference files, then PublishVerranoFileRef by name with them as one array
+// (or the empty variant for none). None when an entry could not be made: that was reported, and
+// nothing was published.
+std::optional<PublishCall> PublishWithReferences(UserCamCallScope& calls, const std::shared_ptr<PublishWork>& work,
+                                                 PublishCall call) {
+    std::optional<WaitCursor> wait(std::in_place);
+    const std::optional<ReferenceEntryFailure> failure = Guarded(
+        calls, [work] { return MakeReferenceEntries(work->document.get(), work->reference_files, work->entries); });
+    // A user who gave up while the entries were made reads that the CAM application stopped
+    // responding, as for any entry the server broke down in.
+    if (!failure || failure->file) {
+        wait.reset();
+        ReleaseOnCamThread(calls, work);
+        ReportReferenceEntryFailure(failure.value_or(ReferenceEntryFailure{nullptr, RPC_E_CALL_CANCELED}));
+        return std::nullopt;
+    }
+    return Guarded(calls, [work, call]() mutable {
+               UniqueVariant files = BuildDispatchArrayVariant(work->entries);
+               const PublishCallArguments arguments(work->path.get(), work->options);
+               std::array<VARIANT, 7> by_name = arguments.PublishVerranoFileRefArguments(*files.get(), call.answer);
+               call.status = InvokeMethod(work->document.get(), work->id, by_name, nullptr);
+               return call;
+           }).value_or(Cancelled(call));
+}
+
+// A refusal or a CAM application that broke down in the call: E_FAIL once the user was told.
+HRESULT ReportPublishOutcome(const PublishCall& call, const NamedPackageFiles& named,
+                             const ReferenceFileList& reference_files) {
+    if (SUCCEEDED(call.status) && call.answer.succeeded != VARIANT_FALSE) return call.status;
+    LogMessage(L"Publish API failed");
+    LogPublishResult(call);
+    // A CAM application that died or stopped answering in the call is told as such, as the
+    // connection tells it, with the status in the log.
+    if (IsCamServerFailure(call.status)) {
+        ReportCamServerFailure(call.status);
+    } else {
+        if (call.name) LogUnreadableFile(call.answer.error_code, named, reference_files);
+        ShowPublishError(call.answer.error_code);
+    }
+    return E_FAIL;
+}
+
+// A publish whose CAM call raised an exception (a hardware fault in the CAM's code among them).
+void ReportCrashedPublish(const wchar_t* method) {
+    ShowPublishError(kPublishCrashedErrorCode);
+    LogMessage(L"Publish API crashed. Unable to Publish on this part.");
+    LogDetail(CurrentExceptionText() + L" in the CAM application, publishing through " +
+              (method ? method : L"no method yet"));
 }
 
 }  // namespace
 
-void RunPublishAttempt(const PublishAttempt& attempt) {
+void RunPublishRequest(const PublishRequest& request) {
     // From the press on, boxes included: a Publish command run from one of them must not reach in.
     CamAttempt cam_attempt;
     LogMessage(L"Publish button clicked");
     ResourceLibraryScope scope;
-    const OutputFileContext context{attempt.last_browsed_path, attempt.document_path, &attempt.reference_files};
-    if (!ValidateOutputFile(attempt.output_path, context)) return;
+    const OutputFileContext context{request.last_browsed_path, request.document_path, &request.reference_files};
+    if (!ValidateOutputFile(request.output_path, context)) return;
 
-    const HRESULT status = PublishVerranoFile(attempt.cam.get(), attempt.reference_files, attempt.output_path,
-                                              VARIANT_TRUE, attempt.controller_flag, attempt.template_flag);
+    const HRESULT status =
+        PublishVerranoFile(request.cam.get(), request.reference_files, request.output_path, request.options,
+                           request.named_files);
     if (FAILED(status)) {
-        ClosePage(attempt.page.get());
+        ClosePage(request.page.get());
         return;
     }
     LogMessage(L"Succeesfully Published");
     LogMessage(L"Getting SW version of document");
-    OfferToOpenResult(attempt.page.get(), attempt.cam_version, attempt.output_path);
+    OfferToOpenResult(request.page.get(), request.cam_version, request.output_path);
 }
 
 bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& context) {
@@ -217,147 +351,86 @@ bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& conte
     std::wstring folder, name, extension;
     const bool split = utilities.GetFolderOfPath(path, folder) && utilities.SplitFileName(path, name, extension);
     const std::wstring file_name = name + extension;
-
-    if (IsTooLongForClassicCalls(path, split, folder)) {
-        ShowError(IDS_ERR_OUTPUT_PATH_TOO_LONG);
+    // Support reads which test refused the path, and the path, before the box the user reads.
+    const auto refused = [&path](const wchar_t* test, UINT box) {
+        LogRefusedOutputPath(test, path);
+        ShowError(box);
         return false;
-    }
+    };
+
+    if (IsTooLongForClassicCalls(path, split, folder))
+        return refused(L"too long for the classic file calls", IDS_ERR_OUTPUT_PATH_TOO_LONG);
     // The CAM application writes the file in its own process, whose current drive and folder are
     // not ours: a path that leans on them would be tested here and written somewhere else.
-    if (!IsFullyQualifiedPath(folder) || !FolderExists(folder) || name.empty() ||
-        HasCharacterNotAllowedInFileName(file_name)) {
-        ShowError(IDS_ERR_OUTPUT_FOLDER);
-        return false;
-    }
+    if (!IsFullyQualifiedPath(folder)) return refused(L"the folder is not a full path", IDS_ERR_OUTPUT_FOLDER);
+    if (!FolderExists(folder)) return refused(L"the folder does not exist", IDS_ERR_OUTPUT_FOLDER);
+    if (name.empty()) return refused(L"no file name", IDS_ERR_OUTPUT_FOLDER);
+    if (HasCharacterNotAllowedInFileName(file_name))
+        return refused(L"a character no file name may hold", IDS_ERR_OUTPUT_FOLDER);
     // A device takes the package and keeps nothing, and a folder is no file: either would pass
     // the tests below and end in a publish reported as done with no package anywhere.
-    if (IsReservedDeviceName(file_name) || FolderExists(path)) {
-        ShowError(IDS_ERR_OUTPUT_NOT_WRITABLE);
-        return false;
-    }
-    if (!context.document_path.empty() && NameTheSameFile(path, context.document_path)) {
-        ShowError(IDS_ERR_OUTPUT_IS_DOCUMENT);
-        return false;
-    }
+    if (IsReservedDeviceName(file_name)) return refused(L"a device name", IDS_ERR_OUTPUT_NOT_WRITABLE);
+    if (FolderExists(path)) return refused(L"an existing folder", IDS_ERR_OUTPUT_NOT_WRITABLE);
+    if (!context.document_path.empty() && NameTheSameFile(path, context.document_path))
+        return refused(L"the active document's own file", IDS_ERR_OUTPUT_IS_DOCUMENT);
     // The package would carry the old copy of itself.
     if (const ReferanceFileParams* itself = ReferenceFileAt(context.reference_files, path)) {
+        LogRefusedOutputPath(L"one of the reference files", path);
         NVMessageBox box(MessageBoxKind::Error);
         IgnoreResult(box.ShowMessageBoxById(IDS_ERR_REFERENCE_IS_OUTPUT, {itself->FilePath}), "a box with one button");
         return false;
     }
     const bool exists = FileExists(path);
-    if (exists && !CanOpenForWriting(path)) {
-        ShowError(IDS_ERR_OUTPUT_NOT_WRITABLE);
-        return false;
-    }
-    if (!utilities.CanWriteToFolder(folder)) {
-        ShowError(IDS_ERR_OUTPUT_NOT_WRITABLE);
-        return false;
-    }
+    if (exists && !CanOpenForWriting(path))
+        return refused(L"an existing file that cannot be opened for writing", IDS_ERR_OUTPUT_NOT_WRITABLE);
+    if (!utilities.CanWriteToFolder(folder))
+        return refused(L"the folder cannot be written", IDS_ERR_OUTPUT_NOT_WRITABLE);
     // A file chosen in the save-as dialog was asked about there already.
     if (exists && path != context.last_browsed_path) {
-        return NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_OVERWRITE, {path}) != IDNO;
+        const int answer = NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_OVERWRITE, {path});
+        if (answer != IDNO) return true;
+        LogRefusedOutputPath(L"an existing file the user would not overwrite", path);
+        return false;
     }
     return true;
 }
 
 HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files, const std::wstring& output_path,
-                           VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag, VARIANT_BOOL template_flag) {
+                           const PublishOptions& options, const NamedPackageFiles& named_files) {
     CamAttempt attempt;
     UserCamCallScope calls;
     auto work = std::make_shared<PublishWork>();
     work->application = cam;
     work->reference_files = reference_files;
     work->path = MakeBstr(output_path);
-    const std::optional<HRESULT> fetched = calls.Get([work] {
-        CamAnswer<ComPtr<IDispatch>> document = GetCamDocumentDispatch(work->application);
-        work->document = std::move(document).value_or(nullptr);
-        return document.failure();
-    });
-    const bool have_document = fetched && work->document;
-    const HRESULT document_status = fetched.value_or(RPC_E_CALL_CANCELED);
+    work->options = options;
+    const HRESULT document_status = FetchCamDocument(calls, work);
     LogMessage(L"Calling Publish API");
     LogDetail(L"output path " + output_path + L", reference files: " + std::to_wstring(reference_files.size()));
+    LogDetail(PackageFileText(L"controller", options.include_controller, named_files.controller_path) + L", " +
+              PackageFileText(L"template", options.include_template, named_files.template_path));
     PublishCall call;
     try {
-        // Without a document there is nothing to call: the publish failed, with no code, or
-        // with the status of a CAM application that is gone.
-        if (!have_document && IsCamServerFailure(document_status)) call.status = document_status;
-        if (have_document) {
-            const bool with_references =
-                Guarded(calls, [work] {
-                    // Asked for by name before any entry is made: an older CAM application
-                    // without it is told about and gets no entries.
-                    const CamAnswer<DISPID> id = FindDispatchId(work->document.get(), L"PublishVerranoFileRef");
-                    work->id = id.value_or(DISPID_UNKNOWN);
-                    return id.has_value();
-                }).value_or(false);
-            if (!with_references) {
-                // An older CAM application: the package goes out without the reference files.
-                call.name = L"CamPublishVerranoFile";
-                if (!reference_files.empty() && !calls.GaveUpHere()) {
-                    LogDetail(L"the CAM application has no PublishVerranoFileRef, reference files left out: " +
-                              std::to_wstring(reference_files.size()));
-                    IgnoreResult(NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(IDS_REF_FILES_UNSUPPORTED),
-                                 "a box with one button");
-                }
-                WaitCursor wait;
-                call = Guarded(calls, [work, call, include_cam_data, controller_flag, template_flag]() mutable {
-                           // Only an older CAM application takes this road: its document is asked
-                           // for the interface whose vtable has the call.
-                           ComPtr<TXDoc> document;
-                           call.status = work->document.query(document);
-                           if (SUCCEEDED(call.status))
-                               call.status = document->CamPublishVerranoFile(work->path.get(), include_cam_data,
-                                                                             controller_flag, template_flag,
-                                                                             &call.error_code, &call.succeeded);
-                           return call;
-                       }).value_or(Cancelled(call));
-            } else {
-                call.name = L"PublishVerranoFileRef";
-                std::optional<WaitCursor> wait(std::in_place);
-                const std::optional<ReferenceEntryFailure> failure = Guarded(calls, [work] {
-                    return MakeReferenceEntries(work->document.get(), work->reference_files, work->entries);
-                });
-                // A user who gave up while the entries were made reads that the CAM application
-                // stopped responding, as for any entry the server broke down in.
-                if (!failure || failure->file) {
-                    wait.reset();
-                    ReleaseOnCamThread(calls, work);
-                    ReportReferenceEntryFailure(failure.value_or(ReferenceEntryFailure{nullptr, RPC_E_CALL_CANCELED}));
-                    return E_FAIL;
-                } else {
-                    call = Guarded(calls, [work, call, include_cam_data, controller_flag, template_flag]() mutable {
-                               call.status = CallPublishWithReferences(work->document.get(), work->id, work->entries,
-                                                                       work->path.get(), include_cam_data,
-                                                                       controller_flag, template_flag, call);
-                               return call;
-                           }).value_or(Cancelled(call));
-                }
-            }
+        if (FAILED(document_status)) {
+            // Without a document there is nothing to call: the publish failed, with no code, or
+            // with the status of a CAM application that is gone.
+            if (IsCamServerFailure(document_status)) call.status = document_status;
+        } else if (!FindPublishWithReferences(calls, work)) {
+            call.name = L"CamPublishVerranoFile";
+            call = PublishWithoutReferences(calls, work, call);
+        } else {
+            call.name = L"PublishVerranoFileRef";
+            const std::optional<PublishCall> answered = PublishWithReferences(calls, work, call);
+            if (!answered) return E_FAIL;
+            call = *answered;
         }
         ReleaseOnCamThread(calls, work);
-        if (FAILED(call.status) || call.succeeded == VARIANT_FALSE) {
-            LogMessage(L"Publish API failed");
-            LogPublishResult(call);
-            // A CAM application that died or stopped answering in the call is told as such, as
-            // the connection tells it, with the status in the log.
-            if (IsCamServerFailure(call.status))
-                ReportCamServerFailure(call.status);
-            else
-                ShowPublishError(call.error_code);
-            call.status = E_FAIL;
-        }
+        return ReportPublishOutcome(call, named_files, reference_files);
     } catch (...) {
         ReleaseOnCamThread(calls, work);
-        call.error_code = kPublishCrashedErrorCode;
-        ShowPublishError(call.error_code);
-        LogMessage(L"Publish API crashed. Unable to Publish on this part.");
-        LogDetail(CurrentExceptionText() + L" in the CAM application, publishing through " +
-                  (call.name ? call.name : L"no method yet"));
-        call.status = E_FAIL;
+        ReportCrashedPublish(call.name);
+        return E_FAIL;
     }
-    return call.status;
 }
 
 void ShowPublishError(long error_code) {

@@ -1,3 +1,5 @@
+// The page view: makes the host's groups and controls from the page table, keeps them by id, and
+// sets and reads them by role for the page owner.
 #include "publish/PublishPageView.h"
 
 #include "com/ResultPolicy.h"

@@ -2,21 +2,21 @@
 
 #include "publish/CamCallsWithUser.h"
 
+#include <algorithm>
+
 namespace vrp {
 
 void PublishSession::Reset() noexcept {
-    controller_flag_ = VARIANT_TRUE;
-    template_flag_ = VARIANT_TRUE;
-    controller_held_back_ = false;
-    template_held_back_ = false;
+    chosen_ = PublishOptions{};
+    held_back_.clear();
     cam_application_.reset();
 }
 
 void PublishSession::BeginRun(ITXApp* cam_application, int product_flag, CamYear cam_version) {
     cam_application_ = ComPtr<ITXApp>(cam_application);
     cam_release_ = CamRelease{&CamEditionOfProductFlag(product_flag), cam_version};
-    controller_held_back_ = false;
-    template_held_back_ = false;
+    held_back_.clear();
+    named_files_ = NamedPackageFiles{};
 }
 
 void PublishSession::DropCamApplication() { ReleaseCamObject(cam_application_); }
@@ -26,19 +26,34 @@ void PublishSession::End() {
     reference_files_.clear();
 }
 
-PublishAttempt PublishSession::MakeAttempt(std::wstring output_path, std::wstring document_path,
+void PublishSession::SetOption(PublishOption option, bool chosen) {
+    chosen_.*option = chosen;
+    std::erase(held_back_, option);
+}
+
+void PublishSession::HoldBack(PublishOption option) {
+    if (std::find(held_back_.begin(), held_back_.end(), option) == held_back_.end()) held_back_.push_back(option);
+}
+
+PublishOptions PublishSession::Options() const {
+    PublishOptions options = chosen_;
+    for (const PublishOption held : held_back_) options.*held = false;
+    return options;
+}
+
+PublishRequest PublishSession::MakeRequest(std::wstring output_path, std::wstring document_path,
                                            IHostPropertyManagerPage* page) const {
-    PublishAttempt attempt;
-    attempt.output_path = std::move(output_path);
-    attempt.last_browsed_path = last_browsed_path_;
-    attempt.document_path = std::move(document_path);
-    attempt.reference_files = reference_files_;
-    attempt.controller_flag = ControllerFlag();
-    attempt.template_flag = TemplateFlag();
-    attempt.cam = cam_application_;
-    attempt.cam_version = cam_release_.year;
-    attempt.page = ComPtr<IHostPropertyManagerPage>(page);
-    return attempt;
+    PublishRequest request;
+    request.output_path = std::move(output_path);
+    request.last_browsed_path = last_browsed_path_;
+    request.document_path = std::move(document_path);
+    request.reference_files = reference_files_;
+    request.options = Options();
+    request.named_files = named_files_;
+    request.cam = cam_application_;
+    request.cam_version = cam_release_.year;
+    request.page = ComPtr<IHostPropertyManagerPage>(page);
+    return request;
 }
 
 }  // namespace vrp

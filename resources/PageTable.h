@@ -9,7 +9,9 @@
 #pragma once
 
 #include "ResourceIds.h"
+#include "bridge/PublishOptions.h"
 
+#include <iterator>
 #include <optional>
 #include <span>
 
@@ -64,6 +66,7 @@ struct Row {
     unsigned bitmap;        // bitmap id of a bitmap button's images, 0 for none
     Role role;
     const wchar_t* name;    // how the sandbox host's scenarios name it
+    PublishOption option = nullptr;  // the publish option a check box sets, null for every other row
 };
 
 inline constexpr long kPageOptions = 2;
@@ -77,9 +80,9 @@ inline constexpr Row kRows[] = {
     {15, Kind::Group,        kOnPage, IDS_PAGE_GROUP_REFERENCES, 0,                         Align::Left,   {},                                    kGroupOptions,   0,               Role::ReferenceGroup,  L"reference group"},
     {5,  Kind::Textbox,      1,       IDS_TITLE,                 0,                         Align::Left,   {.left = 0, .width = 76},              kControlOptions, 0,               Role::OutputFile,      L"output"},
     {6,  Kind::Button,       1,       IDS_PAGE_BROWSE,           0,                         Align::Indent, {.left = 80, .top = 0, .width = 15},   kControlOptions, 0,               Role::Browse,          L"browse"},
-    {8,  Kind::Checkbox,     2,       IDS_PAGE_CONTROLLER_CHECK, 0,                         Align::Left,   {},                                    kControlOptions, 0,               Role::ControllerCheck, L"controller"},
+    {8,  Kind::Checkbox,     2,       IDS_PAGE_CONTROLLER_CHECK, 0,                         Align::Left,   {},                                    kControlOptions, 0,               Role::ControllerCheck, L"controller",       &PublishOptions::include_controller},
     {10, Kind::Label,        2,       0,                         0,                         Align::Indent, {},                                    kControlOptions, 0,               Role::ControllerLabel, L"controller label"},
-    {12, Kind::Checkbox,     2,       IDS_PAGE_TEMPLATE_CHECK,   0,                         Align::Left,   {},                                    kControlOptions, 0,               Role::TemplateCheck,   L"template"},
+    {12, Kind::Checkbox,     2,       IDS_PAGE_TEMPLATE_CHECK,   0,                         Align::Left,   {},                                    kControlOptions, 0,               Role::TemplateCheck,   L"template",         &PublishOptions::include_template},
     {13, Kind::Label,        2,       0,                         0,                         Align::Indent, {},                                    kControlOptions, 0,               Role::TemplateLabel,   L"template label"},
     {19, Kind::Listbox,      15,      0,                         0,                         Align::Left,   {.left = 0, .width = 76, .list_height = 100}, kControlOptions, 0,        Role::ReferenceList,   L"references"},
     {16, Kind::BitmapButton, 15,      IDS_PAGE_ADD_REFERENCE,    IDS_PAGE_ADD_REFERENCE,    Align::Indent, {.left = 80, .top = 0, .width = 30},   kControlOptions, IDB_PAGE_ADD,    Role::AddReference,    L"add"},
@@ -101,23 +104,25 @@ inline constexpr const Row* RowOf(long id) noexcept {
 inline constexpr const Row& RowFor(Role role) noexcept {
     for (const Row& row : kRows)
         if (row.role == role) return row;
-    return kRows[0];  // unreachable: the check below gives every role its row
+    return kRows[0];  // only for a role declared without a row, which the check below cannot see
 }
 
 inline constexpr long IdOf(Role role) noexcept { return RowFor(role).id; }
 
 namespace detail {
+// Each row has a role no other row has, and each role numbers below the count of rows: the roles
+// the rows hold are then the first n of the enumeration, in whatever order it lists them. A role
+// is declared with its row.
 constexpr bool EveryRoleHasOneRowAndEveryIdIsItsOwn() {
-    for (int role = 0; role <= static_cast<int>(Role::Publish); ++role) {
-        int rows = 0;
-        for (const Row& row : kRows) rows += row.role == static_cast<Role>(role) ? 1 : 0;
-        if (rows != 1) return false;
-    }
-    for (const Row& row : kRows)
+    for (const Row& row : kRows) {
+        if (static_cast<size_t>(row.role) >= std::size(kRows) || &RowFor(row.role) != &row) return false;
         if (RowOf(row.id) != &row) return false;
+        // A check box sets an option; no other row does.
+        if ((row.kind == Kind::Checkbox) != (row.option != nullptr)) return false;
+    }
     return true;
 }
 }  // namespace detail
-static_assert(detail::EveryRoleHasOneRowAndEveryIdIsItsOwn(), "one row per role, one row per id");
+static_assert(detail::EveryRoleHasOneRowAndEveryIdIsItsOwn(), "one row per role, one row per id, an option per check box");
 
 }  // namespace vrp::page

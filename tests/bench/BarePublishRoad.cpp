@@ -2,6 +2,7 @@
 
 #include "bridge/CamDispatchIds.h"
 #include "bridge/DispatchByName.h"
+#include "bridge/PublishCallArguments.h"
 #include "com/Strings.h"
 #include "com/UniqueAny.h"
 #include "com/Variant.h"
@@ -102,14 +103,11 @@ bool BarePublishRoad::Button(size_t file_count) {
         entries.push_back(std::move(entry));
     }
     UniqueVariant files = BuildDispatchArrayVariant(entries);
-    UniqueVariant path;
-    *path.put() = camtest::BstrArg(package_.c_str());
-    long error_code = 0;
-    VARIANT_BOOL succeeded = VARIANT_FALSE;
-    const VARIANT yes = BoolVariant(VARIANT_TRUE);
-    std::array<VARIANT, 7> arguments = {*path.get(), yes, yes, yes, *files.get(),
-                                        camtest::ByRef(VT_I4, &error_code), camtest::ByRef(VT_BOOL, &succeeded)};
-    return SUCCEEDED(InvokeMethod(document.get(), *id, arguments, nullptr)) && succeeded == VARIANT_TRUE;
+    UniqueBstr path = MakeBstr(package_);
+    PublishAnswer answer{0, VARIANT_FALSE};
+    std::array<VARIANT, 7> arguments =
+        PublishCallArguments(path.get(), PublishOptions{}).PublishVerranoFileRefArguments(*files.get(), answer);
+    return SUCCEEDED(InvokeMethod(document.get(), *id, arguments, nullptr)) && answer.succeeded == VARIANT_TRUE;
 }
 
 }  // namespace vrp::bench

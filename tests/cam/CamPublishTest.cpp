@@ -3,11 +3,13 @@
 // back inside the array.
 #include "CamObjectsFixture.h"
 #include "CamTestSupport.h"
+#include "PublishCallJournal.h"
 
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/RefCount.h"
 #include "tests/support/ScratchFolder.h"
 
+#include "bridge/PublishCallArguments.h"
 #include "com/Strings.h"
 #include "com/UniqueAny.h"
 #include "com/Variant.h"
@@ -58,17 +60,31 @@ protected:
         V_ARRAY(out.get()) = array;
     }
 
-    // PublishVerranoFileRef the way the add-in calls it: by dispatch id 151.
-    // A failing call comes back as DISP_E_EXCEPTION; scode then holds the method's result.
-    static HRESULT PublishRef(const ComPtr<TXDoc>& document, const std::wstring& path, VARIANT_BOOL cam,
-                              VARIANT_BOOL controller, VARIANT_BOOL templ, const VARIANT& files, long& error_code,
-                              VARIANT_BOOL& succeeded, SCODE* scode = nullptr) {
-        UniqueVariant path_arg;
-        *path_arg.put() = BstrArg(path.c_str());
-        return InvokeMethod(document.get(), 151,
-                            {*path_arg.get(), BoolVariant(cam), BoolVariant(controller), BoolVariant(templ), files,
-                             ByRef(VT_I4, &error_code), ByRef(VT_BOOL, &succeeded)},
-                            nullptr, scode);
+    // PublishVerranoFileRef the way the add-in calls it: by dispatch id 151, with the arguments
+    // the bridge builds. A failing call comes back as DISP_E_EXCEPTION; scode then holds the
+    // method's result.
+    static HRESULT PublishRef(const ComPtr<TXDoc>& document, const std::wstring& path, const PublishOptions& options,
+                              const VARIANT& files, long& error_code, VARIANT_BOOL& succeeded, SCODE* scode = nullptr) {
+        UniqueBstr bstr = MakeBstr(path);
+        PublishAnswer answer{error_code, succeeded};
+        const std::array<VARIANT, 7> arguments =
+            PublishCallArguments(bstr.get(), options).PublishVerranoFileRefArguments(files, answer);
+        const HRESULT hr =
+            InvokeMethod(document.get(), 151, std::vector<VARIANT>(arguments.begin(), arguments.end()), nullptr, scode);
+        error_code = answer.error_code;
+        succeeded = answer.succeeded;
+        return hr;
+    }
+
+    // CamPublishVerranoFile through the vtable, as the add-in calls an older CAM application.
+    static HRESULT PublishOlder(const ComPtr<TXDoc>& document, const std::wstring& path, const PublishOptions& options,
+                                long& error_code, VARIANT_BOOL& succeeded) {
+        UniqueBstr bstr = MakeBstr(path);
+        PublishAnswer answer{error_code, succeeded};
+        const HRESULT hr = PublishCallArguments(bstr.get(), options).CallCamPublishVerranoFile(document.get(), answer);
+        error_code = answer.error_code;
+        succeeded = answer.succeeded;
+        return hr;
     }
 
     test::ScratchFolder folder_{L"vrp-campub"};
@@ -96,13 +112,10 @@ TEST_F(CamPublish, PublishVerranoFileRefWritesManifestControllerTemplateAndTheRe
     const std::wstring package = folder_.PathOf(L"part-VF2.txvrpkg");
     long error_code = -7;
     VARIANT_BOOL succeeded = 0x1234;
-    ASSERT_EQ(PublishRef(document, package, VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE, *files.get(), error_code,
-                         succeeded),
-              S_OK);
+    ASSERT_EQ(PublishRef(document, package, PublishOptions{}, *files.get(), error_code, succeeded), S_OK);
     EXPECT_EQ(error_code, 0);
     EXPECT_EQ(succeeded, VARIANT_TRUE);
-    EXPECT_THAT(Journal(), JournalIs({{L"PublishVerranoFileRef",
-                                       {package, L"-1", L"-1", L"-1", L"[ref1, null, ref2, ref3]"}}}));
+    EXPECT_THAT(Journal(), JournalIs({test::PublishVerranoFileRefEntry(package, {}, L"[ref1, null, ref2, ref3]")}));
 
     std::string error;
     const std::vector<ZipMember> members = ReadZip(ReadFileBytes(package), error);
@@ -175,9 +188,7 @@ TEST_F(CamPublish, AReferenceFileThatCannotBeReadFailsThePublishWithCode10AndWri
             PutArray(files, {readable.get(), unreadable.get()});
             long error_code = -7;
             VARIANT_BOOL succeeded = 0x1234;
-            EXPECT_EQ(PublishRef(document, package, VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE, *files.get(), error_code,
-                                 succeeded),
-                      S_OK);
+            EXPECT_EQ(PublishRef(document, package, PublishOptions{}, *files.get(), error_code, succeeded), S_OK);
             EXPECT_EQ(error_code, 10);
             EXPECT_EQ(succeeded, VARIANT_FALSE);
             EXPECT_EQ(ReadFileBytes(package), earlier_package ? "earlier" : "");
@@ -198,20 +209,20 @@ TEST_F(CamPublish, AControllerOrTemplateThatCannotBeReadFailsThePublishWithItsCo
     const struct {
         const char* what;
         std::wstring controller, templ;
-        VARIANT_BOOL with_controller, with_template;
+        PublishOptions options;
         bool older_call, unreadable_reference;
         long error_code;  // 0: the package is written
     } rows[] = {
-        {"the controller is not on disk", gone, templ, VARIANT_TRUE, VARIANT_TRUE, false, false, 3},
-        {"the older call, the controller not on disk", gone, templ, VARIANT_TRUE, VARIANT_TRUE, true, false, 3},
-        {"the machine names no controller", L"", templ, VARIANT_TRUE, VARIANT_TRUE, false, false, 3},
-        {"the template is a folder", controller, a_folder, VARIANT_TRUE, VARIANT_TRUE, false, false, 4},
-        {"the older call, the template not on disk", controller, gone, VARIANT_TRUE, VARIANT_TRUE, true, false, 4},
-        {"neither can be read", gone, gone, VARIANT_TRUE, VARIANT_TRUE, false, false, 3},
-        {"the controller before a reference file", gone, templ, VARIANT_TRUE, VARIANT_FALSE, false, true, 3},
-        {"the template before a reference file", controller, gone, VARIANT_FALSE, VARIANT_TRUE, false, true, 4},
-        {"a missing controller left out", gone, templ, VARIANT_FALSE, VARIANT_TRUE, false, false, 0},
-        {"a missing template left out", controller, gone, VARIANT_TRUE, VARIANT_FALSE, false, false, 0},
+        {"the controller is not on disk", gone, templ, PublishOptions{}, false, false, 3},
+        {"the older call, the controller not on disk", gone, templ, PublishOptions{}, true, false, 3},
+        {"the machine names no controller", L"", templ, PublishOptions{}, false, false, 3},
+        {"the template is a folder", controller, a_folder, PublishOptions{}, false, false, 4},
+        {"the older call, the template not on disk", controller, gone, PublishOptions{}, true, false, 4},
+        {"neither can be read", gone, gone, PublishOptions{}, false, false, 3},
+        {"the controller before a reference file", gone, templ, PublishOptions{.include_template = false}, false, true, 3},
+        {"the template before a reference file", controller, gone, PublishOptions{.include_controller = false}, false, true, 4},
+        {"a missing controller left out", gone, templ, PublishOptions{.include_controller = false}, false, false, 0},
+        {"a missing template left out", controller, gone, PublishOptions{.include_template = false}, false, false, 0},
     };
     const std::wstring package = folder_.PathOf(L"part.txvrpkg");
     for (const auto& row : rows) {
@@ -226,17 +237,13 @@ TEST_F(CamPublish, AControllerOrTemplateThatCannotBeReadFailsThePublishWithItsCo
         long error_code = -7;
         VARIANT_BOOL succeeded = 0x1234;
         if (row.older_call) {
-            ASSERT_EQ(document->CamPublishVerranoFile(MakeBstr(package).get(), VARIANT_TRUE, row.with_controller,
-                                                      row.with_template, &error_code, &succeeded),
-                      S_OK);
+            ASSERT_EQ(PublishOlder(document, package, row.options, error_code, succeeded), S_OK);
         } else {
             ComPtr<IDispatch> entry =
                 NewEntry(document, VARIANT_TRUE, L"Notes", row.unreadable_reference ? gone : notes, L"-");
             UniqueVariant files;
             PutArray(files, {entry.get()});
-            ASSERT_EQ(PublishRef(document, package, VARIANT_TRUE, row.with_controller, row.with_template, *files.get(),
-                                 error_code, succeeded),
-                      S_OK);
+            ASSERT_EQ(PublishRef(document, package, row.options, *files.get(), error_code, succeeded), S_OK);
         }
         EXPECT_EQ(error_code, row.error_code);
         EXPECT_EQ(succeeded, row.error_code == 0 ? VARIANT_TRUE : VARIANT_FALSE);
@@ -248,7 +255,7 @@ TEST_F(CamPublish, AControllerOrTemplateThatCannotBeReadFailsThePublishWithItsCo
         const std::vector<ZipMember> members = ReadZip(ReadFileBytes(package), error);
         ASSERT_EQ(error, "");
         EXPECT_EQ(Names(members), (std::vector<std::string>{"manifest.xml",
-                                                            row.with_controller ? "controller/Mill.ctl"
+                                                            row.options.include_controller ? "controller/Mill.ctl"
                                                                                 : "template/Standard.xsl",
                                                             "references/1/notes.txt"}));
     }
@@ -266,9 +273,8 @@ TEST_F(CamPublish, TheOlderCallAndAnEmptyVariantCarryNoReferenceFiles) {
     const std::wstring older = folder_.PathOf(L"older.txvrpkg");
     long error_code = -7;
     VARIANT_BOOL succeeded = 0;
-    ASSERT_EQ(document->CamPublishVerranoFile(MakeBstr(older).get(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_FALSE,
-                                              &error_code, &succeeded),
-              S_OK);
+    const PublishOptions no_template{.include_template = false};
+    ASSERT_EQ(PublishOlder(document, older, no_template, error_code, succeeded), S_OK);
     EXPECT_EQ(succeeded, VARIANT_TRUE);
     std::string error;
     std::vector<ZipMember> members = ReadZip(ReadFileBytes(older), error);
@@ -286,20 +292,21 @@ TEST_F(CamPublish, TheOlderCallAndAnEmptyVariantCarryNoReferenceFiles) {
     // VT_EMPTY, and an element that is not one of the stand-in's entries.
     const std::wstring empty = folder_.PathOf(L"empty.txvrpkg");
     UniqueVariant nothing;
-    ASSERT_EQ(PublishRef(document, empty, 0, 0, 0, *nothing.get(), error_code, succeeded), S_OK);
+    const PublishOptions nothing_asked{.include_cam_data = false, .include_controller = false, .include_template = false};
+    ASSERT_EQ(PublishRef(document, empty, nothing_asked, *nothing.get(), error_code, succeeded), S_OK);
     UniqueVariant foreign;
     PutArray(foreign, {document.get()});
     const std::wstring with_foreign = folder_.PathOf(L"foreign.txvrpkg");
-    ASSERT_EQ(PublishRef(document, with_foreign, 0, 0, 0, *foreign.get(), error_code, succeeded), S_OK);
+    ASSERT_EQ(PublishRef(document, with_foreign, nothing_asked, *foreign.get(), error_code, succeeded), S_OK);
     for (const std::wstring& path : {empty, with_foreign}) {
         members = ReadZip(ReadFileBytes(path), error);
         ASSERT_EQ(error, "") << Narrow(path);
         EXPECT_EQ(Names(members), (std::vector<std::string>{"manifest.xml"})) << Narrow(path);
     }
     EXPECT_THAT(Journal(), JournalIs({{L"CamGetActiveDocument", {}},
-                                      {L"CamPublishVerranoFile", {older, L"-1", L"-1", L"0"}},
-                                      {L"PublishVerranoFileRef", {empty, L"0", L"0", L"0", L"VT_EMPTY"}},
-                                      {L"PublishVerranoFileRef", {with_foreign, L"0", L"0", L"0", L"[foreign]"}}}));
+                                      test::CamPublishVerranoFileEntry(older, no_template),
+                                      test::PublishVerranoFileRefEntry(empty, nothing_asked, L"VT_EMPTY"),
+                                      test::PublishVerranoFileRefEntry(with_foreign, nothing_asked, L"[foreign]")}));
 }
 
 TEST_F(CamPublish, TheResultIsTheScenariosAndOnlyASuccessLeavesAFile) {
@@ -348,8 +355,8 @@ TEST_F(CamPublish, TheResultIsTheScenariosAndOnlyASuccessLeavesAFile) {
             UniqueVariant nothing;
             SCODE scode = S_OK;
             HRESULT hr =
-                with_files ? PublishRef(document, path, -1, -1, -1, *nothing.get(), error_code, succeeded, &scode)
-                           : document->CamPublishVerranoFile(MakeBstr(path).get(), -1, -1, -1, &error_code, &succeeded);
+                with_files ? PublishRef(document, path, PublishOptions{}, *nothing.get(), error_code, succeeded, &scode)
+                           : PublishOlder(document, path, PublishOptions{}, error_code, succeeded);
             const char* call = with_files ? "PublishVerranoFileRef" : "CamPublishVerranoFile";
             if (with_files && FAILED(row.hr)) {
                 EXPECT_EQ(hr, DISP_E_EXCEPTION) << row.what << ", " << call;

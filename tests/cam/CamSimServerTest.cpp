@@ -5,6 +5,7 @@
 // Each run points QRCAM.TXApp at a class id made for it: Wine 8's rpcss keeps the class objects
 // of a process that died and would hand a fixed class id's stale entry to the next run.
 #include "CamTestSupport.h"
+#include "PublishCallJournal.h"
 
 #include "sim/cam/CamClassIds.h"
 #include "sim/cam/CamJournal.h"
@@ -14,6 +15,7 @@
 #include "tests/support/ScratchFolder.h"
 
 #include "CamApi.h"
+#include "bridge/PublishCallArguments.h"
 #include "com/ComPtr.h"
 #include "com/Strings.h"
 #include "com/ThisModule.h"
@@ -215,16 +217,14 @@ TEST_F(CamSimServer, CallsCrossProcessesAndTheServerEndsWithItsLastObject) {
     LONG index = 0;
     ASSERT_EQ(::SafeArrayPutElement(V_ARRAY(files.get()), &index, entry_dispatch.get()), S_OK);
     const std::wstring package = folder_.PathOf(L"part-Lathe 2.txvrpkg");
-    UniqueVariant path;
-    *path.put() = BstrArg(package.c_str());
-    long error_code = -7;
-    VARIANT_BOOL succeeded = 0x1234;
-    ASSERT_EQ(InvokeMethod(document.get(), publish,
-                           {*path.get(), BoolVariant(VARIANT_TRUE), BoolVariant(VARIANT_TRUE), BoolVariant(VARIANT_FALSE),
-                            *files.get(), ByRef(VT_I4, &error_code), ByRef(VT_BOOL, &succeeded)}),
-              S_OK);
-    EXPECT_EQ(error_code, 0);
-    EXPECT_EQ(succeeded, VARIANT_TRUE);
+    UniqueBstr path = MakeBstr(package);
+    const PublishOptions no_template{.include_template = false};
+    PublishAnswer published{-7, 0x1234};
+    const std::array<VARIANT, 7> arguments =
+        PublishCallArguments(path.get(), no_template).PublishVerranoFileRefArguments(*files.get(), published);
+    ASSERT_EQ(InvokeMethod(document.get(), publish, std::vector<VARIANT>(arguments.begin(), arguments.end())), S_OK);
+    EXPECT_EQ(published.error_code, 0);
+    EXPECT_EQ(published.succeeded, VARIANT_TRUE);
     std::string zip_error;
     const std::vector<ZipMember> members = ReadZip(ReadFileBytes(package), zip_error);
     EXPECT_EQ(zip_error, "");
@@ -255,7 +255,7 @@ TEST_F(CamSimServer, CallsCrossProcessesAndTheServerEndsWithItsLastObject) {
                     {L"CamRefFileSetText", {L"Notes"}},
                     {L"CamRefFileSetPath", {reference}},
                     {L"CamRefFileSetFileTime", {L"2025-03-01 10:00:00"}},
-                    {L"PublishVerranoFileRef", {package, L"-1", L"-1", L"0", L"[ref1]"}},
+                    test::PublishVerranoFileRefEntry(package, no_template, L"[ref1]"),
                     {L"ServerExit", {L"0"}},
                 }));
 }

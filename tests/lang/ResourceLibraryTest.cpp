@@ -2,7 +2,9 @@
 // every text looked up by id, both dialogs created, the logo and the bitmaps loaded at the sizes
 // the add-in asks for. The same checks run against every language.
 #include "ResourceIds.h"
+#include "com/UniqueAny.h"
 #include "ShippedLanguages.h"
+#include "TextIds.h"
 #include "sim/ui/DialogWindows.h"
 #include "tests/support/DialogProbe.h"
 #include "ui/WindowFontDc.h"
@@ -130,25 +132,34 @@ std::vector<Language> TestedLanguages() {
 
 const Language kEnglish = TestedLanguages().front();
 
-// Every text the add-in loads from a language library.
+// Every text the add-in loads from a language library: each string id the ids header declares,
+// and the publish error texts, which it names by their first and last.
 const std::vector<UINT> kTextIds = [] {
-    std::vector<UINT> ids = {
-        IDS_GROUP_TITLE, IDS_PUBLISH_NAME, IDS_PUBLISH_HINT, IDS_TUTORIAL_TOOLTIP, IDS_TUTORIAL_HINT,
-        IDS_TUTORIAL_NAME, IDS_ABOUT_TOOLTIP, IDS_ABOUT_HINT, IDS_ABOUT_NAME,
-        IDS_PAGE_GROUP_OUTPUT, IDS_PAGE_GROUP_INCLUDE, IDS_PAGE_CONTROLLER_CHECK, IDS_PAGE_TEMPLATE_CHECK,
-        IDS_PAGE_BROWSE, IDS_PAGE_PUBLISH, IDS_PAGE_TEMPLATE_FROM_SETTINGS, IDS_PAGE_NO_CONTROLLER,
-        IDS_PAGE_NO_TEMPLATE, IDS_PAGE_GROUP_REFERENCES, IDS_PAGE_ADD_REFERENCE, IDS_PAGE_REMOVE_REFERENCE,
-        IDS_PAGE_EDIT_REFERENCE,
-        IDS_ERR_OUTPUT_FOLDER, IDS_ASK_OPEN_RESULT, IDS_ASK_DOCUMENT_STATE, IDS_BTN_SHOW_IN_FOLDER,
-        IDS_ERR_OUTPUT_NOT_WRITABLE, IDS_ASK_OVERWRITE, IDS_TITLE, IDS_BTN_OPEN_IN_VIEWER, IDS_BTN_CLOSE,
-        IDS_ASK_USE_STANDALONE_CAM, IDS_ERR_NO_CAM, IDS_ERR_NO_TUTORIAL, IDS_ERR_NOTHING_TO_POST,
-        IDS_ERR_NO_CAM_DOCUMENT, IDS_ERR_OUTPUT_PATH_TOO_LONG, IDS_ERR_OUTPUT_IS_DOCUMENT, IDS_ERR_REFERENCE_IS_OUTPUT,
-        IDS_REF_BROWSE_TITLE, IDS_REF_FILE_MISSING, IDS_REF_FILES_UNSUPPORTED,
-        IDS_ERR_BROKEN_INSTALL, IDS_ERR_REFERENCE_NOT_HANDED_OVER, IDS_PAGE_VALUE_UNREADABLE,
-    };
+    std::vector<UINT> ids(std::begin(kDeclaredTextIds), std::end(kDeclaredTextIds));
     for (UINT id = IDS_PUBLISH_ERROR_FIRST; id <= IDS_PUBLISH_ERROR_LAST; ++id) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }();
+
+// The string ids a library carries, read from its string table: sixteen to a block, block n
+// holding ids 16 (n - 1) to 16 n - 1.
+std::set<UINT> CarriedTextIds(HMODULE module) {
+    std::vector<UINT> blocks;
+    ::EnumResourceNamesW(
+        module, RT_STRING,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
+            if (IS_INTRESOURCE(name))
+                reinterpret_cast<std::vector<UINT>*>(found)->push_back(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&blocks));
+    std::set<UINT> ids;
+    for (UINT block : blocks)
+        for (UINT id = (block - 1) * 16; id < block * 16; ++id)
+            if (!LibraryText(module, id).empty()) ids.insert(id);
+    return ids;
+}
 
 // The add-in formats these with the one path they name; every other text is shown as it is, so
 // a percent sign there would either show up literally or, worse, be read as a format field.
@@ -202,11 +213,20 @@ TEST_P(LangLibrary, IsKnownToThisTest) {
     EXPECT_NE(GetParam().known, nullptr) << "add " << GetParam().name << " to kKnownLanguages";
 }
 
+// Every text the ids header declares, and every one the English library carries: a text left out
+// of one language's script fails here, whether or not it was given a name.
 TEST_P(LangLibrary, HasEveryText) {
     std::vector<UINT> missing;
     for (UINT id : kTextIds)
         if (LibraryText(module_, id).empty()) missing.push_back(id);
-    EXPECT_THAT(missing, IsEmpty());
+    EXPECT_THAT(missing, IsEmpty()) << "declared in ResourceIds.h";
+    const vrp::UniqueHmodule english(OpenAsResources(kEnglish.path.c_str()));
+    ASSERT_TRUE(english);
+    const std::set<UINT> carried = CarriedTextIds(module_);
+    std::vector<UINT> not_carried;
+    for (UINT id : CarriedTextIds(english.get()))
+        if (!carried.contains(id)) not_carried.push_back(id);
+    EXPECT_THAT(not_carried, IsEmpty()) << "in the English library";
     ASSERT_NE(GetParam().known, nullptr);
     for (const auto& [id, expected] : GetParam().known->known_texts) EXPECT_EQ(LibraryText(module_, id), expected) << id;
 }

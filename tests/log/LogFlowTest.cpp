@@ -186,6 +186,9 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
     const std::wstring package = env_.Folder().PathOf(L"Bracket-Mill 1.txvrpkg");
     const ReferenceFileList one_file = {{notes, 1, L"Setup", L"2025-01-02 03:04:05"}};
     const std::string output = "output path " + Narrow(package) + ", reference files: ";
+    // The files the page named; the CAM stand-in reads its own, so these are only logged.
+    const NamedPackageFiles named{L"C:\\Machines\\Mill.ctl", L"C:\\Templates\\Mill\\Standard.xsl"};
+    const std::string asked = "controller C:\\Machines\\Mill.ctl, template C:\\Templates\\Mill\\Standard.xsl";
     struct Case {
         const char* name;
         bool has_publish_ref;
@@ -198,7 +201,7 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
     } cases[] = {
         {"the CAM refuses with code 5", true, true, {}, {5, VARIANT_FALSE, S_OK}, one_file, {235},
          {{"Getting TXDoc"},
-          {"Calling Publish API", {output + "1"}},
+          {"Calling Publish API", {output + "1", asked}},
           {"Getting reference file instance"},
           {"Publish API failed",
            {"PublishVerranoFileRef returned HRESULT 0x00000000 (S_OK), publish error code 5, succeeded flag false"}}}},
@@ -206,29 +209,29 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
          {{L"PublishVerranoFileRef", 0, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)}}, {},
          one_file, {IDS_ERR_CAM_NOT_RESPONDING},
          {{"Getting TXDoc"},
-          {"Calling Publish API", {output + "1"}},
+          {"Calling Publish API", {output + "1", asked}},
           {"Getting reference file instance"},
           {"Publish API failed",
-           {"PublishVerranoFileRef returned HRESULT 0x800706BE (RPC_S_CALL_FAILED), publish error code 0 (none "
-            "given), succeeded flag false"}},
+           {"PublishVerranoFileRef returned HRESULT 0x800706BE (RPC_S_CALL_FAILED), the CAM server ended during the "
+            "call"}},
           {"CAM application stopped responding, HRESULT 0x800706BE"}}},
         // Without files: a fault inside the method leaves Wine's copy of an array argument behind.
         {"the CAM's code faults in the call", true, true,
          {{L"PublishVerranoFileRef", 0, CamFailureKind::Fault}}, {}, {}, {247},
          {{"Getting TXDoc"},
-          {"Calling Publish API", {output + "0"}},
+          {"Calling Publish API", {output + "0", asked}},
           {"Publish API crashed. Unable to Publish on this part.",
            {"hardware fault 0xC0000005 in the CAM application, publishing through PublishVerranoFileRef"}}}},
         {"the CAM has no document", true, false, {}, {}, one_file, {IDS_ERR_PUBLISH_FAILED},
          {{"Getting TXDoc"},
           {"Failed to get TXDoc dispatch", {"CamGetActiveDocument returned HRESULT 0x00000000 (S_OK), no document"}},
-          {"Calling Publish API", {output + "1"}},
+          {"Calling Publish API", {output + "1", asked}},
           {"Publish API failed", {"no CAM document, so no publish method was called"}}}},
         {"the CAM gives no entry for the reference file", true, true,
          {{L"CamCreateReferenceFileEntry", 0, CamFailureKind::Hresult, E_OUTOFMEMORY}}, {}, one_file,
          {IDS_ERR_REFERENCE_NOT_HANDED_OVER},
          {{"Getting TXDoc"},
-          {"Calling Publish API", {output + "1"}},
+          {"Calling Publish API", {output + "1", asked}},
           {"Getting reference file instance"},
           {"Failed to get IReferanceFileParams dispatch",
            {"CamCreateReferenceFileEntry returned HRESULT 0x8007000E (E_OUTOFMEMORY), no entry"}},
@@ -237,9 +240,10 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
          {IDS_REF_FILES_UNSUPPORTED, 233},
          {{"Getting TXDoc"},
           {"Calling Publish API",
-           {output + "1", "the CAM application has no PublishVerranoFileRef, reference files left out: 1"}},
+           {output + "1", asked, "the CAM application has no PublishVerranoFileRef, reference files left out: 1"}},
           {"Publish API failed",
-           {"CamPublishVerranoFile returned HRESULT 0x00000000 (S_OK), publish error code 3, succeeded flag false"}}}},
+           {"CamPublishVerranoFile returned HRESULT 0x00000000 (S_OK), publish error code 3, succeeded flag false",
+            "publish error code 3 names the controller: C:\\Machines\\Mill.ctl"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,14 +260,15 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
             for (size_t i = 0; i < c.boxes.size(); ++i) robot.Answer(IDOK);
             log_.Take();
 
-            PublishAttempt attempt;
+            PublishRequest attempt;
             attempt.page = host.page;
             attempt.output_path = package;
             attempt.last_browsed_path = package;
             attempt.reference_files = c.files;
+            attempt.named_files = named;
             attempt.cam = app;
             attempt.cam_version = 2026;
-            RunPublishAttempt(attempt);
+            RunPublishRequest(attempt);
 
             ASSERT_EQ(robot.Boxes().size(), c.boxes.size());
             // A box that names a file names the only one.
@@ -278,7 +283,7 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
 
 // The same two failures with TXCamSim.exe as a real local server: across the process boundary a
 // refusal still brings its code back, and a server that dies in the call leaves an RPC status
-// and nothing of its out values.
+// and nothing of its out values, so the log claims neither a code nor a flag.
 class LogFlowServer : public camtest::CamServerTest {
 protected:
     test::TestEnvironment env_;
@@ -299,7 +304,8 @@ TEST_F(LogFlowServer, ARefusalAndADeadServerReadApartAfterTheSameFixedLine) {
          "false"},
         {"the server dies in the call", "fail PublishVerranoFileRef = fault\n", IDS_ERR_CAM_NOT_RESPONDING,
          ::testing::AllOf(::testing::StartsWith("Detail: PublishVerranoFileRef returned HRESULT 0x800706"),
-                          ::testing::EndsWith(", publish error code 0 (none given), succeeded flag true"))},
+                          ::testing::EndsWith(", the CAM server ended during the call"),
+                          ::testing::Not(::testing::HasSubstr("flag")), ::testing::Not(::testing::HasSubstr("code 0")))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +320,7 @@ TEST_F(LogFlowServer, ARefusalAndADeadServerReadApartAfterTheSameFixedLine) {
         {
             test::UiRobot robot;
             robot.Answer(IDOK);
-            EXPECT_EQ(PublishVerranoFile(cam.get(), {}, package, VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+            EXPECT_EQ(PublishVerranoFile(cam.get(), {}, package, PublishOptions{}), E_FAIL);
             ASSERT_EQ(robot.Boxes().size(), 1u);
             EXPECT_EQ(robot.Boxes()[0].text, LoadResourceString(c.box));
         }

@@ -6,6 +6,7 @@
 #include "publish/CPMPageHandler.h"
 #include "sim/host/DebugOutputReader.h"
 #include "support/MessageFormat.h"
+#include "tests/cam/PublishCallJournal.h"
 #include "tests/cam/CamTestSupport.h"
 #include "tests/publish/PublishFixture.h"
 #include "tests/support/JournalMatchers.h"
@@ -54,51 +55,42 @@ protected:
     std::wstring JobsFolder() { return env_.Folder().PathOf(L"Jobs\\"); }
 };
 
+// The host calls that make a row of the page table and place it; image is a bitmap button's file.
+JournalEntries CallsThatBuild(const page::Row& row, const std::wstring& image) {
+    const std::wstring id = std::to_wstring(row.id);
+    const std::wstring caption = row.caption ? Text(row.caption) : L"";
+    if (row.kind == page::Kind::Group) return {{L"page/HostAddPageGroup", {id, caption, std::to_wstring(row.options)}}};
+    const std::wstring added = row.group == page::kOnPage
+                                   ? L"page/HostAddPageControl"
+                                   : L"pagegroup:" + std::to_wstring(row.group) + L"/HostAddGroupControl";
+    JournalEntries calls{{added,
+                          {id, std::to_wstring(static_cast<long>(row.kind)), caption,
+                           std::to_wstring(static_cast<long>(row.alignment)), std::to_wstring(row.options),
+                           row.tip ? Text(row.tip) : L"(null)"}}};
+    const std::wstring control = L"control:" + id + L"/";
+    const page::Placement& place = row.placement;
+    if (place.left) calls.push_back({control + L"HostSetControlLeft", {std::to_wstring(*place.left)}});
+    if (place.top) calls.push_back({control + L"HostSetControlTop", {std::to_wstring(*place.top)}});
+    if (place.width) calls.push_back({control + L"HostSetControlWidth", {std::to_wstring(*place.width)}});
+    if (place.list_height) calls.push_back({control + L"HostSetListboxHeight", {std::to_wstring(*place.list_height)}});
+    if (place.integer_option)
+        calls.push_back({control + L"HostSetControlIntegerOption", {std::to_wstring(*place.integer_option)}});
+    if (row.kind == page::Kind::BitmapButton) calls.push_back({control + L"HostSetBitmapButtonImages", {image, image, image}});
+    return calls;
+}
+
 TEST_F(PublishPage, BuildsItsGroupsAndControlsOnceAtConnection) {
     Connect();
     const std::wstring f287 = Control(Role::AddReference)->Images().at(0);
     const std::wstring f289 = Control(Role::EditReference)->Images().at(0);
     const std::wstring f288 = Control(Role::RemoveReference)->Images().at(0);
-    const std::wstring null = L"(null)";
-    const JournalEntries expected{
-        {L"app/HostCreatePropertyManagerPage", {Text(228), L"2", L"object", L"0"}},
-        {L"page/HostAddPageGroup", {L"1", Text(208), L"12"}},
-        {L"page/HostAddPageGroup", {L"2", Text(209), L"12"}},
-        {L"page/HostAddPageGroup", {L"15", Text(286), L"12"}},
-        {L"pagegroup:1/HostAddGroupControl", {L"5", L"5", Text(228), L"1", L"3", null}},
-        {L"control:5/HostSetControlLeft", {L"0"}},
-        {L"control:5/HostSetControlWidth", {L"76"}},
-        {L"pagegroup:1/HostAddGroupControl", {L"6", L"3", Text(212), L"2", L"3", null}},
-        {L"control:6/HostSetControlLeft", {L"80"}},
-        {L"control:6/HostSetControlTop", {L"0"}},
-        {L"control:6/HostSetControlWidth", {L"15"}},
-        {L"pagegroup:2/HostAddGroupControl", {L"8", L"2", Text(210), L"1", L"3", null}},
-        {L"pagegroup:2/HostAddGroupControl", {L"10", L"1", L"", L"2", L"3", null}},
-        {L"pagegroup:2/HostAddGroupControl", {L"12", L"2", Text(211), L"1", L"3", null}},
-        {L"pagegroup:2/HostAddGroupControl", {L"13", L"1", L"", L"2", L"3", null}},
-        {L"pagegroup:15/HostAddGroupControl", {L"19", L"6", L"", L"1", L"3", null}},
-        {L"control:19/HostSetControlLeft", {L"0"}},
-        {L"control:19/HostSetControlWidth", {L"76"}},
-        {L"control:19/HostSetListboxHeight", {L"100"}},
-        {L"pagegroup:15/HostAddGroupControl", {L"16", L"11", Text(310), L"2", L"3", Text(310)}},
-        {L"control:16/HostSetControlLeft", {L"80"}},
-        {L"control:16/HostSetControlTop", {L"0"}},
-        {L"control:16/HostSetControlWidth", {L"30"}},
-        {L"control:16/HostSetBitmapButtonImages", {f287, f287, f287}},
-        {L"pagegroup:15/HostAddGroupControl", {L"17", L"11", Text(312), L"2", L"3", Text(312)}},
-        {L"control:17/HostSetControlLeft", {L"80"}},
-        {L"control:17/HostSetControlTop", {L"18"}},
-        {L"control:17/HostSetControlWidth", {L"30"}},
-        {L"control:17/HostSetBitmapButtonImages", {f289, f289, f289}},
-        {L"pagegroup:15/HostAddGroupControl", {L"18", L"11", Text(311), L"2", L"3", Text(311)}},
-        {L"control:18/HostSetControlLeft", {L"86"}},
-        {L"control:18/HostSetControlTop", {L"36"}},
-        {L"control:18/HostSetControlWidth", {L"30"}},
-        {L"control:18/HostSetBitmapButtonImages", {f288, f288, f288}},
-        {L"page/HostAddPageControl", {L"0", L"3", Text(225), L"2", L"3", null}},
-        {L"control:0/HostSetControlWidth", {L"600"}},
-        {L"control:0/HostSetControlIntegerOption", {L"1"}},
-    };
+    JournalEntries expected{{L"app/HostCreatePropertyManagerPage",
+                             {Text(IDS_TITLE), std::to_wstring(page::kPageOptions), L"object", L"0"}}};
+    for (const page::Row& row : page::Rows()) {
+        const std::wstring image = row.kind == page::Kind::BitmapButton ? Control(row.role)->Images().at(0) : L"";
+        const JournalEntries calls = CallsThatBuild(row, image);
+        expected.insert(expected.end(), calls.begin(), calls.end());
+    }
     EXPECT_THAT(PageJournal(), JournalIs(expected));
 
     // Each button shows its own bitmap, from the language library.
@@ -124,11 +116,14 @@ TEST_F(PublishPage, AGroupTheHostRefusesLeavesOutItsControlsAndTheRestWorks) {
     StartCam();
     host_.FailCall(L"HostAddPageGroup", E_FAIL, 1);  // the first group: the output file's
     Connect();
-    std::vector<std::wstring> built;
+    std::vector<std::wstring> built, expected;
     for (const JournalEntry& entry : PageJournal())
         if (entry.op.ends_with(L"/HostAddGroupControl") || entry.op.ends_with(L"/HostAddPageControl"))
             built.push_back(entry.args.at(0));
-    EXPECT_EQ(built, (std::vector<std::wstring>{L"8", L"10", L"12", L"13", L"19", L"16", L"17", L"18", L"0"}));
+    for (const page::Row& row : page::Rows())
+        if (row.kind != page::Kind::Group && row.group != page::IdOf(Role::OutputGroup))
+            expected.push_back(std::to_wstring(row.id));
+    EXPECT_EQ(built, expected);
 
     ASSERT_EQ(Publish(), 1);
     EXPECT_TRUE(Page()->Shown());
@@ -273,8 +268,8 @@ TEST_F(PublishPage, EachRunResetsTheFieldsAndKeepsTheChoices) {
     host_.ClearJournal();
     EXPECT_EQ(Page()->ToggleCheckbox(IdOf(Role::ControllerCheck), false), S_OK);
     EXPECT_EQ(Page()->ToggleCheckbox(3, true), S_OK) << "other ids do nothing";
-    EXPECT_EQ(Owner()->Session().ControllerFlag(), VARIANT_FALSE);
-    EXPECT_EQ(Owner()->Session().TemplateFlag(), VARIANT_TRUE);
+    EXPECT_EQ(Owner()->Session().Options().include_controller, false);
+    EXPECT_EQ(Owner()->Session().Options().include_template, true);
     EXPECT_TRUE(host_.Journal().empty());
     EXPECT_EQ(LabelText(Role::ControllerLabel), controller);
     EXPECT_EQ(LabelText(Role::TemplateLabel), template_text);
@@ -295,23 +290,25 @@ TEST_F(PublishPage, EachRunResetsTheFieldsAndKeepsTheChoices) {
                                                          {L"HostShowPage", {}}}));
 }
 
-// Each check box is one argument of the CAM publish call: controller third, template fourth.
-TEST_F(PublishPage, EachCheckBoxReachesItsOwnFlagOfTheCamPublishCall) {
-    const struct {
-        const char* name;
+// Each check box of the page table sets its own option of the CAM publish call and no other.
+TEST_F(PublishPage, EachCheckBoxReachesItsOwnOptionOfTheCamPublishCall) {
+    struct Case {
+        std::wstring name;
         std::vector<std::pair<long, bool>> toggles;  // control, checked
-        const wchar_t* controller;
-        const wchar_t* template_flag;
-    } rows[] = {
-        {"both as they start", {}, L"-1", L"-1"},
-        {"template off", {{IdOf(Role::TemplateCheck), false}}, L"-1", L"0"},
-        {"controller off", {{IdOf(Role::ControllerCheck), false}}, L"0", L"-1"},
-        {"both off", {{IdOf(Role::ControllerCheck), false}, {IdOf(Role::TemplateCheck), false}}, L"0", L"0"},
-        {"template off and on again",
-         {{IdOf(Role::TemplateCheck), false}, {IdOf(Role::TemplateCheck), true}},
-         L"-1",
-         L"-1"},
+        PublishOptions sent;
     };
+    std::vector<Case> rows = {{L"every box as it starts", {}, PublishOptions{}}};
+    Case all_off{L"every box off", {}, PublishOptions{}};
+    for (const page::Row& row : page::Rows()) {
+        if (!row.option) continue;
+        PublishOptions off;
+        off.*row.option = false;
+        all_off.toggles.push_back({row.id, false});
+        all_off.sent.*row.option = false;
+        rows.push_back({std::wstring(row.name) + L" off", {{row.id, false}}, off});
+        rows.push_back({std::wstring(row.name) + L" off and on again", {{row.id, false}, {row.id, true}}, {}});
+    }
+    rows.push_back(all_off);
     OpenBracket();
     const std::wstring output = JobsFolder() + L"Bracket-Mill 1.txvrpkg";
     for (const auto& row : rows) {
@@ -331,8 +328,7 @@ TEST_F(PublishPage, EachCheckBoxReachesItsOwnFlagOfTheCamPublishCall) {
         for (const JournalEntry& call : cam_->Journal())
             if (call.op == L"PublishVerranoFileRef") published.push_back(call);
         ASSERT_EQ(published.size(), 1u);
-        EXPECT_EQ(published[0].args, (std::vector<std::wstring>{output, L"-1", row.controller, row.template_flag,
-                                                                 L"VT_EMPTY"}));
+        EXPECT_EQ(published[0], test::PublishVerranoFileRefEntry(output, row.sent, L"VT_EMPTY"));
         Disconnect();
         ASSERT_TRUE(::DeleteFileW(output.c_str())) << "the package was written";
     }
@@ -921,8 +917,8 @@ TEST_F(PublishPage, AHandlerTheHostKeptAfterDisconnectionReachesNothing) {
         for (const auto& row : rows) EXPECT_EQ(row.act(), row.answer) << row.name;
         EXPECT_TRUE(robot.Boxes().empty());
     }
-    EXPECT_EQ(owner->Session().ControllerFlag(), VARIANT_TRUE);
-    EXPECT_EQ(owner->Session().TemplateFlag(), VARIANT_TRUE);
+    EXPECT_EQ(owner->Session().Options().include_controller, true);
+    EXPECT_EQ(owner->Session().Options().include_template, true);
     EXPECT_TRUE(owner->Session().ReferenceFiles().empty());
     EXPECT_EQ(owner->Session().LastBrowsedPath(), L"");
     EXPECT_TRUE(host_.Journal().empty()) << "no host call";

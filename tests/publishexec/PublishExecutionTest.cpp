@@ -8,6 +8,7 @@
 #include "support/MessageFormat.h"
 #include "support/NVFileAndFolderUtilities.h"
 #include "support/ResourceLibraryScope.h"
+#include "tests/cam/PublishCallJournal.h"
 #include "tests/cam/CamObjectsFixture.h"
 #include "tests/cam/CamTestSupport.h"
 #include "tests/files/PathSpellings.h"
@@ -107,8 +108,8 @@ protected:
 
     // An attempt on this page with this CAM, the output path read from the page's box as the
     // Publish button reads it at the press.
-    static PublishAttempt AttemptOn(const test::HostPageControls& host, ComPtr<ITXApp> cam) {
-        PublishAttempt attempt;
+    static PublishRequest AttemptOn(const test::HostPageControls& host, ComPtr<ITXApp> cam) {
+        PublishRequest attempt;
         attempt.page = host.page;
         attempt.output_path = TextboxText(host.output_box.get());
         attempt.cam = std::move(cam);
@@ -145,34 +146,50 @@ TEST_F(PublishExecution, OutputPathTestsRunInOrderAndTheFirstThatFailsSaysWhy) {
         UINT box;                      // 0: none
         std::optional<int> answer;
         bool go_on;
+        const char* refused_by = nullptr;  // the test the log names; none when the path goes on
     } cases[] = {
-        {"relative name", L"Bracket.txvrpkg", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false},
-        {"relative to the current drive's folder", L"C:Bracket.txvrpkg", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false},
-        {"relative to the current drive's root", L"\\Bracket.txvrpkg", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false},
-        {"missing folder", Folder() + L"Missing\\Bracket.txvrpkg", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false},
-        {"folder without a file name", Folder(), L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false},
-        {"empty", L"", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false},
-        {"file held by another program", locked, locked, IDS_ERR_OUTPUT_NOT_WRITABLE, IDOK, false},
-        {"read-only file", read_only, read_only, IDS_ERR_OUTPUT_NOT_WRITABLE, IDOK, false},
-        {"folder that takes no new file", unwritable, L"", IDS_ERR_OUTPUT_NOT_WRITABLE, IDOK, false},
+        {"relative name", L"Bracket.txvrpkg", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false, "the folder is not a full path"},
+        {"relative to the current drive's folder", L"C:Bracket.txvrpkg", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false,
+         "the folder is not a full path"},
+        {"relative to the current drive's root", L"\\Bracket.txvrpkg", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false,
+         "the folder is not a full path"},
+        {"missing folder", Folder() + L"Missing\\Bracket.txvrpkg", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false,
+         "the folder does not exist"},
+        {"folder without a file name", Folder(), L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false, "no file name"},
+        {"empty", L"", L"", IDS_ERR_OUTPUT_FOLDER, IDOK, false, "the folder is not a full path"},
+        {"file held by another program", locked, locked, IDS_ERR_OUTPUT_NOT_WRITABLE, IDOK, false,
+         "an existing file that cannot be opened for writing"},
+        {"read-only file", read_only, read_only, IDS_ERR_OUTPUT_NOT_WRITABLE, IDOK, false,
+         "an existing file that cannot be opened for writing"},
+        {"folder that takes no new file", unwritable, L"", IDS_ERR_OUTPUT_NOT_WRITABLE, IDOK, false,
+         "the folder cannot be written"},
         {"new file", Folder() + L"New.txvrpkg", L"", 0, std::nullopt, true},
         {"names that only look like devices", Folder() + L"COM10.NUL.txvrpkg", L"", 0, std::nullopt, true},
         {"a device name inside the name", Folder() + L"Bracket-NUL.txvrpkg", L"", 0, std::nullopt, true},
         {"the widest folder, the longest path", longest, L"", 0, std::nullopt, true},
-        {"one character more", longest + L"x", L"", IDS_ERR_OUTPUT_PATH_TOO_LONG, IDOK, false},
+        {"one character more", longest + L"x", L"", IDS_ERR_OUTPUT_PATH_TOO_LONG, IDOK, false,
+         "too long for the classic file calls"},
         {"a folder one character wider", FolderOfLength(kWidestFolder + 1) + L"a.txvrpkg", L"",
-         IDS_ERR_OUTPUT_PATH_TOO_LONG, IDOK, false},
+         IDS_ERR_OUTPUT_PATH_TOO_LONG, IDOK, false, "too long for the classic file calls"},
         {"existing file typed, overwrite", existing, L"", IDS_ASK_OVERWRITE, IDYES, true},
-        {"existing file typed, keep", existing, L"", IDS_ASK_OVERWRITE, IDNO, false},
+        {"existing file typed, keep", existing, L"", IDS_ASK_OVERWRITE, IDNO, false,
+         "an existing file the user would not overwrite"},
         {"existing file chosen in the save-as dialog", existing, existing, 0, std::nullopt, true},
         {"existing file chosen, typed in other case", existing, Folder() + L"EXISTING.txvrpkg", IDS_ASK_OVERWRITE,
-         IDNO, false},
+         IDNO, false, "an existing file the user would not overwrite"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UiRobot robot;
         if (c.answer) robot.Answer(*c.answer);
+        log_.Take();
         EXPECT_EQ(ValidateOutputFile(c.path, {.last_browsed_path = c.last_browsed}), c.go_on);
+        const std::vector<std::string> details = log_.TakeWithDetails();
+        if (c.refused_by)
+            EXPECT_THAT(details, ElementsAre("Detail: output path refused, " + std::string(c.refused_by) + ": " +
+                                             camtest::Narrow(c.path)));
+        else
+            EXPECT_THAT(details, ElementsAre());
         ASSERT_EQ(robot.Boxes().size(), c.box ? 1u : 0u);
         if (c.box) {
             const test::Box& box = robot.Boxes()[0];
@@ -188,7 +205,6 @@ TEST_F(PublishExecution, OutputPathTestsRunInOrderAndTheFirstThatFailsSaysWhy) {
     UniqueFindHandle find(::FindFirstFileW((Folder() + L"*.tmp").c_str(), &found));
     EXPECT_FALSE(find) << "the folder write test left its probe file";
     ::SetFileAttributesW(env_.Folder().PathOf(L"ReadOnly.txvrpkg").c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_THAT(log_.Take(), ElementsAre());
 }
 
 // ---- PublishVerranoFile
@@ -203,6 +219,7 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
     const ReferenceFileList two = {Entry(drawing, 1, L"Setup sheet", L"2025-03-04 05:06:07"),
                                    Entry(notes, 0, L"", L"-")};
     const ReferenceFileList none;
+    const PublishOptions no_controller{.include_controller = false};
     const JournalEntries two_entries = {{L"CamCreateReferenceFileEntry", {}},
                                         {L"CamRefFileSetOption", {L"-1"}},
                                         {L"CamRefFileSetText", {L"Setup sheet"}},
@@ -213,7 +230,7 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
                                         {L"CamRefFileSetText", {L""}},
                                         {L"CamRefFileSetPath", {notes}},
                                         {L"CamRefFileSetFileTime", {L"-"}},
-                                        {L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"[ref1, ref2]"}}};
+                                        test::PublishVerranoFileRefEntry(Package(), no_controller, L"[ref1, ref2]")};
     struct Case {
         const char* name;
         bool has_publish_ref;
@@ -227,11 +244,10 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
         // as: their typed interfaces are never asked for.
         {"two files, typed interfaces refused", true, &two, 0, two_entries, {L"TXDoc", L"ITXVRRefFileParams"}},
         {"no files: the empty variant", true, &none, 0,
-         {{L"PublishVerranoFileRef", {Package(), L"-1", L"0", L"-1", L"VT_EMPTY"}}}},
-        {"older CAM, no files", false, &none, 0,
-         {{L"CamPublishVerranoFile", {Package(), L"-1", L"0", L"-1"}}}},
+         {test::PublishVerranoFileRefEntry(Package(), no_controller, L"VT_EMPTY")}},
+        {"older CAM, no files", false, &none, 0, {test::CamPublishVerranoFileEntry(Package(), no_controller)}},
         {"older CAM with files: told, then published without them", false, &two, IDS_REF_FILES_UNSUPPORTED,
-         {{L"CamPublishVerranoFile", {Package(), L"-1", L"0", L"-1"}}}},
+         {test::CamPublishVerranoFileEntry(Package(), no_controller)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,7 +257,7 @@ TEST_F(PublishExecution, TheCamReceivesEachReferenceFileAsAnEntryWithItsFourValu
         ComPtr<ITXApp> app = App(scenario);
         UiRobot robot;
         if (c.box) robot.Answer(IDOK);
-        EXPECT_EQ(PublishVerranoFile(app.get(), *c.files, Package(), VARIANT_TRUE, VARIANT_FALSE, VARIANT_TRUE), S_OK);
+        EXPECT_EQ(PublishVerranoFile(app.get(), *c.files, Package(), no_controller), S_OK);
 
         JournalEntries expected = {{L"CamGetActiveDocument", {}}};
         expected.insert(expected.end(), c.calls.begin(), c.calls.end());
@@ -283,7 +299,7 @@ TEST_F(PublishExecution, EachErrorCodeShowsItsOwnTextAndAnyOtherTheGeneralOne) {
             ComPtr<ITXApp> app = App(scenario);
             UiRobot robot;
             robot.Answer(IDOK);
-            EXPECT_EQ(PublishVerranoFile(app.get(), {}, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+            EXPECT_EQ(PublishVerranoFile(app.get(), {}, Package(), PublishOptions{}), E_FAIL);
             ASSERT_EQ(robot.Boxes().size(), 1u);
             EXPECT_EQ(robot.Boxes()[0].text, Text(c.text));
             EXPECT_EQ(robot.Boxes()[0].icon, BoxIcon::Error);
@@ -319,7 +335,7 @@ TEST_F(PublishExecution, AFaultInsideTheCamIsReportedAsCode17AndEverythingIsRele
         UiRobot robot;
         if (!c.has_publish_ref) robot.Answer(IDOK);  // the files cannot go along
         robot.Answer(IDOK);
-        EXPECT_EQ(PublishVerranoFile(app.get(), *c.files, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE),
+        EXPECT_EQ(PublishVerranoFile(app.get(), *c.files, Package(), PublishOptions{}),
                   E_FAIL);
         ASSERT_FALSE(robot.Boxes().empty());
         EXPECT_EQ(robot.Boxes().back().text, Text(247));
@@ -360,7 +376,7 @@ TEST_F(PublishExecution, ACamGoneOrGivenUpOnInThePublishIsToldAsStoppedRespondin
         ComPtr<ITXApp> app = App(scenario);
         UiRobot robot;
         robot.Answer(IDOK);
-        EXPECT_EQ(PublishVerranoFile(app.get(), {}, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+        EXPECT_EQ(PublishVerranoFile(app.get(), {}, Package(), PublishOptions{}), E_FAIL);
         ASSERT_EQ(robot.Boxes().size(), 1u);
         EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ERR_CAM_NOT_RESPONDING));
         EXPECT_EQ(robot.Boxes()[0].icon, BoxIcon::Error);
@@ -423,7 +439,7 @@ TEST_F(PublishExecution, AReferenceFileWhoseEntryCannotBeMadeOrFilledStopsThePub
         ComPtr<ITXApp> app = App(scenario);
         UiRobot robot;
         robot.Answer(IDOK);
-        EXPECT_EQ(PublishVerranoFile(app.get(), files, Package(), VARIANT_TRUE, VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+        EXPECT_EQ(PublishVerranoFile(app.get(), files, Package(), PublishOptions{}), E_FAIL);
         ASSERT_EQ(robot.Boxes().size(), 1u);
         EXPECT_EQ(robot.Boxes()[0].text, c.named ? Text(IDS_ERR_REFERENCE_NOT_HANDED_OVER, c.named)
                                                  : Text(IDS_ERR_CAM_NOT_RESPONDING));
@@ -454,8 +470,7 @@ TEST_F(PublishExecution, WithoutACamDocumentNothingIsCalledAndThePublishFails) {
     ComPtr<ITXApp> app = App(scenario);
     UiRobot robot;
     robot.Answer(IDOK);
-    EXPECT_EQ(PublishVerranoFile(app.get(), {Entry(L"C:\\a.txt", 1, L"", L"-")}, Package(), VARIANT_TRUE, VARIANT_TRUE,
-                                 VARIANT_TRUE),
+    EXPECT_EQ(PublishVerranoFile(app.get(), {Entry(L"C:\\a.txt", 1, L"", L"-")}, Package(), PublishOptions{}),
               E_FAIL);
     ASSERT_EQ(robot.Boxes().size(), 1u);
     EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ERR_PUBLISH_FAILED));
@@ -553,7 +568,7 @@ TEST_F(PublishExecution, AViewerFolderThatIsNotFullyQualifiedMeansNoViewerNotOne
     ::SetCurrentDirectoryW(previous);
 }
 
-// ---- RunPublishAttempt
+// ---- RunPublishRequest
 
 TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
     const std::wstring viewer = env_.Folder().WriteFile(L"Viewer\\TXVerrano.exe", "MZ");
@@ -590,11 +605,11 @@ TEST_F(PublishExecution, ThePublishButtonTestsPublishesAsksAndClosesThePage) {
         for (size_t i = 0; i < c.boxes.size(); ++i) robot.Answer(c.boxes[i] == IDS_ASK_OPEN_RESULT ? IDCANCEL : IDOK);
         log_.Take();
 
-        PublishAttempt attempt = AttemptOn(host, app);
+        PublishRequest attempt = AttemptOn(host, app);
         attempt.last_browsed_path = c.path;  // chosen in the save-as dialog: no second question
-        attempt.controller_flag = VARIANT_FALSE;
+        attempt.options.include_controller = false;
         attempt.reference_files = files;
-        RunPublishAttempt(attempt);
+        RunPublishRequest(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), c.boxes.size());
         for (size_t i = 0; i < c.boxes.size(); ++i)
@@ -641,10 +656,10 @@ TEST_F(PublishExecution, JapaneseAndChinesePathsPublishInEveryLanguage) {
         UiRobot robot;
         robot.Answer(IDYES);  // open it in the viewer
 
-        PublishAttempt attempt = AttemptOn(host, app);
+        PublishRequest attempt = AttemptOn(host, app);
         attempt.last_browsed_path = package;
         attempt.reference_files = {Entry(notes, 1, L"装夹与工件原点", L"2025-01-02 03:04:05")};
-        RunPublishAttempt(attempt);
+        RunPublishRequest(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), 1u);
         const test::Box& box = robot.Boxes()[0];
@@ -677,30 +692,31 @@ TEST_F(PublishExecution, PathsThatCannotBeThePackageAreRefusedBeforeAnythingIsAs
     struct Case {
         std::wstring path;
         UINT box;
+        const char* refused_by;  // the test the log names
     } cases[] = {
-        {Folder() + L"NUL.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
-        {Folder() + L"nul", IDS_ERR_OUTPUT_NOT_WRITABLE},
-        {Folder() + L"Com1.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
-        {Folder() + L"AUX.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
-        {Folder() + L"con.tar.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
-        {Folder() + L"PRN .txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
-        {Folder() + L"lpt9.TXVRPKG", IDS_ERR_OUTPUT_NOT_WRITABLE},
-        {Folder() + L"COM\u00B9.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
-        {Folder() + L"CONOUT$.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
-        {Folder() + L"Sub", IDS_ERR_OUTPUT_NOT_WRITABLE},
-        {Folder() + L"Folder.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE},
-        {Folder() + L"a*b.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
-        {Folder() + L"a?b.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
-        {Folder() + L"a|b.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
-        {Folder() + L"a\"b.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
-        {Folder() + L"a<b>.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
-        {Folder() + L"a\tb.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
-        {Folder() + L"a\x01.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
-        {Folder() + L"a:stream.txvrpkg", IDS_ERR_OUTPUT_FOLDER},
-        {deep + L"Bracket.txvrpkg", IDS_ERR_OUTPUT_PATH_TOO_LONG},
-        {document, IDS_ERR_OUTPUT_IS_DOCUMENT},
-        {Folder() + L"Sub\\..\\bracket.sldprt", IDS_ERR_OUTPUT_IS_DOCUMENT},
-        {Folder() + L"EXISTING.txvrpkg", IDS_ERR_REFERENCE_IS_OUTPUT},
+        {Folder() + L"NUL.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE, "a device name"},
+        {Folder() + L"nul", IDS_ERR_OUTPUT_NOT_WRITABLE, "a device name"},
+        {Folder() + L"Com1.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE, "a device name"},
+        {Folder() + L"AUX.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE, "a device name"},
+        {Folder() + L"con.tar.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE, "a device name"},
+        {Folder() + L"PRN .txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE, "a device name"},
+        {Folder() + L"lpt9.TXVRPKG", IDS_ERR_OUTPUT_NOT_WRITABLE, "a device name"},
+        {Folder() + L"COM\u00B9.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE, "a device name"},
+        {Folder() + L"CONOUT$.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE, "a device name"},
+        {Folder() + L"Sub", IDS_ERR_OUTPUT_NOT_WRITABLE, "an existing folder"},
+        {Folder() + L"Folder.txvrpkg", IDS_ERR_OUTPUT_NOT_WRITABLE, "an existing folder"},
+        {Folder() + L"a*b.txvrpkg", IDS_ERR_OUTPUT_FOLDER, "a character no file name may hold"},
+        {Folder() + L"a?b.txvrpkg", IDS_ERR_OUTPUT_FOLDER, "a character no file name may hold"},
+        {Folder() + L"a|b.txvrpkg", IDS_ERR_OUTPUT_FOLDER, "a character no file name may hold"},
+        {Folder() + L"a\"b.txvrpkg", IDS_ERR_OUTPUT_FOLDER, "a character no file name may hold"},
+        {Folder() + L"a<b>.txvrpkg", IDS_ERR_OUTPUT_FOLDER, "a character no file name may hold"},
+        {Folder() + L"a\tb.txvrpkg", IDS_ERR_OUTPUT_FOLDER, "a character no file name may hold"},
+        {Folder() + L"a\x01.txvrpkg", IDS_ERR_OUTPUT_FOLDER, "a character no file name may hold"},
+        {Folder() + L"a:stream.txvrpkg", IDS_ERR_OUTPUT_FOLDER, "a character no file name may hold"},
+        {deep + L"Bracket.txvrpkg", IDS_ERR_OUTPUT_PATH_TOO_LONG, "too long for the classic file calls"},
+        {document, IDS_ERR_OUTPUT_IS_DOCUMENT, "the active document's own file"},
+        {Folder() + L"Sub\\..\\bracket.sldprt", IDS_ERR_OUTPUT_IS_DOCUMENT, "the active document's own file"},
+        {Folder() + L"EXISTING.txvrpkg", IDS_ERR_REFERENCE_IS_OUTPUT, "one of the reference files"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(camtest::Narrow(c.path));
@@ -711,10 +727,10 @@ TEST_F(PublishExecution, PathsThatCannotBeThePackageAreRefusedBeforeAnythingIsAs
         robot.Answer(IDOK);
         log_.Take();
 
-        PublishAttempt attempt = AttemptOn(host, app);
+        PublishRequest attempt = AttemptOn(host, app);
         attempt.reference_files = files;
         attempt.document_path = document;
-        RunPublishAttempt(attempt);
+        RunPublishRequest(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), 1u) << "refused, and nothing asked";
         EXPECT_EQ(robot.Boxes()[0].text,
@@ -723,7 +739,9 @@ TEST_F(PublishExecution, PathsThatCannotBeThePackageAreRefusedBeforeAnythingIsAs
         EXPECT_THAT(Journal(), JournalIs({})) << "the CAM application is not called";
         EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), JournalIs({}));
         EXPECT_TRUE(host.Page()->Shown()) << "the user corrects the path on the open page";
-        EXPECT_THAT(log_.Take(), ElementsAre("Publish button clicked"));
+        EXPECT_THAT(log_.TakeWithDetails(),
+                    ElementsAre("Publish button clicked", "Detail: output path refused, " + std::string(c.refused_by) +
+                                                              ": " + camtest::Narrow(c.path)));
     }
     EXPECT_EQ(camtest::ReadFileBytes(document), "the part");
     EXPECT_EQ(camtest::ReadFileBytes(existing), "old package");
@@ -754,10 +772,10 @@ TEST_F(PublishExecution, ThePartOrAReferenceFileSpelledAnotherWayIsRefusedAsItse
             UiRobot robot;
             robot.Answer(IDOK);
 
-            PublishAttempt attempt = AttemptOn(host, app);
+            PublishRequest attempt = AttemptOn(host, app);
             attempt.reference_files = files;
             attempt.document_path = document;
-            RunPublishAttempt(attempt);
+            RunPublishRequest(attempt);
 
             ASSERT_EQ(robot.Boxes().size(), 1u);
             EXPECT_EQ(robot.Boxes()[0].text,
@@ -810,8 +828,8 @@ TEST_F(PublishExecution, TheFileAskedAboutIsTheFileWrittenWhateverTheBoxHoldsAft
         robot.AnswerDialog({UiRobot::Inspect([&](HWND) { host.SetOutputText(victim); }), {UiRobot::Press, IDYES}});
         robot.Answer(IDNO);  // no viewer: show the folder? No.
 
-        PublishAttempt attempt = AttemptOn(host, app);
-        RunPublishAttempt(attempt);
+        PublishRequest attempt = AttemptOn(host, app);
+        RunPublishRequest(attempt);
 
         ASSERT_EQ(robot.Boxes().size(), 2u);
         EXPECT_EQ(robot.Boxes()[0].text, Text(IDS_ASK_OVERWRITE, asked));
@@ -846,10 +864,10 @@ TEST_F(PublishExecution, AReferenceFileDeletedAfterItWasAddedFailsThePublishWith
     robot.Answer(IDOK);
     log_.Take();
 
-    PublishAttempt attempt = AttemptOn(host, app);
+    PublishRequest attempt = AttemptOn(host, app);
     attempt.last_browsed_path = Package();
     attempt.reference_files = files;
-    RunPublishAttempt(attempt);
+    RunPublishRequest(attempt);
 
     ASSERT_EQ(robot.Boxes().size(), 1u);
     EXPECT_EQ(robot.Boxes()[0].text, Text(240));
@@ -857,9 +875,16 @@ TEST_F(PublishExecution, AReferenceFileDeletedAfterItWasAddedFailsThePublishWith
     EXPECT_EQ(::GetFileAttributesW(Package().c_str()), INVALID_FILE_ATTRIBUTES) << "no package";
     EXPECT_THAT(test::OpsOf(Journal()), ::testing::Contains(L"PublishVerranoFileRef")) << "the file was sent";
     EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), JournalIs({{L"HostClosePage", {L"1"}}}));
-    EXPECT_THAT(log_.Take(), ElementsAre("Publish button clicked", "Getting TXDoc", "Calling Publish API",
-                                         "Getting reference file instance", "Getting reference file instance",
-                                         "Publish API failed"));
+    const std::vector<std::string> log = log_.TakeWithDetails();
+    const std::vector<std::string> fixed = {"Publish button clicked", "Getting TXDoc", "Calling Publish API",
+                                            "Getting reference file instance", "Getting reference file instance",
+                                            "Publish API failed"};
+    std::vector<std::string> fixed_lines = log;
+    std::erase_if(fixed_lines, [](const std::string& line) { return line.starts_with("Detail: "); });
+    EXPECT_EQ(fixed_lines, fixed);
+    // The log names the file the code is about: the one that went away.
+    EXPECT_THAT(log.back(), ::testing::EndsWith("publish error code 10 names a reference file, this one does not open "
+                                                "for reading: " + camtest::Narrow(drawing)));
     EXPECT_TRUE(shell.Requests().empty()) << "nothing offered to open";
 }
 

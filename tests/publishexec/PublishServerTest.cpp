@@ -8,6 +8,7 @@
 #include "publish/CamOutcomeBoxes.h"
 #include "publish/PublishPageView.h"
 #include "com/MessageFilter.h"
+#include "tests/cam/PublishCallJournal.h"
 #include "tests/support/RefCount.h"
 #include "sim/cam/CamJournal.h"
 #include "sim/cam/CamSimServerRegistration.h"
@@ -59,14 +60,14 @@ protected:
 
     void Press(ITXApp* cam, test::HostPageControls& host, const ReferenceFileList& files) {
         host.SetOutputText(package_);
-        PublishAttempt attempt;
+        PublishRequest attempt;
         attempt.page = host.page;
         attempt.output_path = TextboxText(host.output_box.get());  // as the page reads it at the press
         attempt.reference_files = files;
         attempt.cam = ComPtr<ITXApp>(cam);
         attempt.cam_version = 2026;
         log_.Take();
-        RunPublishAttempt(attempt);
+        RunPublishRequest(attempt);
     }
 
     // A server lost while the reference file's entry is made or filled: after the answers to
@@ -131,7 +132,7 @@ TEST_F(PublishServer, TheReferenceFilesCrossToTheServerAndItEndsWhenReleased) {
     EXPECT_EQ(camtest::WaitForServerEnd(server_), 0u) << "the server ends once its objects are released";
     EXPECT_THAT(camsim::ReadCamJournalFile(journal_),
                 test::JournalContainsInOrder({{L"CamRefFileSetPath", {notes}},
-                                              {L"PublishVerranoFileRef", {package_, L"-1", L"-1", L"-1", L"[ref1]"}},
+                                              test::PublishVerranoFileRefEntry(package_, {}, L"[ref1]"),
                                               {L"ServerExit", {L"0"}}}))
         << "every object of the server was released";
     std::string error;
