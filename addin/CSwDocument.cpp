@@ -129,7 +129,12 @@ bool CSwDocument::TrackDocumentViews() {
     ComPtr<IDispatch> active;
     IgnoreResult(host_application_->HostHasActiveDocument(active.put()), kOutParameterIsTheAnswer);
     if (!active) return false;
+    return TrackNewViews();
+}
 
+bool CSwDocument::TrackNewViews() {
+    CVerranoPublisherAddin* addin = Addin();
+    if (!addin || !document_) return false;
     ComPtr<IHostModelView> view;
     IgnoreResult(document_->HostGetFirstModelView(view.put()), kOutParameterIsTheAnswer);
     while (view) {

@@ -31,7 +31,11 @@ public:
     // Disconnects the document's sink and its views' sinks and untracks the document on the
     // add-in, which may destroy this object: nothing of it is used afterwards.
     bool StopDocumentSinks();
+    // Every view of the document; false when the host has no active document or a view's sink
+    // does not connect.
     bool TrackDocumentViews();
+    // The views not yet tracked, for a caller that knows the host has an active document.
+    bool TrackNewViews();
     bool UntrackView(IHostModelView* view);
     HRESULT TrackReferencedDocument(IDispatch* object, long type);
     HRESULT DumpFeatureTree();

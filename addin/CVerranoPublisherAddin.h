@@ -62,6 +62,8 @@ public:
     bool StopEventSinks();
     HRESULT TrackAllOpenDocuments();
     bool TrackDocument(IHostModelDoc* document);
+    // No view is tracked while the host has no active document.
+    bool HostHasActiveDocument() const;
     bool UntrackDocument(IHostModelDoc* document);
     const OpenDocumentTable& OpenDocuments() const noexcept { return open_documents_; }
     const DispatchEventSinkBase& ApplicationEvents() const noexcept { return application_events_; }
