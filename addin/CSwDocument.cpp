@@ -121,6 +121,7 @@ void CSwDocument::DisconnectSinks() {
         ++entry;  // stopping the view erases its entry
         view->StopViewSink();
     }
+    last_view_ = nullptr;
 }
 
 bool CSwDocument::TrackDocumentViews() {
@@ -135,20 +136,14 @@ bool CSwDocument::TrackDocumentViews() {
 bool CSwDocument::TrackNewViews() {
     CVerranoPublisherAddin* addin = Addin();
     if (!addin || !document_) return false;
+    // The host lists a view it opens after the views it had: the walk goes on from the last view
+    // it reached, and from the first when that one has closed or cannot answer.
     ComPtr<IHostModelView> view;
-    IgnoreResult(document_->HostGetFirstModelView(view.put()), kOutParameterIsTheAnswer);
+    if (last_view_ && FAILED(last_view_->HostGetNextModelView(view.put()))) last_view_ = nullptr;
+    if (!last_view_) IgnoreResult(document_->HostGetFirstModelView(view.put()), kOutParameterIsTheAnswer);
     while (view) {
-        if (!views_.Contains(view.get())) {
-            ComPtr<CDocView> tracked = Make<CDocView>();
-            tracked->Initialize(addin, view.get(), this);
-            if (!tracked->StartViewSink()) return false;
-            try {
-                views_.Insert(view.get(), tracked.get());
-            } catch (...) {
-                tracked->StopViewSink();
-                throw;
-            }
-        }
+        if (!views_.Contains(view.get()) && !StartTrackingView(addin, view.get())) return false;
+        last_view_ = view;
         ComPtr<IHostModelView> next;
         IgnoreResult(view->HostGetNextModelView(next.put()), kOutParameterIsTheAnswer);
         view = std::move(next);
@@ -156,7 +151,21 @@ bool CSwDocument::TrackNewViews() {
     return true;
 }
 
+bool CSwDocument::StartTrackingView(CVerranoPublisherAddin* addin, IHostModelView* view) {
+    ComPtr<CDocView> tracked = Make<CDocView>();
+    tracked->Initialize(addin, view, this);
+    if (!tracked->StartViewSink()) return false;
+    try {
+        views_.Insert(view, tracked.get());
+    } catch (...) {
+        tracked->StopViewSink();
+        throw;
+    }
+    return true;
+}
+
 bool CSwDocument::UntrackView(IHostModelView* view) {
+    if (view == last_view_.get()) last_view_ = nullptr;
     views_.Erase(view);
     return true;
 }

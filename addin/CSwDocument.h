@@ -59,6 +59,7 @@ private:
     static std::span<const EventEntry<CSwDocument>> DrawingEventEntries() noexcept;
     DispatchEventSinkBase* SinkOfType() noexcept;
     CVerranoPublisherAddin* Addin() const noexcept;
+    bool StartTrackingView(CVerranoPublisherAddin* addin, IHostModelView* view);
 
     HRESULT PartDestroyNotify();
     HRESULT PartRegenPostNotify();
@@ -81,6 +82,9 @@ private:
     ComPtr<ISldWorks> host_application_;
     std::weak_ptr<CVerranoPublisherAddin> addin_;
     ViewTable views_;
+    // The last view of the host's list a walk reached; null before the first walk and after it
+    // closed.
+    ComPtr<IHostModelView> last_view_;
     // After the view table: cut before the views are let go.
     LifetimeLink<CSwDocument> link_{this};
 };
