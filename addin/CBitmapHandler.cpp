@@ -88,14 +88,6 @@ std::vector<BYTE> BitmapFileBytes(HMODULE module, UINT id) {
 
 }  // namespace
 
-std::span<const InterfaceEntry<CBitmapHandler>> CBitmapHandler::InterfaceTable() noexcept {
-    static const InterfaceEntry<CBitmapHandler> table[] = {
-        Interface<CBitmapHandler, IBitmapHandler>(),
-        Interface<CBitmapHandler, IDispatch, IBitmapHandler>(),
-    };
-    return table;
-}
-
 HRESULT CBitmapHandler::CreateBitmapFileFromResource(ULONG resID, BSTR* retval) noexcept try {
     if (!retval) return E_POINTER;
     *retval = nullptr;

@@ -18,7 +18,6 @@ class CBitmapHandler final : public ComObject<CBitmapHandler, TypeLibDispatch<IB
 public:
     CBitmapHandler() = default;
 
-    static std::span<const InterfaceEntry<CBitmapHandler>> InterfaceTable() noexcept;
 
     // Bitmap resID of the current resource module (the language library inside a
     // ResourceLibraryScope, the add-in module otherwise) as a new "swt" temp file.

@@ -20,7 +20,6 @@ public:
     // Made by the owning document; one made by anybody else (through the class factory) has
     // nothing to listen to until it is initialised.
     CDocView();
-    static std::span<const InterfaceEntry<CDocView>> InterfaceTable() noexcept;
 
     void Initialize(CVerranoPublisherAddin* addin, IHostModelView* view, CSwDocument* document);
     bool StartViewSink();

@@ -31,14 +31,6 @@ CSwDocument::CSwDocument()
 
 CSwDocument::~CSwDocument() = default;
 
-std::span<const InterfaceEntry<CSwDocument>> CSwDocument::InterfaceTable() noexcept {
-    static const InterfaceEntry<CSwDocument> table[] = {
-        Interface<CSwDocument, ISwDocument>(),
-        Interface<CSwDocument, IDispatch, ISwDocument>(),
-    };
-    return table;
-}
-
 std::span<const EventEntry<CSwDocument>> CSwDocument::PartEventEntries() noexcept {
     static const EventEntry<CSwDocument> entries[] = {
         {2, 0, {}, [](CSwDocument& d, const EventArguments&) { return d.PartDestroyNotify(); }},

@@ -24,7 +24,6 @@ public:
     // Made by the add-in; one made by anybody else (through the class factory) tracks nothing
     // until it is initialised.
     CSwDocument();
-    static std::span<const InterfaceEntry<CSwDocument>> InterfaceTable() noexcept;
 
     void Initialize(CVerranoPublisherAddin* addin, IHostModelDoc* document);
     bool StartDocumentSinks();

@@ -62,15 +62,6 @@ void LogConnectionDetails(const std::wstring& host_revision) {
 
 }  // namespace
 
-std::span<const InterfaceEntry<CVerranoPublisherAddin>> CVerranoPublisherAddin::InterfaceTable() noexcept {
-    static const InterfaceEntry<CVerranoPublisherAddin> table[] = {
-        Interface<CVerranoPublisherAddin, IVerranoPublisherAddin>(),
-        Interface<CVerranoPublisherAddin, IDispatch, IVerranoPublisherAddin>(),
-        Interface<CVerranoPublisherAddin, ISwAddin>(),
-    };
-    return table;
-}
-
 HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARIANT_BOOL* connected) noexcept try {
     // Whatever way this ends, the host never reads a flag it left uninitialised as "connected".
     if (connected) *connected = VARIANT_FALSE;

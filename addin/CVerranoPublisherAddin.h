@@ -25,7 +25,6 @@ class CVerranoPublisherAddin final
       public PublishPageHost {
 public:
     CVerranoPublisherAddin() = default;
-    static std::span<const InterfaceEntry<CVerranoPublisherAddin>> InterfaceTable() noexcept;
 
     // ISwAddin
     STDMETHODIMP ConnectToHost(IDispatch* host, long cookie, VARIANT_BOOL* connected) noexcept override;

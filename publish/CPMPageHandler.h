@@ -19,7 +19,6 @@ class CPMPageHandler final
                        VtableOnlyDispatch<IPropertyManagerPage2Handler9>> {
 public:
     CPMPageHandler() = default;
-    static std::span<const InterfaceEntry<CPMPageHandler>> InterfaceTable() noexcept;
 
     // The page owner holds this handler; it clears the pointer before it lets go, so a host that
     // keeps the handler longer reaches nothing.

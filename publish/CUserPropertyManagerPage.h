@@ -23,7 +23,6 @@ class CUserPropertyManagerPage final
     : public ComObject<CUserPropertyManagerPage, TypeLibDispatch<IUserPropertyManagerPage>> {
 public:
     CUserPropertyManagerPage() = default;
-    static std::span<const InterfaceEntry<CUserPropertyManagerPage>> InterfaceTable() noexcept;
 
     // While the add-in connects: remembers it and its host application, sets both choices to
     // yes and builds the page.

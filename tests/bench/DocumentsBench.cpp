@@ -26,10 +26,6 @@ constexpr DISPID kDestroyNotify = 2;
 // The sinks a document gets: its type's events and each view's, with no handlers.
 class FloorSinks final : public BasicComObject<FloorSinks, NoModuleLock, IUnknown> {
 public:
-    static std::span<const InterfaceEntry<FloorSinks>> InterfaceTable() noexcept {
-        static const InterfaceEntry<FloorSinks> table[] = {Interface<FloorSinks, IUnknown>()};
-        return table;
-    }
 
     bool Advise(IHostModelDoc* document) {
         long type = 0;
@@ -68,10 +64,6 @@ private:
 // the documents it has not seen. It does not look at the views of a document it has seen.
 class FloorTracker final : public BasicComObject<FloorTracker, NoModuleLock, IUnknown> {
 public:
-    static std::span<const InterfaceEntry<FloorTracker>> InterfaceTable() noexcept {
-        static const InterfaceEntry<FloorTracker> table[] = {Interface<FloorTracker, IUnknown>()};
-        return table;
-    }
 
     void Connect(ISldWorks* host) {
         host_ = ComPtr<ISldWorks>(host);

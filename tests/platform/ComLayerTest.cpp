@@ -20,13 +20,6 @@ int g_destroyed = 0;
 
 class TwoFaced final : public ComObject<TwoFaced, IPersist, IOleWindow> {
 public:
-    static std::span<const InterfaceEntry<TwoFaced>> InterfaceTable() noexcept {
-        static const InterfaceEntry<TwoFaced> table[] = {
-            Interface<TwoFaced, IPersist>(),
-            Interface<TwoFaced, IOleWindow>(),
-        };
-        return table;
-    }
     ~TwoFaced() override { ++g_destroyed; }
     STDMETHODIMP GetClassID(CLSID* id) noexcept override {
         *id = CLSID_NULL;
