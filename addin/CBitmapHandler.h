@@ -29,7 +29,6 @@ public:
     const std::vector<std::wstring>& WrittenFiles() const noexcept { return files_; }
 
 private:
-    friend class ComObject<CBitmapHandler, TypeLibDispatch<IBitmapHandler>>;
     ~CBitmapHandler() override { DeleteFiles(); }
 
     void DeleteFiles() noexcept;

@@ -30,7 +30,6 @@ public:
     const DispatchEventSinkBase& ViewEvents() const noexcept { return view_events_; }
 
 private:
-    friend class ComObject<CDocView, TypeLibDispatch<IDocView>>;
     ~CDocView() override;
     static std::span<const EventEntry<CDocView>> ViewEventEntries() noexcept;
 

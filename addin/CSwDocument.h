@@ -51,7 +51,6 @@ public:
     const DispatchEventSinkBase* DocumentEvents() const noexcept;
 
 private:
-    friend class ComObject<CSwDocument, TypeLibDispatch<ISwDocument>>;
     ~CSwDocument() override;
     static std::span<const EventEntry<CSwDocument>> PartEventEntries() noexcept;
     static std::span<const EventEntry<CSwDocument>> AssemblyEventEntries() noexcept;

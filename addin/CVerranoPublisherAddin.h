@@ -70,8 +70,6 @@ public:
     std::weak_ptr<CVerranoPublisherAddin> Link() const noexcept { return link_.Weak(); }
 
 private:
-    friend class ComObject<CVerranoPublisherAddin, TypeLibDispatch<IVerranoPublisherAddin>,
-                           VtableOnlyDispatch<ISwAddin>>;
     ~CVerranoPublisherAddin() override = default;
 
     void RegisterCommandSet();

@@ -67,8 +67,6 @@ public:
     STDMETHODIMP PageContextMenuItemChosen(long controlId, long menuItemId) noexcept override;
 
 private:
-    friend class ComObject<CPMPageHandler, TypeLibDispatch<IPMPageHandler>,
-                           VtableOnlyDispatch<IPropertyManagerPage2Handler9>>;
     ~CPMPageHandler() override = default;
 
     CUserPropertyManagerPage* page_owner_ = nullptr;  // borrowed: the page owner holds this handler

@@ -49,7 +49,6 @@ public:
     const PublishSession& Session() const noexcept { return session_; }
 
 private:
-    friend class ComObject<CUserPropertyManagerPage, TypeLibDispatch<IUserPropertyManagerPage>>;
     ~CUserPropertyManagerPage() override;
 
     // What went wrong while the page was filled: the first status of a CAM application that
