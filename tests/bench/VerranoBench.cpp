@@ -433,7 +433,7 @@ int Run(const Options& options) {
 
     if (!options.publish.check) PrintHeader();
     if (options.documents_only) {
-        DocumentsOpenedOneByOne(5);
+        DocumentsOpenedOneByOne(9);
         return 0;
     }
     if (options.publish_only) {
@@ -474,7 +474,7 @@ int Run(const Options& options) {
                 [&] { BareReferenceFiles(list, host); });
     }
     FirstEventsOfNewDocuments(15);
-    DocumentsOpenedOneByOne(5);
+    DocumentsOpenedOneByOne(9);
     RemoveFiles(log_folder);
 
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
