@@ -39,6 +39,7 @@ bool CDocView::StopViewSink() {
 
 HRESULT CDocView::ViewDestroyNotify() {
     if (!Linked(addin_)) return S_OK;
+    if (CSwDocument* document = Linked(document_)) document->ViewClosing(view_.get());
     StopViewSink();
     return S_OK;
 }

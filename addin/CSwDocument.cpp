@@ -156,8 +156,12 @@ bool CSwDocument::StartTrackingView(CVerranoPublisherAddin* addin, IHostModelVie
     return true;
 }
 
-bool CSwDocument::UntrackView(IHostModelView* view) {
+void CSwDocument::ViewClosing(IHostModelView* view) noexcept {
     if (view == last_view_.get()) last_view_ = nullptr;
+}
+
+bool CSwDocument::UntrackView(IHostModelView* view) {
+    ViewClosing(view);
     views_.Erase(view);
     return true;
 }

@@ -36,6 +36,9 @@ public:
     // The views not yet tracked, for a caller that knows the host has an active document.
     bool TrackNewViews();
     bool UntrackView(IHostModelView* view);
+    // The host closes the view: the next walk for new views no longer starts from it, even when
+    // its sink stays connected.
+    void ViewClosing(IHostModelView* view) noexcept;
     HRESULT TrackReferencedDocument(IDispatch* object, long type);
     HRESULT DumpFeatureTree();
 

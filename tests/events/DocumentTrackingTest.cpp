@@ -101,6 +101,13 @@ TEST_F(EventsTest, APassAsksEachTrackedDocumentOnlyForViewsAfterTheLastOneItReac
              EXPECT_EQ(host_.FireViewEvent(last, 6), kAnsweredOk);
              host_.RemoveView(part, last);
          }},
+        {"its last view closed and stayed connected",
+         [&] {
+             sim::HostView* last = part->Views().back();
+             host_.FailCall(last->Name() + L"/Unadvise", CONNECT_E_NOCONNECTION, 1);
+             EXPECT_EQ(host_.FireViewEvent(last, 6), kAnsweredOk);
+             host_.RemoveView(part, last);
+         }},
         {"its last view does not answer",
          [&] { host_.FailCall(part->Views().back()->Name() + L"/HostGetNextModelView", RPC_E_DISCONNECTED, 1); }},
     };
@@ -112,7 +119,7 @@ TEST_F(EventsTest, APassAsksEachTrackedDocumentOnlyForViewsAfterTheLastOneItReac
         EXPECT_EQ(host_.FireApplicationEvent(12, {L"Sheet.SLDDRW", L"C:\\Jobs\\Sheet.SLDDRW", 3}), kAnsweredOk);
         EXPECT_EQ(addin_->TrackAllOpenDocuments(), S_OK);
         EXPECT_EQ(Calls(L"Advise"), 1u);
-        EXPECT_EQ(Tracked(part)->Views().size(), part->Views().size());
+        EXPECT_TRUE(Tracked(part)->Views().Contains(part->Views().back()));
     }
     EXPECT_EQ(Disconnect(), VARIANT_TRUE);
     EXPECT_THAT(Sinks(), IsEmpty());
