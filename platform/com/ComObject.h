@@ -13,9 +13,9 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <type_traits>
-#include <span>
 #include <new>
+#include <span>
+#include <type_traits>
 #include <utility>
 
 namespace vrp {
