@@ -110,7 +110,7 @@ ItemIndexes AddCommandItems(IHostCommandGroup* group) {
     return indexes;
 }
 
-// A toolbar and no menu.
+// A toolbar, no menu, and the group activated.
 void ShowCommandGroup(IHostCommandGroup* group) {
     TraceIfFailed(group->HostSetCommandGroupHasToolbar(VARIANT_TRUE), L"HostSetCommandGroupHasToolbar");
     TraceIfFailed(group->HostSetCommandGroupHasMenu(VARIANT_FALSE), L"HostSetCommandGroupHasMenu");
