@@ -18,7 +18,6 @@ class CBitmapHandler final : public ComObject<CBitmapHandler, TypeLibDispatch<IB
 public:
     CBitmapHandler() = default;
 
-    static std::span<const InterfaceEntry<CBitmapHandler>> InterfaceTable() noexcept;
 
     // Bitmap resID of the current resource module (the language library inside a
     // ResourceLibraryScope, the add-in module otherwise) as a new "swt" temp file.
@@ -30,7 +29,6 @@ public:
     const std::vector<std::wstring>& WrittenFiles() const noexcept { return files_; }
 
 private:
-    friend class ComObject<CBitmapHandler, TypeLibDispatch<IBitmapHandler>>;
     ~CBitmapHandler() override { DeleteFiles(); }
 
     void DeleteFiles() noexcept;

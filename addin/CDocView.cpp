@@ -9,14 +9,6 @@ CDocView::CDocView() : view_events_(*this, DIID_DHostModelViewEvents, LIBID_Verr
 
 CDocView::~CDocView() = default;
 
-std::span<const InterfaceEntry<CDocView>> CDocView::InterfaceTable() noexcept {
-    static const InterfaceEntry<CDocView> table[] = {
-        Interface<CDocView, IDocView>(),
-        Interface<CDocView, IDispatch, IDocView>(),
-    };
-    return table;
-}
-
 std::span<const EventEntry<CDocView>> CDocView::ViewEventEntries() noexcept {
     static const EventEntry<CDocView> entries[] = {
         {6, 0, {}, [](CDocView& view, const EventArguments&) { return view.ViewDestroyNotify(); }},
@@ -47,6 +39,7 @@ bool CDocView::StopViewSink() {
 
 HRESULT CDocView::ViewDestroyNotify() {
     if (!Linked(addin_)) return S_OK;
+    if (CSwDocument* document = Linked(document_)) document->ViewClosing(view_.get());
     StopViewSink();
     return S_OK;
 }

@@ -20,7 +20,6 @@ public:
     // Made by the owning document; one made by anybody else (through the class factory) has
     // nothing to listen to until it is initialised.
     CDocView();
-    static std::span<const InterfaceEntry<CDocView>> InterfaceTable() noexcept;
 
     void Initialize(CVerranoPublisherAddin* addin, IHostModelView* view, CSwDocument* document);
     bool StartViewSink();
@@ -31,7 +30,6 @@ public:
     const DispatchEventSinkBase& ViewEvents() const noexcept { return view_events_; }
 
 private:
-    friend class ComObject<CDocView, TypeLibDispatch<IDocView>>;
     ~CDocView() override;
     static std::span<const EventEntry<CDocView>> ViewEventEntries() noexcept;
 

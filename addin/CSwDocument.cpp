@@ -31,14 +31,6 @@ CSwDocument::CSwDocument()
 
 CSwDocument::~CSwDocument() = default;
 
-std::span<const InterfaceEntry<CSwDocument>> CSwDocument::InterfaceTable() noexcept {
-    static const InterfaceEntry<CSwDocument> table[] = {
-        Interface<CSwDocument, ISwDocument>(),
-        Interface<CSwDocument, IDispatch, ISwDocument>(),
-    };
-    return table;
-}
-
 std::span<const EventEntry<CSwDocument>> CSwDocument::PartEventEntries() noexcept {
     static const EventEntry<CSwDocument> entries[] = {
         {2, 0, {}, [](CSwDocument& d, const EventArguments&) { return d.PartDestroyNotify(); }},
@@ -121,6 +113,7 @@ void CSwDocument::DisconnectSinks() {
         ++entry;  // stopping the view erases its entry
         view->StopViewSink();
     }
+    last_view_ = nullptr;
 }
 
 bool CSwDocument::TrackDocumentViews() {
@@ -129,21 +122,20 @@ bool CSwDocument::TrackDocumentViews() {
     ComPtr<IDispatch> active;
     IgnoreResult(host_application_->HostHasActiveDocument(active.put()), kOutParameterIsTheAnswer);
     if (!active) return false;
+    return TrackNewViews();
+}
 
+bool CSwDocument::TrackNewViews() {
+    CVerranoPublisherAddin* addin = Addin();
+    if (!addin || !document_) return false;
+    // The host lists a view it opens after the views it had: the walk goes on from the last view
+    // it reached, and from the first when that one has closed or cannot answer.
     ComPtr<IHostModelView> view;
-    IgnoreResult(document_->HostGetFirstModelView(view.put()), kOutParameterIsTheAnswer);
+    if (last_view_ && FAILED(last_view_->HostGetNextModelView(view.put()))) last_view_ = nullptr;
+    if (!last_view_) IgnoreResult(document_->HostGetFirstModelView(view.put()), kOutParameterIsTheAnswer);
     while (view) {
-        if (!views_.Contains(view.get())) {
-            ComPtr<CDocView> tracked = Make<CDocView>();
-            tracked->Initialize(addin, view.get(), this);
-            if (!tracked->StartViewSink()) return false;
-            try {
-                views_.Insert(view.get(), tracked.get());
-            } catch (...) {
-                tracked->StopViewSink();
-                throw;
-            }
-        }
+        if (!views_.Contains(view.get()) && !StartTrackingView(addin, view.get())) return false;
+        last_view_ = view;
         ComPtr<IHostModelView> next;
         IgnoreResult(view->HostGetNextModelView(next.put()), kOutParameterIsTheAnswer);
         view = std::move(next);
@@ -151,7 +143,25 @@ bool CSwDocument::TrackDocumentViews() {
     return true;
 }
 
+bool CSwDocument::StartTrackingView(CVerranoPublisherAddin* addin, IHostModelView* view) {
+    ComPtr<CDocView> tracked = Make<CDocView>();
+    tracked->Initialize(addin, view, this);
+    if (!tracked->StartViewSink()) return false;
+    try {
+        views_.Insert(view, tracked.get());
+    } catch (...) {
+        tracked->StopViewSink();
+        throw;
+    }
+    return true;
+}
+
+void CSwDocument::ViewClosing(IHostModelView* view) noexcept {
+    if (view == last_view_.get()) last_view_ = nullptr;
+}
+
 bool CSwDocument::UntrackView(IHostModelView* view) {
+    ViewClosing(view);
     views_.Erase(view);
     return true;
 }

@@ -24,15 +24,21 @@ public:
     // Made by the add-in; one made by anybody else (through the class factory) tracks nothing
     // until it is initialised.
     CSwDocument();
-    static std::span<const InterfaceEntry<CSwDocument>> InterfaceTable() noexcept;
 
     void Initialize(CVerranoPublisherAddin* addin, IHostModelDoc* document);
     bool StartDocumentSinks();
     // Disconnects the document's sink and its views' sinks and untracks the document on the
     // add-in, which may destroy this object: nothing of it is used afterwards.
     bool StopDocumentSinks();
+    // Every view of the document; false when the host has no active document or a view's sink
+    // does not connect.
     bool TrackDocumentViews();
+    // The views not yet tracked, for a caller that knows the host has an active document.
+    bool TrackNewViews();
     bool UntrackView(IHostModelView* view);
+    // The host closes the view: the next walk for new views no longer starts from it, even when
+    // its sink stays connected.
+    void ViewClosing(IHostModelView* view) noexcept;
     HRESULT TrackReferencedDocument(IDispatch* object, long type);
     HRESULT DumpFeatureTree();
 
@@ -48,13 +54,13 @@ public:
     const DispatchEventSinkBase* DocumentEvents() const noexcept;
 
 private:
-    friend class ComObject<CSwDocument, TypeLibDispatch<ISwDocument>>;
     ~CSwDocument() override;
     static std::span<const EventEntry<CSwDocument>> PartEventEntries() noexcept;
     static std::span<const EventEntry<CSwDocument>> AssemblyEventEntries() noexcept;
     static std::span<const EventEntry<CSwDocument>> DrawingEventEntries() noexcept;
     DispatchEventSinkBase* SinkOfType() noexcept;
     CVerranoPublisherAddin* Addin() const noexcept;
+    bool StartTrackingView(CVerranoPublisherAddin* addin, IHostModelView* view);
 
     HRESULT PartDestroyNotify();
     HRESULT PartRegenPostNotify();
@@ -77,6 +83,9 @@ private:
     ComPtr<ISldWorks> host_application_;
     std::weak_ptr<CVerranoPublisherAddin> addin_;
     ViewTable views_;
+    // The last view of the host's list a walk reached; null before the first walk and after it
+    // closed.
+    ComPtr<IHostModelView> last_view_;
     // After the view table: cut before the views are let go.
     LifetimeLink<CSwDocument> link_{this};
 };

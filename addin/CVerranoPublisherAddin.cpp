@@ -60,16 +60,54 @@ void LogConnectionDetails(const std::wstring& host_revision) {
                                : OrNone(LanguageFolderOf(library)) + L" loaded, " + library));
 }
 
-}  // namespace
+// Whichever way the command ends, the session goes on the CAM thread: the last release of a
+// proxy is a call to a server that may have stopped answering.
+struct ReleaseOnCamThread {
+    std::shared_ptr<CamSession>& session;
+    ~ReleaseOnCamThread() {
+        UserCamCallScope calls;
+        ReleaseCamSession(calls, session);
+    }
+};
 
-std::span<const InterfaceEntry<CVerranoPublisherAddin>> CVerranoPublisherAddin::InterfaceTable() noexcept {
-    static const InterfaceEntry<CVerranoPublisherAddin> table[] = {
-        Interface<CVerranoPublisherAddin, IVerranoPublisherAddin>(),
-        Interface<CVerranoPublisherAddin, IDispatch, IVerranoPublisherAddin>(),
-        Interface<CVerranoPublisherAddin, ISwAddin>(),
-    };
-    return table;
+// Asks the user whether to go on when the active document is in the state that asks; the
+// command's answer when it ends here, nothing when it goes on.
+std::optional<HRESULT> AskAboutDocumentState(ISldWorks* host_application) {
+    ComPtr<IDispatch> active;
+    HRESULT hr = host_application->HostGetActiveDocumentDispatch(active.put());
+    if (FAILED(hr)) return hr;
+    if (!active) return std::nullopt;
+    ComPtr<IHostModelDoc> document;
+    hr = active.query(document);
+    if (FAILED(hr)) return hr;
+    // A query that fails leaves the yes in place: the user is asked rather than not.
+    VARIANT_BOOL state = VARIANT_TRUE;
+    IgnoreResult(document->HostQueryActiveDocumentState(&state), kOutParameterIsTheAnswer);
+    if (state != VARIANT_FALSE &&
+        NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_DOCUMENT_STATE) == IDNO)
+        return S_OK;
+    return std::nullopt;
 }
+
+// The CAM release year the page and the publish go by; false, with the user told, when the CAM
+// server failed on the way.
+bool ReadCamRelease(CamSession& cam) {
+    HRESULT version_status = S_OK;
+    {
+        UserCamCallScope calls;
+        const std::optional<CamAnswer<CamYear>> version =
+            calls.Get([application = cam.application.get()] { return GetCamVersion(application); });
+        cam.release.year = version ? version->value_or(kUnknownCamYear) : kUnknownCamYear;
+        version_status = version ? version->failure() : RPC_E_CALL_CANCELED;
+    }
+    if (IsCamServerFailure(version_status)) {
+        ReportCamServerFailure(version_status);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARIANT_BOOL* connected) noexcept try {
     // Whatever way this ends, the host never reads a flag it left uninitialised as "connected".
@@ -176,44 +214,11 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
     // user cannot change the CAM document while it runs.
     std::shared_ptr<CamSession> cam = ConnectToCamApplication();
     if (!cam->application) return E_FAIL;
-    // Whichever way the command ends, the session goes on the CAM thread: the last release of a
-    // proxy is a call to a server that may have stopped answering.
-    struct ReleaseOnCamThread {
-        std::shared_ptr<CamSession>& session;
-        ~ReleaseOnCamThread() {
-            UserCamCallScope calls;
-            ReleaseCamSession(calls, session);
-        }
-    } release_session{cam};
+    const ReleaseOnCamThread release_session{cam};
 
-    ComPtr<IDispatch> active;
-    HRESULT hr = host_application_->HostGetActiveDocumentDispatch(active.put());
-    if (FAILED(hr)) return hr;
-    if (active) {
-        ComPtr<IHostModelDoc> document;
-        hr = active.query(document);
-        if (FAILED(hr)) return hr;
-        // A query that fails leaves the yes in place: the user is asked rather than not.
-        VARIANT_BOOL state = VARIANT_TRUE;
-        IgnoreResult(document->HostQueryActiveDocumentState(&state), kOutParameterIsTheAnswer);
-        if (state != VARIANT_FALSE &&
-            NVMessageBox(MessageBoxKind::WarningYesNo).ShowMessageBoxById(IDS_ASK_DOCUMENT_STATE) == IDNO)
-            return S_OK;
-    }
-
+    if (const std::optional<HRESULT> ended = AskAboutDocumentState(host_application_.get())) return *ended;
     if (!CheckDocumentPublishable(*cam)) return E_FAIL;
-    HRESULT version_status = S_OK;
-    {
-        UserCamCallScope calls;
-        const std::optional<CamAnswer<CamYear>> version =
-            calls.Get([application = cam->application.get()] { return GetCamVersion(application); });
-        cam->release.year = version ? version->value_or(kUnknownCamYear) : kUnknownCamYear;
-        version_status = version ? version->failure() : RPC_E_CALL_CANCELED;
-    }
-    if (IsCamServerFailure(version_status)) {
-        ReportCamServerFailure(version_status);
-        return E_FAIL;
-    }
+    if (!ReadCamRelease(*cam)) return E_FAIL;
     LogMessage(L"Showing Publish UI");
     if (publish_page_) publish_page_->ShowForPublish(*cam);
     return 1;

@@ -25,7 +25,6 @@ class CVerranoPublisherAddin final
       public PublishPageHost {
 public:
     CVerranoPublisherAddin() = default;
-    static std::span<const InterfaceEntry<CVerranoPublisherAddin>> InterfaceTable() noexcept;
 
     // ISwAddin
     STDMETHODIMP ConnectToHost(IDispatch* host, long cookie, VARIANT_BOOL* connected) noexcept override;
@@ -62,6 +61,8 @@ public:
     bool StopEventSinks();
     HRESULT TrackAllOpenDocuments();
     bool TrackDocument(IHostModelDoc* document);
+    // No view is tracked while the host has no active document.
+    bool HostHasActiveDocument() const;
     bool UntrackDocument(IHostModelDoc* document);
     const OpenDocumentTable& OpenDocuments() const noexcept { return open_documents_; }
     const DispatchEventSinkBase& ApplicationEvents() const noexcept { return application_events_; }
@@ -69,8 +70,6 @@ public:
     std::weak_ptr<CVerranoPublisherAddin> Link() const noexcept { return link_.Weak(); }
 
 private:
-    friend class ComObject<CVerranoPublisherAddin, TypeLibDispatch<IVerranoPublisherAddin>,
-                           VtableOnlyDispatch<ISwAddin>>;
     ~CVerranoPublisherAddin() override = default;
 
     void RegisterCommandSet();

@@ -5,6 +5,8 @@
 
 #include "addin/CSwDocument.h"
 
+#include <optional>
+
 namespace vrp {
 
 std::span<const EventEntry<CVerranoPublisherAddin>> CVerranoPublisherAddin::ApplicationEventEntries() noexcept {
@@ -43,14 +45,18 @@ bool CVerranoPublisherAddin::StopEventSinks() try {
     return false;
 }
 
+// One pass over the host's documents. A view the user opens announces itself with no event, so
+// the pass also looks for new views of the documents already tracked; whether the host has an
+// active document, without which no view is tracked, is asked once per pass.
 HRESULT CVerranoPublisherAddin::TrackAllOpenDocuments() {
     if (!host_application_) return E_FAIL;
+    std::optional<bool> host_has_active_document;
     ComPtr<IHostModelDoc> document;
     IgnoreResult(host_application_->HostGetFirstDocument(document.put()), kOutParameterIsTheAnswer);
     while (document) {
         if (CSwDocument* tracked = open_documents_.Find(document.get())) {
-            // Views opened since it was tracked.
-            tracked->TrackDocumentViews();
+            if (!host_has_active_document) host_has_active_document = HostHasActiveDocument();
+            if (*host_has_active_document) tracked->TrackNewViews();
         } else if (!TrackDocument(document.get())) {
             return E_FAIL;
         }
@@ -59,6 +65,13 @@ HRESULT CVerranoPublisherAddin::TrackAllOpenDocuments() {
         document = std::move(next);
     }
     return S_OK;
+}
+
+bool CVerranoPublisherAddin::HostHasActiveDocument() const {
+    if (!host_application_) return false;
+    ComPtr<IDispatch> active;
+    IgnoreResult(host_application_->HostHasActiveDocument(active.put()), kOutParameterIsTheAnswer);
+    return static_cast<bool>(active);
 }
 
 bool CVerranoPublisherAddin::TrackDocument(IHostModelDoc* document) {

@@ -9,6 +9,7 @@
 #include "ResourceIds.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,70 @@ std::vector<long> StoredCommandIds(IHostCommandManager* command_manager, bool& f
     return CommandSet::StoredIdsOf(count, *ids.get());
 }
 
+// The group, made afresh when the host stored a layout of other command ids than ours; null when
+// the host makes none.
+ComPtr<IHostCommandGroup> CreateCommandGroup(IHostCommandManager* command_manager) {
+    const UniqueBstr title = ResourceBstr(IDS_GROUP_TITLE);
+    const UniqueBstr tooltip = ResourceBstr(IDS_PUBLISH_HINT);
+    const UniqueBstr hint = ResourceBstr(IDS_PUBLISH_NAME);
+
+    bool found = false;
+    const std::vector<long> stored = StoredCommandIds(command_manager, found);
+    const bool ignore_previous = found && !CommandSet::SameCommandIds(stored, kKnownUserIds);
+
+    ComPtr<IHostCommandGroup> group;
+    long error = 0;
+    const VARIANT_BOOL ignore = ignore_previous ? VARIANT_TRUE : VARIANT_FALSE;
+    IgnoreResult(command_manager->HostCreateCommandGroup(kGroupUserId, title.get(), tooltip.get(), hint.get(),
+                                                         kAppendPosition, ignore, &error, group.put()),
+                 kOutParameterIsTheAnswer);
+    return group;
+}
+
+// One icon file per strip size; a strip that cannot be written is an empty path.
+void SetIconList(IHostCommandGroup* group, IBitmapHandler* bitmap_handler) {
+    std::vector<std::wstring> icon_files;
+    for (UINT id : kIconStrips) {
+        UniqueBstr path;
+        const HRESULT hr = bitmap_handler->CreateBitmapFileFromResource(id, path.put());
+        icon_files.push_back(SUCCEEDED(hr) ? ToWstring(path.get()) : std::wstring());
+    }
+    const UniqueVariant icon_list = BuildStringArrayVariant(icon_files);
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    // A group without icons still works: its commands show their names.
+    TraceIfFailed(group->HostSetCommandGroupIconList(*icon_list.get(), &accepted), L"HostSetCommandGroupIconList");
+}
+
+using ItemIndexes = std::array<long, std::size(kItems)>;
+
+// The host's index of each item; a refused item keeps index -1, which the tab boxes pass on to
+// the host.
+ItemIndexes AddCommandItems(IHostCommandGroup* group) {
+    ItemIndexes indexes{};
+    for (size_t i = 0; i < std::size(kItems); ++i) {
+        const CommandItem& item = kItems[i];
+        const UniqueBstr name = ResourceBstr(item.name);
+        const UniqueBstr item_hint = ResourceBstr(item.hint);
+        const UniqueBstr item_tooltip = ResourceBstr(item.tooltip);
+        const UniqueBstr callback = MakeBstr(item.callback);
+        const UniqueBstr enable = MakeBstr(item.enable_method);
+        indexes[i] = -1;
+        TraceIfFailed(group->HostAddCommandItem(name.get(), kAppendPosition, item_hint.get(), item_tooltip.get(),
+                                                item.image_index, callback.get(), enable.get(), item.user_id,
+                                                kItemOptions, &indexes[i]),
+                      L"HostAddCommandItem");
+    }
+    return indexes;
+}
+
+// A toolbar, no menu, and the group activated.
+void ShowCommandGroup(IHostCommandGroup* group) {
+    TraceIfFailed(group->HostSetCommandGroupHasToolbar(VARIANT_TRUE), L"HostSetCommandGroupHasToolbar");
+    TraceIfFailed(group->HostSetCommandGroupHasMenu(VARIANT_FALSE), L"HostSetCommandGroupHasMenu");
+    VARIANT_BOOL activated = VARIANT_FALSE;
+    TraceIfFailed(group->HostActivateCommandGroup(&activated), L"HostActivateCommandGroup");
+}
+
 }  // namespace
 
 std::vector<long> CommandSet::StoredIdsOf(long count, const VARIANT& ids) {
@@ -85,58 +150,14 @@ void CommandSet::Register(IHostCommandManager* command_manager) {
     bitmap_handler_ = Make<CBitmapHandler>();
     if (!command_manager) return;
 
-    const UniqueBstr title = ResourceBstr(IDS_GROUP_TITLE);
-    const UniqueBstr tooltip = ResourceBstr(IDS_PUBLISH_HINT);
-    const UniqueBstr hint = ResourceBstr(IDS_PUBLISH_NAME);
-
-    bool found = false;
-    const std::vector<long> stored = StoredCommandIds(command_manager, found);
-    const bool ignore_previous = found && !SameCommandIds(stored, kKnownUserIds);
-
-    ComPtr<IHostCommandGroup> group;
-    long error = 0;
-    const VARIANT_BOOL ignore = ignore_previous ? VARIANT_TRUE : VARIANT_FALSE;
-    IgnoreResult(command_manager->HostCreateCommandGroup(kGroupUserId, title.get(), tooltip.get(), hint.get(),
-                                                         kAppendPosition, ignore, &error, group.put()),
-                 kOutParameterIsTheAnswer);
+    const ComPtr<IHostCommandGroup> group = CreateCommandGroup(command_manager);
     if (!group) return;
-
     // Open for the icon files too, so the strips come from the language library when one exists.
     ResourceLibraryScope scope;
-
-    std::vector<std::wstring> icon_files;
-    for (UINT id : kIconStrips) {
-        UniqueBstr path;
-        const HRESULT hr = bitmap_handler_->CreateBitmapFileFromResource(id, path.put());
-        icon_files.push_back(SUCCEEDED(hr) ? ToWstring(path.get()) : std::wstring());
-    }
-    const UniqueVariant icon_list = BuildStringArrayVariant(icon_files);
-    VARIANT_BOOL accepted = VARIANT_FALSE;
-    // A group without icons still works: its commands show their names.
-    TraceIfFailed(group->HostSetCommandGroupIconList(*icon_list.get(), &accepted), L"HostSetCommandGroupIconList");
-
-    long indexes[std::size(kItems)] = {};
-    for (size_t i = 0; i < std::size(kItems); ++i) {
-        const CommandItem& item = kItems[i];
-        const UniqueBstr name = ResourceBstr(item.name);
-        const UniqueBstr item_hint = ResourceBstr(item.hint);
-        const UniqueBstr item_tooltip = ResourceBstr(item.tooltip);
-        const UniqueBstr callback = MakeBstr(item.callback);
-        const UniqueBstr enable = MakeBstr(item.enable_method);
-        indexes[i] = -1;
-        // A refused item keeps index -1, which the tab boxes below pass on to the host.
-        TraceIfFailed(group->HostAddCommandItem(name.get(), kAppendPosition, item_hint.get(), item_tooltip.get(),
-                                                item.image_index, callback.get(), enable.get(), item.user_id,
-                                                kItemOptions, &indexes[i]),
-                      L"HostAddCommandItem");
-    }
-
+    SetIconList(group.get(), bitmap_handler_.get());
+    const ItemIndexes indexes = AddCommandItems(group.get());
     const UniqueBstr tab_title = ResourceBstr(IDS_GROUP_TITLE);
-    TraceIfFailed(group->HostSetCommandGroupHasToolbar(VARIANT_TRUE), L"HostSetCommandGroupHasToolbar");
-    TraceIfFailed(group->HostSetCommandGroupHasMenu(VARIANT_FALSE), L"HostSetCommandGroupHasMenu");
-    VARIANT_BOOL activated = VARIANT_FALSE;
-    TraceIfFailed(group->HostActivateCommandGroup(&activated), L"HostActivateCommandGroup");
-
+    ShowCommandGroup(group.get());
     for (long type : kDocumentTypes)
         BuildCommandTab(command_manager, group.get(), type, tab_title.get(), indexes[0], indexes[1], indexes[2]);
 }

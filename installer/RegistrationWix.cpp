@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,47 +115,69 @@ private:
     bool active_ = false;
 };
 
-// Copies every key and value below key into keys, as paths below the classes root.
-bool CopyTree(HKEY key, const std::wstring& path, KeyMap& keys, const std::wstring& module_path,
-              const std::wstring& module_folder) {
+// How many subkeys and values a key has, and the longest name and data among them.
+struct KeyInfo {
     DWORD subkeys = 0, values = 0, longest_name = 0, longest_value_name = 0, longest_data = 0;
-    if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longest_name, nullptr, &values,
-                           &longest_value_name, &longest_data, nullptr, nullptr) != ERROR_SUCCESS)
-        return false;
-    // Keys that only lead to others are created on the way; only keys with values are listed.
-    if (!path.empty() && values > 0) {
-        PackageKey& entry = keys[{0, path}];
-        for (DWORD i = 0; i < values; ++i) {
-            std::wstring name(longest_value_name + 1, L'\0');
-            std::vector<BYTE> data(longest_data + sizeof(wchar_t));
-            DWORD name_length = static_cast<DWORD>(name.size());
-            DWORD size = static_cast<DWORD>(data.size() - sizeof(wchar_t));
-            DWORD type = 0;
-            if (::RegEnumValueW(key, i, name.data(), &name_length, nullptr, &type, data.data(), &size) !=
-                ERROR_SUCCESS)
-                return false;
-            name.resize(name_length);
-            RegistryValue& out = entry.values.emplace_back();
-            out.name = name;
-            if (type == REG_DWORD && size == sizeof(DWORD)) {
-                out.number = true;
-                out.value = *reinterpret_cast<const DWORD*>(data.data());
-            } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
-                std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), size / sizeof(wchar_t));
-                if (const size_t end = text.find(L'\0'); end != std::wstring::npos) text.resize(end);
-                // The module's own path and folder become the installed file and folder.
-                text = Replace(text, module_path, kDllFileId);
-                if (text == module_folder || text == module_folder + L"\\") text = kInstallFolder;
-                out.text = text;
-            } else {
-                std::fwprintf(stderr, L"RegistrationWix: value %ls of %ls has type %lu, which the package cannot carry\n",
-                              name.c_str(), path.c_str(), type);
-                return false;
-            }
-        }
+};
+
+std::optional<KeyInfo> QueryKeyInfo(HKEY key) {
+    KeyInfo info;
+    if (::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &info.subkeys, &info.longest_name, nullptr, &info.values,
+                           &info.longest_value_name, &info.longest_data, nullptr, nullptr) != ERROR_SUCCESS)
+        return std::nullopt;
+    return info;
+}
+
+// A value as the package writes it; none, with the reason on stderr, for a type it cannot carry.
+std::optional<RegistryValue> PackageValue(std::wstring name, DWORD type, const std::vector<BYTE>& data, DWORD size,
+                                          const std::wstring& path, const std::wstring& module_path,
+                                          const std::wstring& module_folder) {
+    RegistryValue out;
+    out.name = std::move(name);
+    if (type == REG_DWORD && size == sizeof(DWORD)) {
+        out.number = true;
+        out.value = *reinterpret_cast<const DWORD*>(data.data());
+    } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), size / sizeof(wchar_t));
+        if (const size_t end = text.find(L'\0'); end != std::wstring::npos) text.resize(end);
+        // The module's own path and folder become the installed file and folder.
+        text = Replace(text, module_path, kDllFileId);
+        if (text == module_folder || text == module_folder + L"\\") text = kInstallFolder;
+        out.text = text;
+    } else {
+        std::fwprintf(stderr, L"RegistrationWix: value %ls of %ls has type %lu, which the package cannot carry\n",
+                      out.name.c_str(), path.c_str(), type);
+        return std::nullopt;
     }
-    for (DWORD i = 0; i < subkeys; ++i) {
-        std::wstring name(longest_name + 1, L'\0');
+    return out;
+}
+
+bool CopyValues(HKEY key, const KeyInfo& info, PackageKey& entry, const std::wstring& path,
+                const std::wstring& module_path, const std::wstring& module_folder) {
+    for (DWORD i = 0; i < info.values; ++i) {
+        std::wstring name(info.longest_value_name + 1, L'\0');
+        std::vector<BYTE> data(info.longest_data + sizeof(wchar_t));
+        DWORD name_length = static_cast<DWORD>(name.size());
+        DWORD size = static_cast<DWORD>(data.size() - sizeof(wchar_t));
+        DWORD type = 0;
+        if (::RegEnumValueW(key, i, name.data(), &name_length, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+            return false;
+        name.resize(name_length);
+        std::optional<RegistryValue> value =
+            PackageValue(std::move(name), type, data, size, path, module_path, module_folder);
+        if (!value) return false;
+        entry.values.push_back(std::move(*value));
+    }
+    return true;
+}
+
+bool CopyTree(HKEY key, const std::wstring& path, KeyMap& keys, const std::wstring& module_path,
+              const std::wstring& module_folder);
+
+bool CopySubkeys(HKEY key, const KeyInfo& info, const std::wstring& path, KeyMap& keys,
+                 const std::wstring& module_path, const std::wstring& module_folder) {
+    for (DWORD i = 0; i < info.subkeys; ++i) {
+        std::wstring name(info.longest_name + 1, L'\0');
         DWORD length = static_cast<DWORD>(name.size());
         if (::RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             return false;
@@ -166,6 +189,18 @@ bool CopyTree(HKEY key, const std::wstring& path, KeyMap& keys, const std::wstri
             return false;
     }
     return true;
+}
+
+// Copies every key and value below key into keys, as paths below the classes root.
+bool CopyTree(HKEY key, const std::wstring& path, KeyMap& keys, const std::wstring& module_path,
+              const std::wstring& module_folder) {
+    const std::optional<KeyInfo> info = QueryKeyInfo(key);
+    if (!info) return false;
+    // Keys that only lead to others are created on the way; only keys with values are listed.
+    if (!path.empty() && info->values > 0 &&
+        !CopyValues(key, *info, keys[{0, path}], path, module_path, module_folder))
+        return false;
+    return CopySubkeys(key, *info, path, keys, module_path, module_folder);
 }
 
 std::wstring Xml(const std::wstring& text) {

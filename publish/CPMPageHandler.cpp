@@ -6,15 +6,6 @@
 
 namespace vrp {
 
-std::span<const InterfaceEntry<CPMPageHandler>> CPMPageHandler::InterfaceTable() noexcept {
-    static const InterfaceEntry<CPMPageHandler> table[] = {
-        Interface<CPMPageHandler, IPMPageHandler>(),
-        Interface<CPMPageHandler, IDispatch, IPMPageHandler>(),
-        Interface<CPMPageHandler, IPropertyManagerPage2Handler9>(),
-    };
-    return table;
-}
-
 // The host's flag is an [out, retval]: it comes in undefined and must be no unless help was shown,
 // whereas OpenHelp leaves a flag alone when there is no help file.
 HRESULT CPMPageHandler::PageHelpRequested(VARIANT_BOOL* handled) noexcept {

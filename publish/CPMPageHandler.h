@@ -18,7 +18,6 @@ class CPMPageHandler final
                        VtableOnlyDispatch<IPropertyManagerPage2Handler9>> {
 public:
     CPMPageHandler() = default;
-    static std::span<const InterfaceEntry<CPMPageHandler>> InterfaceTable() noexcept;
 
     // The page owner holds this handler; it clears the pointer before it lets go, so a host that
     // keeps the handler longer reaches nothing.
@@ -67,8 +66,6 @@ public:
     STDMETHODIMP PageContextMenuItemChosen(long controlId, long menuItemId) noexcept override;
 
 private:
-    friend class ComObject<CPMPageHandler, TypeLibDispatch<IPMPageHandler>,
-                           VtableOnlyDispatch<IPropertyManagerPage2Handler9>>;
     ~CPMPageHandler() override = default;
 
     PublishPageEvents* page_events_ = nullptr;  // borrowed: the page owner holds this handler

@@ -45,14 +45,6 @@ std::wstring Formatted(const wchar_t* format, const std::wstring& first, const s
 
 }  // namespace
 
-std::span<const InterfaceEntry<CUserPropertyManagerPage>> CUserPropertyManagerPage::InterfaceTable() noexcept {
-    static const InterfaceEntry<CUserPropertyManagerPage> table[] = {
-        Interface<CUserPropertyManagerPage, IUserPropertyManagerPage>(),
-        Interface<CUserPropertyManagerPage, IDispatch, IUserPropertyManagerPage>(),
-    };
-    return table;
-}
-
 CUserPropertyManagerPage::~CUserPropertyManagerPage() {
     // Released without a detach (the add-in went without disconnecting): the image files go.
     if (bitmap_handler_) bitmap_handler_->Dispose();

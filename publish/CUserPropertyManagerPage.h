@@ -25,7 +25,6 @@ class CUserPropertyManagerPage final
       public PublishPageEvents {
 public:
     CUserPropertyManagerPage() = default;
-    static std::span<const InterfaceEntry<CUserPropertyManagerPage>> InterfaceTable() noexcept;
 
     // While the add-in connects: remembers it and its host application, sets every option to
     // yes and builds the page.
@@ -48,7 +47,6 @@ public:
     const PublishSession& Session() const noexcept { return session_; }
 
 private:
-    friend class ComObject<CUserPropertyManagerPage, TypeLibDispatch<IUserPropertyManagerPage>>;
     ~CUserPropertyManagerPage() override;
 
     // What went wrong while the page was filled: the first status of a CAM application that

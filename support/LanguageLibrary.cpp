@@ -1,5 +1,7 @@
 #include "support/LanguageLibrary.h"
 
+#include "com/UniqueAny.h"
+
 #include "support/AddinContext.h"
 #include "support/AddinFolder.h"
 #include "support/FileNameRules.h"
@@ -36,18 +38,16 @@ bool IsLanguageFolderName(std::wstring_view name) {
 // The library at path, mapped on the first request for that path only.
 HMODULE LanguageLibraries::MapOnce(const std::wstring& path) {
     for (const MappedPath& known : paths_)
-        if (SamePath(known.path, path)) return known.module;
-    paths_.reserve(paths_.size() + 1);
+        if (SamePath(known.path, path)) return known.module.get();
 
     // Only an existing file is mapped: for a path that does not exist, Wine hands back an
     // already loaded module of the same name from another folder.
-    HMODULE module = FileExists(path) ? ::LoadLibraryExW(path.c_str(), nullptr, kDataOnly) : nullptr;
-    if (module && ui::LoadModuleText(module, kSentinelTextId).empty()) {
-        ::FreeLibrary(module);  // nothing of it was handed out
-        module = nullptr;
-    }
-    paths_.push_back({path, module});  // capacity reserved above: cannot throw
-    return module;
+    UniqueHmodule module(FileExists(path) ? ::LoadLibraryExW(path.c_str(), nullptr, kDataOnly) : nullptr);
+    if (module && ui::LoadModuleText(module.get(), kSentinelTextId).empty())
+        module.reset();  // nothing of it was handed out
+    const HMODULE mapped = module.get();
+    paths_.push_back({path, std::move(module)});
+    return mapped;
 }
 
 LanguageLibrary LanguageLibraries::Resolve(const std::wstring& folder, const std::wstring& language) {
@@ -71,8 +71,6 @@ const LanguageLibrary& LanguageLibraries::Find(const std::wstring& folder, const
 }
 
 void LanguageLibraries::Forget() noexcept {
-    for (const MappedPath& known : paths_)
-        if (known.module) ::FreeLibrary(known.module);
     paths_.clear();
     resolved_ = false;
     resolved_language_.clear();

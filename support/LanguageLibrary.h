@@ -4,6 +4,8 @@
 // it runs), at most once per path, and kept for the process's life, since texts, dialogs and
 // bitmaps handed out earlier may still come from it. A file that does not hold the add-in's
 // texts is not taken for a library at all.
+#include "com/UniqueAny.h"
+
 #include <windows.h>
 
 #include <string>
@@ -42,7 +44,7 @@ public:
 private:
     struct MappedPath {
         std::wstring path;
-        HMODULE module;  // null: no file there, or none that holds our texts
+        UniqueHmodule module;  // none: no file there, or none that holds our texts
     };
     HMODULE MapOnce(const std::wstring& path);
     LanguageLibrary Resolve(const std::wstring& folder, const std::wstring& language);

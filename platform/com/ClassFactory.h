@@ -10,12 +10,6 @@ namespace vrp {
 template <class T>
 class ClassFactory final : public ComObject<ClassFactory<T>, IClassFactory> {
 public:
-    static std::span<const InterfaceEntry<ClassFactory>> InterfaceTable() noexcept {
-        static const InterfaceEntry<ClassFactory> table[] = {
-            Interface<ClassFactory, IClassFactory>(),
-        };
-        return table;
-    }
 
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept override try {
         if (!out) return E_POINTER;

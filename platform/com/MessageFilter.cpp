@@ -7,13 +7,6 @@ namespace vrp {
 PatientMessageFilter::PatientMessageFilter(DWORD patience_milliseconds, GivenUp given_up)
     : patience_(patience_milliseconds), given_up_(std::move(given_up)) {}
 
-std::span<const InterfaceEntry<PatientMessageFilter>> PatientMessageFilter::InterfaceTable() noexcept {
-    static const InterfaceEntry<PatientMessageFilter> table[] = {
-        Interface<PatientMessageFilter, IMessageFilter>(),
-    };
-    return table;
-}
-
 bool PatientMessageFilter::IsGivenUp() const noexcept try {
     return given_up_ && given_up_();
 } catch (...) {

@@ -28,7 +28,6 @@ public:
 
     PatientMessageFilter(DWORD patience_milliseconds, GivenUp given_up);
 
-    static std::span<const InterfaceEntry<PatientMessageFilter>> InterfaceTable() noexcept;
 
     STDMETHODIMP_(DWORD) HandleInComingCall(DWORD call_type, HTASK caller, DWORD tick_count,
                                             LPINTERFACEINFO interface_info) noexcept override;

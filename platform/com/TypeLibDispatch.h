@@ -3,6 +3,7 @@
 // TypeLibDispatch<IFoo> instead of IFoo: each dual interface then gets its own Invoke in its own
 // vtable, so an object with two dual interfaces dispatches each through the right type info.
 #include "ComPtr.h"
+#include "InterfaceList.h"
 #include <oaidl.h>
 #include <oleauto.h>
 
@@ -18,6 +19,8 @@ HRESULT LoadModuleTypeLib(ITypeLib** out) noexcept;
 template <class I, TypeLibLoader Load>
 class TypeInfoDispatchBase : public I {
 public:
+    using ComInterfaces = InterfaceList<I>;
+
     STDMETHODIMP GetTypeInfoCount(UINT* count) noexcept override {
         if (!count) return E_POINTER;
         *count = 1;

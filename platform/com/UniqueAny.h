@@ -54,6 +54,8 @@ inline void gdi(HGDIOBJ o) noexcept { ::DeleteObject(o); }
 inline void memory_dc(HDC dc) noexcept { ::DeleteDC(dc); }
 inline void icon(HICON i) noexcept { ::DestroyIcon(i); }
 inline void hook(HHOOK h) noexcept { ::UnhookWindowsHookEx(h); }
+// Waits for a callback of the timer that is running.
+inline void queue_timer(HANDLE t) noexcept { ::DeleteTimerQueueTimer(nullptr, t, INVALID_HANDLE_VALUE); }
 }  // namespace close
 
 // Handles whose "none" is null, and the file handles whose "none" is INVALID_HANDLE_VALUE.
@@ -70,5 +72,6 @@ using UniqueHfont = UniqueAny<HFONT, close::gdi, 0>;
 using UniqueMemoryDc = UniqueAny<HDC, close::memory_dc, 0>;  // made by CreateCompatibleDC
 using UniqueHicon = UniqueAny<HICON, close::icon, 0>;
 using UniqueHhook = UniqueAny<HHOOK, close::hook, 0>;
+using UniqueQueueTimer = UniqueAny<HANDLE, close::queue_timer, 0>;  // of the default timer queue
 
 }  // namespace vrp

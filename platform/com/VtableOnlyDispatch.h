@@ -2,6 +2,8 @@
 // For a dual interface that callers only ever reach through its vtable (the host calls
 // ISwAddin that way): the IDispatch half answers that it offers no type information and no
 // late-bound calls, instead of pretending to.
+#include "InterfaceList.h"
+
 #include <oaidl.h>
 
 namespace vrp {
@@ -9,6 +11,8 @@ namespace vrp {
 template <class I>
 class VtableOnlyDispatch : public I {
 public:
+    using ComInterfaces = InterfaceList<I>;
+
     STDMETHODIMP GetTypeInfoCount(UINT* count) noexcept override {
         if (!count) return E_POINTER;
         *count = 0;

@@ -9,15 +9,6 @@ namespace vrp::camsim {
 CamApplication::CamApplication(std::shared_ptr<CamSimState> state) noexcept
     : CamSimObject(std::move(state), L"CamApplication") {}
 
-std::span<const InterfaceEntry<CamApplication>> CamApplication::InterfaceTable() noexcept {
-    static const InterfaceEntry<CamApplication> table[] = {
-        Interface<CamApplication, ITXApp, ITXApp4>(),
-        Interface<CamApplication, ITXApp4>(),
-        Interface<CamApplication, IDispatch, ITXApp4>(),
-    };
-    return table;
-}
-
 HRESULT CamApplication::CamGetActiveDocument(IDispatch** activeDocument) {
     if (activeDocument) *activeDocument = nullptr;
     return Call(L"CamGetActiveDocument", [&]() -> HRESULT {

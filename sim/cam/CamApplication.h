@@ -6,13 +6,20 @@
 
 #include "CamApi.h"
 
+namespace vrp {
+// The application answers for ITXApp through ITXApp4, which extends it.
+template <>
+struct ExtendedInterfaces<ITXApp4> {
+    using type = InterfaceList<ITXApp>;
+};
+}  // namespace vrp
+
 namespace vrp::camsim {
 
 class CamApplication final : public CamSimObject<CamApplication, CamDispatch<CamApplication, ITXApp4>> {
 public:
     explicit CamApplication(std::shared_ptr<CamSimState> state) noexcept;
 
-    static std::span<const InterfaceEntry<CamApplication>> InterfaceTable() noexcept;
 
     STDMETHODIMP CamGetActiveDocument(IDispatch** activeDocument) override;
     STDMETHODIMP CamGetVersionText(BSTR* versionText) override;

@@ -8,13 +8,6 @@ namespace vrp::camsim {
 CamClassFactory::CamClassFactory(std::shared_ptr<CamSimState> state, const CLSID& clsid, bool creatable) noexcept
     : state_(std::move(state)), clsid_(clsid), creatable_(creatable) {}
 
-std::span<const InterfaceEntry<CamClassFactory>> CamClassFactory::InterfaceTable() noexcept {
-    static const InterfaceEntry<CamClassFactory> table[] = {
-        Interface<CamClassFactory, IClassFactory>(),
-    };
-    return table;
-}
-
 HRESULT CamClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept {
     if (!out) return E_POINTER;
     *out = nullptr;

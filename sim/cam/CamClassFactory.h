@@ -14,7 +14,6 @@ class CamClassFactory final : public BasicComObject<CamClassFactory, NoModuleLoc
 public:
     CamClassFactory(std::shared_ptr<CamSimState> state, const CLSID& clsid, bool creatable) noexcept;
 
-    static std::span<const InterfaceEntry<CamClassFactory>> InterfaceTable() noexcept;
 
     // Journaled as CreateInstance(<class name or {guid}>). Failures named "CreateInstance" apply,
     // except a fault: the class object is COM's, not the application's.

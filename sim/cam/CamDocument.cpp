@@ -86,16 +86,6 @@ std::wstring DescribeReferenceFiles(const VARIANT& referenceFiles) {
 CamDocument::CamDocument(std::shared_ptr<CamSimState> state) noexcept
     : CamSimObject(std::move(state), L"CamDocument") {}
 
-std::span<const InterfaceEntry<CamDocument>> CamDocument::InterfaceTable() noexcept {
-    static const InterfaceEntry<CamDocument> table[] = {
-        Interface<CamDocument, TXDoc>(),
-        Interface<CamDocument, IDispatch, TXDoc>(),
-        Interface<CamDocument, ITXDocMachine>(),
-        Interface<CamDocument, ITXDocMachineList>(),
-    };
-    return table;
-}
-
 bool CamDocument::Answers(REFIID iid) const noexcept {
     const bool list = state()->scenario().document_kind == 2;
     if (iid == __uuidof(ITXDocMachine)) return !list;

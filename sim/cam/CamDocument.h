@@ -15,7 +15,6 @@ class CamDocument final
 public:
     explicit CamDocument(std::shared_ptr<CamSimState> state) noexcept;
 
-    static std::span<const InterfaceEntry<CamDocument>> InterfaceTable() noexcept;
     bool Answers(REFIID iid) const noexcept;
 
     STDMETHODIMP CamGetDocumentKind(long* documentKind) override;

@@ -8,14 +8,6 @@ namespace vrp::camsim {
 CamGroup::CamGroup(std::shared_ptr<CamSimState> state, const CamGroupData* group) noexcept
     : CamSimObject(std::move(state), L"CamGroup"), group_(group) {}
 
-std::span<const InterfaceEntry<CamGroup>> CamGroup::InterfaceTable() noexcept {
-    static const InterfaceEntry<CamGroup> table[] = {
-        Interface<CamGroup, ITXGroup>(),
-        Interface<CamGroup, IDispatch, ITXGroup>(),
-    };
-    return table;
-}
-
 HRESULT CamGroup::CamGetGroupItems(IDispatch** groupItems) {
     if (groupItems) *groupItems = nullptr;
     return Call(L"CamGetGroupItems", [&]() -> HRESULT {

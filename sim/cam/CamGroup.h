@@ -12,7 +12,6 @@ public:
     // group points into the state's scenario, which lives as long as the state.
     CamGroup(std::shared_ptr<CamSimState> state, const CamGroupData* group) noexcept;
 
-    static std::span<const InterfaceEntry<CamGroup>> InterfaceTable() noexcept;
 
     STDMETHODIMP CamGetGroupItems(IDispatch** groupItems) override;
 

@@ -5,14 +5,6 @@ namespace vrp::camsim {
 CamItem::CamItem(std::shared_ptr<CamSimState> state, VARIANT_BOOL posting_flag) noexcept
     : CamSimObject(std::move(state), L"CamItem"), posting_flag_(posting_flag) {}
 
-std::span<const InterfaceEntry<CamItem>> CamItem::InterfaceTable() noexcept {
-    static const InterfaceEntry<CamItem> table[] = {
-        Interface<CamItem, ITXItem>(),
-        Interface<CamItem, IDispatch, ITXItem>(),
-    };
-    return table;
-}
-
 HRESULT CamItem::CamGetItemPostingFlag(VARIANT_BOOL* postingFlag) {
     if (postingFlag) *postingFlag = VARIANT_FALSE;
     return Call(L"CamGetItemPostingFlag", [&]() -> HRESULT {

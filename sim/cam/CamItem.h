@@ -11,7 +11,6 @@ class CamItem final : public CamSimObject<CamItem, CamDispatch<CamItem, ITXItem>
 public:
     CamItem(std::shared_ptr<CamSimState> state, VARIANT_BOOL posting_flag) noexcept;
 
-    static std::span<const InterfaceEntry<CamItem>> InterfaceTable() noexcept;
 
     STDMETHODIMP CamGetItemPostingFlag(VARIANT_BOOL* postingFlag) override;
 

@@ -5,14 +5,6 @@ namespace vrp::camsim {
 CamList::CamList(std::shared_ptr<CamSimState> state, long count, ItemMaker make_item) noexcept
     : CamSimObject(std::move(state), L"CamList"), count_(count), make_item_(std::move(make_item)) {}
 
-std::span<const InterfaceEntry<CamList>> CamList::InterfaceTable() noexcept {
-    static const InterfaceEntry<CamList> table[] = {
-        Interface<CamList, ITXList>(),
-        Interface<CamList, IDispatch, ITXList>(),
-    };
-    return table;
-}
-
 HRESULT CamList::CamListGetCount(long* itemCount) {
     if (itemCount) *itemCount = 0;
     return Call(L"CamListGetCount", [&]() -> HRESULT {

@@ -16,7 +16,6 @@ public:
 
     CamList(std::shared_ptr<CamSimState> state, long count, ItemMaker make_item) noexcept;
 
-    static std::span<const InterfaceEntry<CamList>> InterfaceTable() noexcept;
 
     STDMETHODIMP CamListGetCount(long* itemCount) override;
     STDMETHODIMP CamListGetItem(long index, IDispatch** listItem) override;

@@ -7,17 +7,6 @@ namespace vrp::camsim {
 CamMachine::CamMachine(std::shared_ptr<CamSimState> state, const CamMachineData* machine) noexcept
     : CamSimObject(std::move(state), L"CamMachine"), machine_(machine) {}
 
-std::span<const InterfaceEntry<CamMachine>> CamMachine::InterfaceTable() noexcept {
-    static const InterfaceEntry<CamMachine> table[] = {
-        Interface<CamMachine, ITXMachine>(),
-        Interface<CamMachine, IDispatch, ITXMachine>(),
-        Interface<CamMachine, ITXMillMachine>(),
-        Interface<CamMachine, ITXTurnMachine>(),
-        Interface<CamMachine, ITXMillTurnMachine>(),
-    };
-    return table;
-}
-
 bool CamMachine::Answers(REFIID iid) const noexcept {
     if (iid == __uuidof(ITXMillMachine)) return machine_->type == 1;
     if (iid == __uuidof(ITXTurnMachine)) return machine_->type == 3;

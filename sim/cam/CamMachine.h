@@ -14,7 +14,6 @@ class CamMachine final
 public:
     CamMachine(std::shared_ptr<CamSimState> state, const CamMachineData* machine) noexcept;
 
-    static std::span<const InterfaceEntry<CamMachine>> InterfaceTable() noexcept;
     bool Answers(REFIID iid) const noexcept;
 
     STDMETHODIMP CamGetMachineType(long* machineType) override;

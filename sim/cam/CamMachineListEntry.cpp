@@ -7,15 +7,6 @@ namespace vrp::camsim {
 CamMachineListEntry::CamMachineListEntry(std::shared_ptr<CamSimState> state, const CamMachineData* entry) noexcept
     : CamSimObject(std::move(state), L"CamMachineListEntry"), entry_(entry) {}
 
-std::span<const InterfaceEntry<CamMachineListEntry>> CamMachineListEntry::InterfaceTable() noexcept {
-    static const InterfaceEntry<CamMachineListEntry> table[] = {
-        Interface<CamMachineListEntry, ITXMachineListEntry>(),
-        Interface<CamMachineListEntry, IDispatch, ITXMachineListEntry>(),
-        Interface<CamMachineListEntry, ITXMachineListEntryGroups>(),
-    };
-    return table;
-}
-
 HRESULT CamMachineListEntry::CamGetControllerPath(BSTR* controllerPath) {
     return CallGivingText(L"CamGetControllerPath", controllerPath, entry_->controller_path);
 }

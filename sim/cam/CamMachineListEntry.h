@@ -14,7 +14,6 @@ class CamMachineListEntry final
 public:
     CamMachineListEntry(std::shared_ptr<CamSimState> state, const CamMachineData* entry) noexcept;
 
-    static std::span<const InterfaceEntry<CamMachineListEntry>> InterfaceTable() noexcept;
 
     STDMETHODIMP CamGetControllerPath(BSTR* controllerPath) override;
     STDMETHODIMP CamGetMachineName(BSTR* machineName) override;

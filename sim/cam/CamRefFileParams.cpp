@@ -7,15 +7,6 @@ CamRefFileParams::CamRefFileParams(std::shared_ptr<CamSimState> state, std::wstr
     data_.name = std::move(name);
 }
 
-std::span<const InterfaceEntry<CamRefFileParams>> CamRefFileParams::InterfaceTable() noexcept {
-    static const InterfaceEntry<CamRefFileParams> table[] = {
-        Interface<CamRefFileParams, ITXVRRefFileParams>(),
-        Interface<CamRefFileParams, IDispatch, ITXVRRefFileParams>(),
-        Interface<CamRefFileParams, ICamReferenceFileData>(),
-    };
-    return table;
-}
-
 HRESULT CamRefFileParams::SetText(const wchar_t* op, BSTR value, std::wstring& field) {
     return Call(
         op, [&] { return std::vector<std::wstring>{BstrArg(value)}; },

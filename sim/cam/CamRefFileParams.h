@@ -28,7 +28,6 @@ class CamRefFileParams final
 public:
     CamRefFileParams(std::shared_ptr<CamSimState> state, std::wstring name) noexcept;
 
-    static std::span<const InterfaceEntry<CamRefFileParams>> InterfaceTable() noexcept;
 
     STDMETHODIMP CamRefFileSetOption(VARIANT_BOOL option) override;
     STDMETHODIMP CamRefFileSetText(BSTR text) override;

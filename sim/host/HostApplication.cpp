@@ -22,16 +22,6 @@ HRESULT CopyText(const std::wstring& text, BSTR* out) {
 HostApplication::HostApplication(HostModel* model)
     : SimObject(model, L"app"), events_(*this, *this, DIID_DHostAppEvents) {}
 
-std::span<const InterfaceEntry<HostApplication>> HostApplication::InterfaceTable() noexcept {
-    static const InterfaceEntry<HostApplication> table[] = {
-        Interface<HostApplication, ISldWorks>(),
-        Interface<HostApplication, IDispatch, ISldWorks>(),
-        Interface<HostApplication, IHostEventSource>(),
-        Interface<HostApplication, IConnectionPointContainer>(),
-    };
-    return table;
-}
-
 STDMETHODIMP HostApplication::HostGetLanguageName(BSTR* language_name) noexcept try {
     const HostCall call = Enter(L"HostGetLanguageName");
     if (!language_name) return E_POINTER;

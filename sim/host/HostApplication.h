@@ -14,7 +14,6 @@ class HostApplication final
     : public SimObject<HostApplication, TypeLibDispatch<ISldWorks, LoadHostApiTypeLib>, HostEventSourceBase> {
 public:
     explicit HostApplication(HostModel* model);
-    static std::span<const InterfaceEntry<HostApplication>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostGetLanguageName(BSTR* language_name) noexcept override;
     STDMETHODIMP HostGetCommandManager(long addin_cookie, IHostCommandManager** command_manager) noexcept override;

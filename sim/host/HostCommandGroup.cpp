@@ -10,14 +10,6 @@ namespace vrp::sim {
 HostCommandGroup::HostCommandGroup(HostModel* model, CommandGroupSetup setup)
     : SimObject(model, L"group:" + std::to_wstring(setup.user_id)), setup_(std::move(setup)) {}
 
-std::span<const InterfaceEntry<HostCommandGroup>> HostCommandGroup::InterfaceTable() noexcept {
-    static const InterfaceEntry<HostCommandGroup> table[] = {
-        Interface<HostCommandGroup, IHostCommandGroup>(),
-        Interface<HostCommandGroup, IDispatch, IHostCommandGroup>(),
-    };
-    return table;
-}
-
 STDMETHODIMP HostCommandGroup::HostSetCommandGroupIconList(VARIANT icon_files, VARIANT_BOOL* accepted) noexcept try {
     const HostCall call = Enter(L"HostSetCommandGroupIconList", {VariantArg(icon_files)});
     if (!accepted) return E_POINTER;

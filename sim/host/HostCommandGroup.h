@@ -37,7 +37,6 @@ class HostCommandGroup final
     : public SimObject<HostCommandGroup, TypeLibDispatch<IHostCommandGroup, LoadHostApiTypeLib>> {
 public:
     HostCommandGroup(HostModel* model, CommandGroupSetup setup);
-    static std::span<const InterfaceEntry<HostCommandGroup>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostSetCommandGroupIconList(VARIANT icon_files, VARIANT_BOOL* accepted) noexcept override;
     STDMETHODIMP HostAddCommandItem(BSTR item_name, long position, BSTR hint, BSTR tooltip, long image_index,

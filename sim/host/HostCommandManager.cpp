@@ -14,14 +14,6 @@ HostCommandManager::HostCommandManager(HostModel* model) : SimObject(model, L"cm
 
 HostCommandManager::~HostCommandManager() = default;
 
-std::span<const InterfaceEntry<HostCommandManager>> HostCommandManager::InterfaceTable() noexcept {
-    static const InterfaceEntry<HostCommandManager> table[] = {
-        Interface<HostCommandManager, IHostCommandManager>(),
-        Interface<HostCommandManager, IDispatch, IHostCommandManager>(),
-    };
-    return table;
-}
-
 STDMETHODIMP HostCommandManager::HostGetStoredCommandGroupIds(long group_user_id, long* count, VARIANT* ids,
                                                               VARIANT_BOOL* found) noexcept try {
     const HostCall call = Enter(L"HostGetStoredCommandGroupIds", {NumberText(group_user_id)});

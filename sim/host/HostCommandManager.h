@@ -17,7 +17,6 @@ class HostCommandManager final
 public:
     explicit HostCommandManager(HostModel* model);
     ~HostCommandManager() override;
-    static std::span<const InterfaceEntry<HostCommandManager>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostGetStoredCommandGroupIds(long group_user_id, long* count, VARIANT* ids,
                                               VARIANT_BOOL* found) noexcept override;

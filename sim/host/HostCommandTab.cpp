@@ -11,14 +11,6 @@ HostCommandTab::HostCommandTab(HostModel* model, long document_type, const std::
 
 HostCommandTab::~HostCommandTab() = default;
 
-std::span<const InterfaceEntry<HostCommandTab>> HostCommandTab::InterfaceTable() noexcept {
-    static const InterfaceEntry<HostCommandTab> table[] = {
-        Interface<HostCommandTab, IHostCommandTab>(),
-        Interface<HostCommandTab, IDispatch, IHostCommandTab>(),
-    };
-    return table;
-}
-
 STDMETHODIMP HostCommandTab::HostAddCommandTabBox(IHostCommandTabBox** box) noexcept try {
     const HostCall call = Enter(L"HostAddCommandTabBox");
     if (!box) return E_POINTER;

@@ -15,7 +15,6 @@ class HostCommandTab final : public SimObject<HostCommandTab, TypeLibDispatch<IH
 public:
     HostCommandTab(HostModel* model, long document_type, const std::wstring& title);
     ~HostCommandTab() override;
-    static std::span<const InterfaceEntry<HostCommandTab>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostAddCommandTabBox(IHostCommandTabBox** box) noexcept override;
 

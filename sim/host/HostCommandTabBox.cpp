@@ -8,14 +8,6 @@ namespace vrp::sim {
 
 HostCommandTabBox::HostCommandTabBox(HostModel* model, const std::wstring& name) : SimObject(model, name) {}
 
-std::span<const InterfaceEntry<HostCommandTabBox>> HostCommandTabBox::InterfaceTable() noexcept {
-    static const InterfaceEntry<HostCommandTabBox> table[] = {
-        Interface<HostCommandTabBox, IHostCommandTabBox>(),
-        Interface<HostCommandTabBox, IDispatch, IHostCommandTabBox>(),
-    };
-    return table;
-}
-
 STDMETHODIMP HostCommandTabBox::HostAddCommandsToTabBox(long count, VARIANT command_ids, VARIANT text_display_types,
                                                         VARIANT_BOOL* added) noexcept try {
     const HostCall call = Enter(L"HostAddCommandsToTabBox",

@@ -18,7 +18,6 @@ class HostCommandTabBox final
     : public SimObject<HostCommandTabBox, TypeLibDispatch<IHostCommandTabBox, LoadHostApiTypeLib>> {
 public:
     HostCommandTabBox(HostModel* model, const std::wstring& name);
-    static std::span<const InterfaceEntry<HostCommandTabBox>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostAddCommandsToTabBox(long count, VARIANT command_ids, VARIANT text_display_types,
                                          VARIANT_BOOL* added) noexcept override;

@@ -9,14 +9,6 @@ HostComponent::HostComponent(HostModel* model, const std::wstring& name, HostDoc
 
 HostComponent::~HostComponent() = default;
 
-std::span<const InterfaceEntry<HostComponent>> HostComponent::InterfaceTable() noexcept {
-    static const InterfaceEntry<HostComponent> table[] = {
-        Interface<HostComponent, IHostComponent>(),
-        Interface<HostComponent, IDispatch, IHostComponent>(),
-    };
-    return table;
-}
-
 STDMETHODIMP HostComponent::HostGetComponentDocument(IDispatch** component_document) noexcept try {
     const HostCall call = Enter(L"HostGetComponentDocument");
     if (!component_document) return E_POINTER;

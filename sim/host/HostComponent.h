@@ -17,7 +17,6 @@ class HostComponent final
 public:
     HostComponent(HostModel* model, const std::wstring& name, HostDocument* document);
     ~HostComponent() override;
-    static std::span<const InterfaceEntry<HostComponent>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostGetComponentDocument(IDispatch** component_document) noexcept override;
 

@@ -7,14 +7,6 @@ namespace vrp::sim {
 
 HostConnection::HostConnection(HostModel* model) : SimObject(model, L"connection") {}
 
-std::span<const InterfaceEntry<HostConnection>> HostConnection::InterfaceTable() noexcept {
-    static const InterfaceEntry<HostConnection> table[] = {
-        Interface<HostConnection, IHostConnection>(),
-        Interface<HostConnection, IDispatch, IHostConnection>(),
-    };
-    return table;
-}
-
 STDMETHODIMP HostConnection::HostGetApplicationInterface(ISldWorks** application) noexcept try {
     const HostCall call = Enter(L"HostGetApplicationInterface");
     if (!application) return E_POINTER;

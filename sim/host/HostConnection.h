@@ -12,7 +12,6 @@ class HostConnection final
     : public SimObject<HostConnection, TypeLibDispatch<IHostConnection, LoadHostApiTypeLib>> {
 public:
     explicit HostConnection(HostModel* model);
-    static std::span<const InterfaceEntry<HostConnection>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostGetApplicationInterface(ISldWorks** application) noexcept override;
 };

@@ -61,16 +61,6 @@ HostDocument::~HostDocument() {
     for (auto& view : views_) view->Detach();
 }
 
-std::span<const InterfaceEntry<HostDocument>> HostDocument::InterfaceTable() noexcept {
-    static const InterfaceEntry<HostDocument> table[] = {
-        Interface<HostDocument, IHostModelDoc>(),
-        Interface<HostDocument, IDispatch, IHostModelDoc>(),
-        Interface<HostDocument, IHostEventSource>(),
-        Interface<HostDocument, IConnectionPointContainer>(),
-    };
-    return table;
-}
-
 STDMETHODIMP HostDocument::HostGetNextDocument(IHostModelDoc** next_document) noexcept try {
     const HostCall call = Enter(L"HostGetNextDocument");
     if (!next_document) return E_POINTER;

@@ -24,7 +24,6 @@ class HostDocument final
 public:
     HostDocument(HostModel* model, const DocumentSetup& setup);
     ~HostDocument() override;
-    static std::span<const InterfaceEntry<HostDocument>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostGetNextDocument(IHostModelDoc** next_document) noexcept override;
     STDMETHODIMP HostGetDocumentPathName(BSTR* path_name) noexcept override;

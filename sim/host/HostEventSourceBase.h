@@ -17,6 +17,8 @@ class SimObjectBase;
 class HostEventSourceBase : public TypeLibDispatch<IHostEventSource, LoadHostApiTypeLib>,
                             public IConnectionPointContainer {
 public:
+    using ComInterfaces = InterfaceList<IHostEventSource, IConnectionPointContainer>;
+
     STDMETHODIMP HostAdviseEvents(BSTR event_interface, IUnknown* sink, long* cookie) noexcept override;
     STDMETHODIMP HostUnadviseEvents(BSTR event_interface, long cookie) noexcept override;
 

@@ -21,14 +21,6 @@ HostFeature::HostFeature(HostModel* model, const std::wstring& name_prefix, cons
                          bool is_sub)
     : SimObject(model, name_prefix + feature_name), feature_name_(feature_name), is_sub_(is_sub) {}
 
-std::span<const InterfaceEntry<HostFeature>> HostFeature::InterfaceTable() noexcept {
-    static const InterfaceEntry<HostFeature> table[] = {
-        Interface<HostFeature, IHostFeature>(),
-        Interface<HostFeature, IDispatch, IHostFeature>(),
-    };
-    return table;
-}
-
 HRESULT HostFeature::Answer(const HostRef<HostFeature>& feature, IHostFeature** out) const noexcept {
     if (feature) {
         feature->AddRef();

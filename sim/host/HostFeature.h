@@ -18,7 +18,6 @@ public:
                                           const std::vector<FeatureSetup>& setups, bool sub_features);
 
     HostFeature(HostModel* model, const std::wstring& name_prefix, const std::wstring& feature_name, bool is_sub);
-    static std::span<const InterfaceEntry<HostFeature>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostGetFeatureName(BSTR* feature_name) noexcept override;
     STDMETHODIMP HostGetFirstSubFeature(IHostFeature** first_sub_feature) noexcept override;

@@ -18,14 +18,6 @@ HostPage::~HostPage() {
     if (Model()) Model()->NotePage(this, false);
 }
 
-std::span<const InterfaceEntry<HostPage>> HostPage::InterfaceTable() noexcept {
-    static const InterfaceEntry<HostPage> table[] = {
-        Interface<HostPage, IHostPropertyManagerPage>(),
-        Interface<HostPage, IDispatch, IHostPropertyManagerPage>(),
-    };
-    return table;
-}
-
 STDMETHODIMP HostPage::HostAddPageGroup(long group_id, BSTR caption, long group_options,
                                         IHostPageGroup** page_group) noexcept try {
     const HostCall call =

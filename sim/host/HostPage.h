@@ -25,7 +25,6 @@ class HostPage final : public SimObject<HostPage, TypeLibDispatch<IHostPropertyM
 public:
     HostPage(HostModel* model, std::wstring title, long options, IUnknown* handler);
     ~HostPage() override;
-    static std::span<const InterfaceEntry<HostPage>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostAddPageGroup(long group_id, BSTR caption, long group_options,
                                   IHostPageGroup** page_group) noexcept override;

@@ -17,14 +17,6 @@ HostPageGroup::HostPageGroup(HostModel* model, HostPage* page, long group_id, co
 
 HostPageGroup::~HostPageGroup() = default;
 
-std::span<const InterfaceEntry<HostPageGroup>> HostPageGroup::InterfaceTable() noexcept {
-    static const InterfaceEntry<HostPageGroup> table[] = {
-        Interface<HostPageGroup, IHostPageGroup>(),
-        Interface<HostPageGroup, IDispatch, IHostPageGroup>(),
-    };
-    return table;
-}
-
 STDMETHODIMP HostPageGroup::HostAddGroupControl(long control_id, long control_kind, BSTR caption, long alignment,
                                                 long control_options, BSTR tip, IDispatch** control) noexcept try {
     const HostCall call = Enter(L"HostAddGroupControl", {NumberText(control_id), NumberText(control_kind),

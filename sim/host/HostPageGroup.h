@@ -16,7 +16,6 @@ class HostPageGroup final : public SimObject<HostPageGroup, TypeLibDispatch<IHos
 public:
     HostPageGroup(HostModel* model, HostPage* page, long group_id, const std::wstring& caption, long options);
     ~HostPageGroup() override;
-    static std::span<const InterfaceEntry<HostPageGroup>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostAddGroupControl(long control_id, long control_kind, BSTR caption, long alignment,
                                      long control_options, BSTR tip, IDispatch** control) noexcept override;

@@ -7,16 +7,6 @@ namespace vrp::sim {
 HostView::HostView(HostModel* model, HostDocument* document, const std::wstring& name)
     : SimObject(model, name), document_(document), events_(*this, *this, DIID_DHostModelViewEvents) {}
 
-std::span<const InterfaceEntry<HostView>> HostView::InterfaceTable() noexcept {
-    static const InterfaceEntry<HostView> table[] = {
-        Interface<HostView, IHostModelView>(),
-        Interface<HostView, IDispatch, IHostModelView>(),
-        Interface<HostView, IHostEventSource>(),
-        Interface<HostView, IConnectionPointContainer>(),
-    };
-    return table;
-}
-
 STDMETHODIMP HostView::HostGetNextModelView(IHostModelView** next_view) noexcept try {
     const HostCall call = Enter(L"HostGetNextModelView");
     if (!next_view) return E_POINTER;

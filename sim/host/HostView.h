@@ -16,7 +16,6 @@ class HostView final
     : public SimObject<HostView, TypeLibDispatch<IHostModelView, LoadHostApiTypeLib>, HostEventSourceBase> {
 public:
     HostView(HostModel* model, HostDocument* document, const std::wstring& name);
-    static std::span<const InterfaceEntry<HostView>> InterfaceTable() noexcept;
 
     STDMETHODIMP HostGetNextModelView(IHostModelView** next_view) noexcept override;
 

@@ -5,6 +5,7 @@
 //
 //   VerranoBench                 every line
 //   VerranoBench --publish       only the publish road against TXCamSim.exe (--rounds <n>)
+//   VerranoBench --documents     only the documents opened one by one
 //   --calls                      with the cross-process calls of one run of each road
 //   VerranoBench --check         no timing: exit code 1 when the road's calls are not those made
 //                                bare (the ctest Bench.PublishRoadMakesOnlyTheCallsMadeBare)
@@ -23,6 +24,7 @@
 #include "support/LanguageLibrary.h"
 #include "support/ResourceLibraryScope.h"
 #include "tests/bench/BenchTiming.h"
+#include "tests/bench/DocumentsBench.h"
 #include "tests/bench/PublishRoadBench.h"
 #include "tests/support/RegistrySandbox.h"
 #include "tests/support/TestEnvironment.h"
@@ -398,6 +400,7 @@ void FirstEventsOfNewDocuments(int rounds) {
 
 struct Options {
     bool publish_only = false;
+    bool documents_only = false;
     PublishRoadOptions publish;
 };
 
@@ -406,6 +409,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
         const std::wstring arg = argv[i];
         if (arg == L"--calls") {
             options.publish.print_calls = true;
+        } else if (arg == L"--documents") {
+            options.documents_only = true;
         } else if (arg == L"--publish") {
             options.publish_only = true;
         } else if (arg == L"--check") {
@@ -414,7 +419,7 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
         } else if (arg == L"--rounds" && i + 1 < argc) {
             options.publish.rounds = std::max(1, _wtoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: VerranoBench [--publish] [--rounds <n>] [--calls] [--check]\n");
+            std::fprintf(stderr, "usage: VerranoBench [--publish | --documents] [--rounds <n>] [--calls] [--check]\n");
             return false;
         }
     }
@@ -427,6 +432,10 @@ int Run(const Options& options) {
     const std::wstring log_folder = environment.AppData() + L"\\VerranoPublisherLog\\";
 
     if (!options.publish.check) PrintHeader();
+    if (options.documents_only) {
+        DocumentsOpenedOneByOne(9);
+        return 0;
+    }
     if (options.publish_only) {
         ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         const bool walked = RunPublishRoad(environment, options.publish);
@@ -465,6 +474,7 @@ int Run(const Options& options) {
                 [&] { BareReferenceFiles(list, host); });
     }
     FirstEventsOfNewDocuments(15);
+    DocumentsOpenedOneByOne(9);
     RemoveFiles(log_folder);
 
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

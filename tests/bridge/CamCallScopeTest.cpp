@@ -81,18 +81,17 @@ TEST_F(CamCallScopeTest, ThePatienceStartsAgainWhenTheQuestionIsAnswered) {
     const camtest::ShortPatience patience(1500);
     const Hang hang;
     int asked = 0;
-    HANDLE timer = nullptr;
+    UniqueQueueTimer timer;
     CamCallScope calls([&] {
         ++asked;
         ::Sleep(1800);  // a user who takes longer than the patience time to answer
         ::CreateTimerQueueTimer(
-            &timer, nullptr, [](void* event, BOOLEAN) { ::SetEvent(static_cast<HANDLE>(event)); },
+            timer.put(), nullptr, [](void* event, BOOLEAN) { ::SetEvent(static_cast<HANDLE>(event)); },
             hang.released->get(), 200, 0, WT_EXECUTEONLYONCE);
         return true;
     });
     EXPECT_TRUE(calls.Run(hang.Call()));
     EXPECT_EQ(asked, 1);
-    if (timer) ::DeleteTimerQueueTimer(nullptr, timer, INVALID_HANDLE_VALUE);
 }
 
 // After the user gave up in an attempt, a later scope of the same attempt makes no call and

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <functional>
 #include <map>
 
 namespace vrp::test {
@@ -73,6 +74,55 @@ TEST_F(EventsTest, TrackingAllOpenDocumentsAgainMakesNoSecondObjectButFindsNewVi
     EXPECT_EQ(host_.FireApplicationEvent(22, {part->AsDispatch()}), kAnsweredOk);
     EXPECT_EQ(Tracked(part)->Views().size(), 3u);
     EXPECT_EQ(Calls(L"Advise"), 1u);
+}
+
+TEST_F(EventsTest, APassAsksEachTrackedDocumentOnlyForViewsAfterTheLastOneItReached) {
+    HostDocument* part = Open(1, L"C:\\Jobs\\Bracket.SLDPRT", 2);
+    HostDocument* drawing = Open(3, L"C:\\Jobs\\Sheet.SLDDRW");
+    host_.SetActiveDocument(drawing);
+    Connect();
+
+    host_.ClearJournal();
+    EXPECT_EQ(addin_->TrackAllOpenDocuments(), S_OK);
+    EXPECT_EQ(Calls(L"HostGetFirstModelView"), 0u);
+    EXPECT_EQ(Calls(L"HostGetNextModelView"), 2u) << "one for each tracked document";
+    EXPECT_EQ(Calls(L"HostHasActiveDocument"), 1u) << "once for the pass";
+
+    // A view opened on a document that is not the active one, after the last view closed, and
+    // after the last view stopped answering: each is found by the next pass, once.
+    const struct {
+        const char* label;
+        std::function<void()> before;
+    } rows[] = {
+        {"a document that is not the active one", [] {}},
+        {"its last view closed",
+         [&] {
+             sim::HostView* last = part->Views().back();
+             EXPECT_EQ(host_.FireViewEvent(last, 6), kAnsweredOk);
+             host_.RemoveView(part, last);
+         }},
+        {"its last view closed and stayed connected",
+         [&] {
+             sim::HostView* last = part->Views().back();
+             host_.FailCall(last->Name() + L"/Unadvise", CONNECT_E_NOCONNECTION, 1);
+             EXPECT_EQ(host_.FireViewEvent(last, 6), kAnsweredOk);
+             host_.RemoveView(part, last);
+         }},
+        {"its last view does not answer",
+         [&] { host_.FailCall(part->Views().back()->Name() + L"/HostGetNextModelView", RPC_E_DISCONNECTED, 1); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        row.before();
+        host_.AddView(part);
+        host_.ClearJournal();
+        EXPECT_EQ(host_.FireApplicationEvent(12, {L"Sheet.SLDDRW", L"C:\\Jobs\\Sheet.SLDDRW", 3}), kAnsweredOk);
+        EXPECT_EQ(addin_->TrackAllOpenDocuments(), S_OK);
+        EXPECT_EQ(Calls(L"Advise"), 1u);
+        EXPECT_TRUE(Tracked(part)->Views().Contains(part->Views().back()));
+    }
+    EXPECT_EQ(Disconnect(), VARIANT_TRUE);
+    EXPECT_THAT(Sinks(), IsEmpty());
 }
 
 TEST_F(EventsTest, AssemblyReferenceEventsTrackDrawingsAndAssembliesByTheValueT) {

@@ -67,10 +67,6 @@ LRESULT CALLBACK RefuseActivation(int code, WPARAM wparam, LPARAM lparam) {
 class FakeCallbacks final : public ComObject<FakeCallbacks, IDispatch> {
 public:
     FakeCallbacks(Log& log, const Behaviour& behaviour) : log_(log), behaviour_(behaviour) {}
-    static std::span<const InterfaceEntry<FakeCallbacks>> InterfaceTable() noexcept {
-        static const InterfaceEntry<FakeCallbacks> table[] = {Interface<FakeCallbacks, IDispatch>()};
-        return table;
-    }
     STDMETHODIMP GetTypeInfoCount(UINT* count) noexcept override {
         *count = 0;
         return S_OK;
@@ -122,11 +118,6 @@ private:
 class FakeAddin final : public ComObject<FakeAddin, TypeLibDispatch<ISwAddin, sim::LoadHostApiTypeLib>> {
 public:
     FakeAddin(Log& log, Behaviour behaviour) : log_(log), behaviour_(behaviour) {}
-    static std::span<const InterfaceEntry<FakeAddin>> InterfaceTable() noexcept {
-        static const InterfaceEntry<FakeAddin> table[] = {Interface<FakeAddin, ISwAddin>(),
-                                                          Interface<FakeAddin, IDispatch, ISwAddin>()};
-        return table;
-    }
 
     STDMETHODIMP ConnectToHost(IDispatch* host, long cookie, VARIANT_BOOL* connected) noexcept override {
         if (behaviour_.connect_fails) return E_FAIL;
@@ -171,10 +162,6 @@ private:
 class FakeFactory final : public ComObject<FakeFactory, IClassFactory> {
 public:
     FakeFactory(Log& log, Behaviour behaviour) : log_(log), behaviour_(behaviour) {}
-    static std::span<const InterfaceEntry<FakeFactory>> InterfaceTable() noexcept {
-        static const InterfaceEntry<FakeFactory> table[] = {Interface<FakeFactory, IClassFactory>()};
-        return table;
-    }
     STDMETHODIMP CreateInstance(IUnknown*, REFIID iid, void** out) noexcept override {
         return Make<FakeAddin>(log_, behaviour_)->QueryInterface(iid, out);
     }

@@ -2,13 +2,6 @@
 
 namespace vrp::test {
 
-std::span<const InterfaceEntry<TypedSink>> TypedSink::InterfaceTable() noexcept {
-    static const InterfaceEntry<TypedSink> table[] = {
-        Interface<TypedSink, IDispatch>(),
-    };
-    return table;
-}
-
 STDMETHODIMP TypedSink::QueryInterface(REFIID iid, void** out) noexcept {
     // A sink answers the event interface it listens to, with its IDispatch.
     if (out && iid == events_) {
@@ -92,14 +85,6 @@ STDMETHODIMP TypedSink::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARA
     return answer;
 } catch (...) {
     return E_FAIL;
-}
-
-std::span<const InterfaceEntry<RecordingHandler>> RecordingHandler::InterfaceTable() noexcept {
-    static const InterfaceEntry<RecordingHandler> table[] = {
-        Interface<RecordingHandler, IPropertyManagerPage2Handler9>(),
-        Interface<RecordingHandler, IDispatch, IPropertyManagerPage2Handler9>(),
-    };
-    return table;
 }
 
 HRESULT RecordingHandler::Note(const wchar_t* name, std::vector<std::wstring> args) noexcept try {

@@ -19,10 +19,6 @@ namespace vrp::test {
 // An object with nothing but IUnknown.
 class PlainObject final : public ComObject<PlainObject, IUnknown> {
 public:
-    static std::span<const InterfaceEntry<PlainObject>> InterfaceTable() noexcept {
-        static const InterfaceEntry<PlainObject> table[] = {Interface<PlainObject, IUnknown>()};
-        return table;
-    }
 };
 
 // Connected to one event interface. Each Invoke looks the dispatch id up with
@@ -39,7 +35,6 @@ public:
     };
 
     TypedSink(REFIID events, WORD major) : events_(events), major_(major) {}
-    static std::span<const InterfaceEntry<TypedSink>> InterfaceTable() noexcept;
     STDMETHODIMP QueryInterface(REFIID iid, void** out) noexcept override;
 
     STDMETHODIMP GetTypeInfoCount(UINT* count) noexcept override;
@@ -65,7 +60,6 @@ private:
 class RecordingHandler final
     : public ComObject<RecordingHandler, TypeLibDispatch<IPropertyManagerPage2Handler9, sim::LoadHostApiTypeLib>> {
 public:
-    static std::span<const InterfaceEntry<RecordingHandler>> InterfaceTable() noexcept;
 
     STDMETHODIMP PageActivated() noexcept override { return Note(L"PageActivated", {}); }
     STDMETHODIMP PageBeforeClose(long reason, VARIANT_BOOL* allow) noexcept override;

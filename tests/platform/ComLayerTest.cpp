@@ -3,9 +3,11 @@
 #include "com/ClassFactory.h"
 #include "com/ComObject.h"
 #include "com/ComPtr.h"
+#include "com/GuidText.h"
 #include "com/Strings.h"
 #include "com/UniqueAny.h"
 #include "com/Variant.h"
+#include "com/VtableOnlyDispatch.h"
 
 #include <gtest/gtest.h>
 #include "tests/support/RefCount.h"
@@ -20,13 +22,6 @@ int g_destroyed = 0;
 
 class TwoFaced final : public ComObject<TwoFaced, IPersist, IOleWindow> {
 public:
-    static std::span<const InterfaceEntry<TwoFaced>> InterfaceTable() noexcept {
-        static const InterfaceEntry<TwoFaced> table[] = {
-            Interface<TwoFaced, IPersist>(),
-            Interface<TwoFaced, IOleWindow>(),
-        };
-        return table;
-    }
     ~TwoFaced() override { ++g_destroyed; }
     STDMETHODIMP GetClassID(CLSID* id) noexcept override {
         *id = CLSID_NULL;
@@ -79,6 +74,69 @@ TEST(ComObject, AnswersFromItsTableWithOneIdentity) {
     via_persist.reset();
     via_window.reset();
     EXPECT_EQ(RefCount(object.get()), 1u);
+}
+
+}  // namespace
+}  // namespace vrp
+
+MIDL_INTERFACE("6A1F7C52-3E0B-4C39-9E55-0D9A2B7F1C01") IFirstDual : public IDispatch {
+    virtual HRESULT STDMETHODCALLTYPE First() = 0;
+};
+MIDL_INTERFACE("6A1F7C52-3E0B-4C39-9E55-0D9A2B7F1C02") ISecondDual : public IDispatch {
+    virtual HRESULT STDMETHODCALLTYPE Second() = 0;
+};
+MIDL_INTERFACE("6A1F7C52-3E0B-4C39-9E55-0D9A2B7F1C03") IExtendedDual : public IFirstDual {
+    virtual HRESULT STDMETHODCALLTYPE Extended() = 0;
+};
+__CRT_UUID_DECL(IFirstDual, 0x6a1f7c52, 0x3e0b, 0x4c39, 0x9e, 0x55, 0x0d, 0x9a, 0x2b, 0x7f, 0x1c, 0x01)
+__CRT_UUID_DECL(ISecondDual, 0x6a1f7c52, 0x3e0b, 0x4c39, 0x9e, 0x55, 0x0d, 0x9a, 0x2b, 0x7f, 0x1c, 0x02)
+__CRT_UUID_DECL(IExtendedDual, 0x6a1f7c52, 0x3e0b, 0x4c39, 0x9e, 0x55, 0x0d, 0x9a, 0x2b, 0x7f, 0x1c, 0x03)
+
+namespace vrp {
+template <>
+struct ExtendedInterfaces<IExtendedDual> {
+    using type = InterfaceList<IFirstDual>;
+};
+
+namespace {
+
+// A plain interface first, then two duals behind an implementing base, then one that extends
+// another.
+class ManyFaced final : public ComObject<ManyFaced, IPersist, VtableOnlyDispatch<ISecondDual>,
+                                         VtableOnlyDispatch<IExtendedDual>> {
+public:
+    STDMETHODIMP GetClassID(CLSID* id) noexcept override {
+        *id = CLSID_NULL;
+        return S_OK;
+    }
+    STDMETHODIMP First() noexcept override { return S_OK; }
+    STDMETHODIMP Second() noexcept override { return S_OK; }
+    STDMETHODIMP Extended() noexcept override { return S_OK; }
+};
+
+TEST(ComObject, TheTableFollowsTheBaseListWithIDispatchThroughTheFirstDual) {
+    ComPtr<ManyFaced> object = Make<ManyFaced>();
+    ManyFaced* self = object.get();
+    const struct {
+        const IID* iid;
+        void* expected;
+    } rows[] = {
+        {&IID_IUnknown, static_cast<IUnknown*>(static_cast<IPersist*>(self))},
+        {&IID_IPersist, static_cast<IPersist*>(self)},
+        {&IID_IDispatch, static_cast<IDispatch*>(static_cast<ISecondDual*>(self))},
+        {&__uuidof(ISecondDual), static_cast<ISecondDual*>(self)},
+        {&__uuidof(IExtendedDual), static_cast<IExtendedDual*>(self)},
+        {&__uuidof(IFirstDual), static_cast<IFirstDual*>(static_cast<IExtendedDual*>(self))},
+        {&IID_IOleWindow, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(GuidText(*row.iid)));
+        void* out = nullptr;
+        EXPECT_EQ(object->QueryInterface(*row.iid, &out), row.expected ? S_OK : E_NOINTERFACE);
+        EXPECT_EQ(out, row.expected);
+        if (out) static_cast<IUnknown*>(out)->Release();
+    }
+    EXPECT_EQ(RefCount(self), 1u);
 }
 
 TEST(ComObject, LiveObjectsHoldTheModuleLock) {

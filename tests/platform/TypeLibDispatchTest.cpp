@@ -16,13 +16,6 @@ namespace {
 
 class EchoBitmapHandler final : public ComObject<EchoBitmapHandler, TypeLibDispatch<IBitmapHandler>> {
 public:
-    static std::span<const InterfaceEntry<EchoBitmapHandler>> InterfaceTable() noexcept {
-        static const InterfaceEntry<EchoBitmapHandler> table[] = {
-            Interface<EchoBitmapHandler, IBitmapHandler>(),
-            Interface<EchoBitmapHandler, IDispatch, IBitmapHandler>(),
-        };
-        return table;
-    }
     STDMETHODIMP CreateBitmapFileFromResource(ULONG id, BSTR* path) noexcept override {
         *path = MakeBstr(L"bitmap " + std::to_wstring(id)).release();
         return S_OK;
@@ -90,13 +83,6 @@ struct WithoutDispose {
 class OlderBitmapHandler final
     : public ComObject<OlderBitmapHandler, TypeLibDispatch<IBitmapHandler, LoadModuleTypeLib, WithoutDispose>> {
 public:
-    static std::span<const InterfaceEntry<OlderBitmapHandler>> InterfaceTable() noexcept {
-        static const InterfaceEntry<OlderBitmapHandler> table[] = {
-            Interface<OlderBitmapHandler, IBitmapHandler>(),
-            Interface<OlderBitmapHandler, IDispatch, IBitmapHandler>(),
-        };
-        return table;
-    }
     STDMETHODIMP CreateBitmapFileFromResource(ULONG, BSTR*) override { throw std::runtime_error("from the member"); }
     STDMETHODIMP Dispose() noexcept override { return S_OK; }
 };

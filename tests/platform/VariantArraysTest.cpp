@@ -14,10 +14,6 @@ using test::RefCount;
 
 class Probe final : public ComObject<Probe, IDispatch> {
 public:
-    static std::span<const InterfaceEntry<Probe>> InterfaceTable() noexcept {
-        static const InterfaceEntry<Probe> table[] = {Interface<Probe, IDispatch>()};
-        return table;
-    }
     STDMETHODIMP GetTypeInfoCount(UINT*) noexcept override { return E_NOTIMPL; }
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override { return E_NOTIMPL; }

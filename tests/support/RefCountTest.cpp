@@ -13,10 +13,6 @@ namespace {
 
 class Counted final : public ComObject<Counted, IPersist> {
 public:
-    static std::span<const InterfaceEntry<Counted>> InterfaceTable() noexcept {
-        static const InterfaceEntry<Counted> table[] = {Interface<Counted, IPersist>()};
-        return table;
-    }
     STDMETHODIMP GetClassID(CLSID* id) noexcept override {
         *id = CLSID_NULL;
         return S_OK;
