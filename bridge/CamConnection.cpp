@@ -59,7 +59,8 @@ CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition
     using Outcome = CamConnection::Outcome;
     CamCallScope calls(std::move(ask_to_keep_waiting));
     HRESULT unanswered = S_OK;
-    for (const CamEdition* edition : CamEditions()) {
+    for (const CamEdition& row : CamEditions()) {
+        const CamEdition* edition = &row;
         struct Created {
             ComPtr<ITXApp> application;
             HRESULT status;
@@ -79,7 +80,8 @@ CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition
                 unanswered = FAILED(created->status) ? created->status : E_FAIL;
             continue;
         }
-        if (edition->question_before_use != 0 && !ask_to_use_edition(edition->question_before_use)) {
+        if (edition->question_before_use != 0 &&
+            !ask_to_use_edition({edition->question_before_use, CamEditions().front().display_name, edition->display_name})) {
             calls.Release(created->application);
             return {Outcome::EditionDeclined, S_OK, {}};
         }

@@ -213,7 +213,7 @@ void RunPublishAttempt(const PublishAttempt& attempt) {
     }
     LogMessage(L"Succeesfully Published");
     LogMessage(L"Getting SW version of document");
-    OfferToOpenResult(attempt.page.get(), attempt.cam_version, attempt.output_path);
+    OfferToOpenResult(attempt.page.get(), attempt.cam_release, attempt.output_path);
 }
 
 bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& context) {
@@ -365,9 +365,9 @@ void ShowPublishError(long error_code) {
     IgnoreResult(NVMessageBox(MessageBoxKind::Error).ShowMessageBox(text), "a box with one button");
 }
 
-void OfferToOpenResult(IHostPropertyManagerPage* page, CamYear cam_version, const std::wstring& output_path) {
+void OfferToOpenResult(IHostPropertyManagerPage* page, const CamRelease& cam_release, const std::wstring& output_path) {
     ResourceLibraryScope scope;
-    const std::wstring folder = GetViewerInstallFolder(cam_version);
+    const std::wstring folder = GetViewerInstallFolder(cam_release);
     // No folder (none registered, or one that is not fully qualified) means no viewer:
     // "\TXVerrano.exe" would be whatever program sits at the root of the current drive.
     const std::wstring viewer = folder.empty() ? std::wstring() : folder + L"\\" + kViewerFileName;

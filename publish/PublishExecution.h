@@ -4,7 +4,7 @@
 // a publish that went through offer to open the file in the viewer or show it in its folder.
 #include "com/ComPtr.h"
 #include "publish/ReferanceFileParams.h"
-#include "support/CamRelease.h"
+#include "bridge/CamEdition.h"
 
 #include "CamApi.h"
 #include "HostApi.h"
@@ -25,7 +25,7 @@ struct PublishAttempt {
     VARIANT_BOOL controller_flag = VARIANT_TRUE;
     VARIANT_BOOL template_flag = VARIANT_TRUE;
     ComPtr<ITXApp> cam;
-    CamYear cam_version = kUnknownCamYear;
+    CamRelease cam_release;  // the edition and release that answered
     ComPtr<IHostPropertyManagerPage> page;  // closed (accept flag 1) after an attempt that passed the tests
 };
 
@@ -62,6 +62,6 @@ void ShowPublishError(long error_code);
 
 // The question what to do with the published file (open it in the viewer, show it in its
 // folder, nothing), then the page is closed as accepted.
-void OfferToOpenResult(IHostPropertyManagerPage* page, CamYear cam_version, const std::wstring& output_path);
+void OfferToOpenResult(IHostPropertyManagerPage* page, const CamRelease& cam_release, const std::wstring& output_path);
 
 }  // namespace vrp

@@ -12,9 +12,9 @@ void PublishSession::Reset() noexcept {
     cam_application_.reset();
 }
 
-void PublishSession::BeginRun(ITXApp* cam_application, int product_flag, CamYear cam_version) {
+void PublishSession::BeginRun(ITXApp* cam_application, const CamRelease& cam_release) {
     cam_application_ = ComPtr<ITXApp>(cam_application);
-    cam_release_ = CamRelease{&CamEditionOfProductFlag(product_flag), cam_version};
+    cam_release_ = cam_release;
     controller_held_back_ = false;
     template_held_back_ = false;
 }
@@ -36,7 +36,7 @@ PublishAttempt PublishSession::MakeAttempt(std::wstring output_path, std::wstrin
     attempt.controller_flag = ControllerFlag();
     attempt.template_flag = TemplateFlag();
     attempt.cam = cam_application_;
-    attempt.cam_version = cam_release_.year;
+    attempt.cam_release = cam_release_;
     attempt.page = ComPtr<IHostPropertyManagerPage>(page);
     return attempt;
 }

@@ -262,7 +262,7 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
             attempt.last_browsed_path = package;
             attempt.reference_files = c.files;
             attempt.cam = app;
-            attempt.cam_version = 2026;
+            attempt.cam_release.year = 2026;
             RunPublishAttempt(attempt);
 
             ASSERT_EQ(robot.Boxes().size(), c.boxes.size());
