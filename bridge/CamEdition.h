@@ -24,9 +24,6 @@ struct CamRelease {
     CamYear year = kUnknownCamYear;
 };
 
-// A key of the edition's table with the year put in for its "%d".
-std::wstring CamSettingKey(const wchar_t* key_format, CamYear year);
-
 // Every edition's name, joined as the language lists them in the no-CAM error; needs the
 // language library's scope.
 std::wstring CamEditionNameList();

@@ -13,6 +13,10 @@
 
 #include <windows.h>
 
+#include <cwchar>
+#include <iterator>
+#include <string>
+
 namespace vrp {
 
 // The log lines of one edition's creation differ between the editions, typos and all: support
@@ -107,6 +111,14 @@ inline constexpr CamEdition kCamEditions[] = {
         .viewer_install = kVerranoViewerInstall,
     },
 };
+
+// A key of an edition's row with the year put in for its "%d".
+inline std::wstring CamSettingKey(const wchar_t* key_format, CamYear year) {
+    wchar_t key[256];
+    // A format without "%d" leaves the year unused, which the C runtime allows.
+    const int length = std::swprintf(key, std::size(key), key_format, year);
+    return length < 0 ? std::wstring() : std::wstring(key, static_cast<size_t>(length));
+}
 
 // The two editions by name, for code that means one of them in particular.
 inline constexpr const CamEdition& kQuarrowCam = kCamEditions[0];

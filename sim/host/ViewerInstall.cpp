@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cwchar>
-#include <iterator>
 
 namespace vrp::sim {
 namespace {
@@ -39,13 +37,6 @@ void DeleteValue(const std::wstring& key, const std::wstring& value_name) {
         ::RegDeleteValueW(opened.get(), value_name.c_str());
 }
 
-// The row's key with the year in place of its "%d", as the add-in formats it.
-std::wstring KeyOfRelease(const wchar_t* key_format, CamYear version) {
-    wchar_t key[256];
-    const int length = std::swprintf(key, std::size(key), key_format, version);
-    return length < 0 ? std::wstring() : std::wstring(key, static_cast<size_t>(length));
-}
-
 }  // namespace
 
 const CamEdition& AnsweringEdition(const std::vector<std::wstring>& prog_ids) noexcept {
@@ -66,7 +57,7 @@ std::wstring ViewerJournalPath(const std::wstring& viewer_folder) {
 }
 
 ViewerInstall::ViewerInstall(std::wstring folder, const CamSetting& install, CamYear version, Print print)
-    : key_(KeyOfRelease(install.key, version)), value_name_(install.value_name), folder_(std::move(folder)) {
+    : key_(CamSettingKey(install.key, version)), value_name_(install.value_name), folder_(std::move(folder)) {
     previous_ = ReadValue(key_, value_name_);
     const std::wstring shown = L"HKLM\\" + key_ + L" \"" + value_name_ + L"\"";
     if (folder_.empty()) {
