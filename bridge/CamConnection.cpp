@@ -59,16 +59,16 @@ CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition
     using Outcome = CamConnection::Outcome;
     CamCallScope calls(std::move(ask_to_keep_waiting));
     HRESULT unanswered = S_OK;
-    for (const CamEdition& row : CamEditions()) {
-        const CamEdition* edition = &row;
+    for (const CamEdition& edition : CamEditions()) {
         struct Created {
             ComPtr<ITXApp> application;
             HRESULT status;
         };
         const int questions_before = calls.QuestionsAsked();
-        std::optional<Created> created = calls.Get([edition] {
+        // A row of the static table: a creation left running after Cancel still finds it.
+        std::optional<Created> created = calls.Get([row = &edition] {
             Created made{nullptr, S_OK};
-            made.application = CreateCamApplication(*edition, made.status);
+            made.application = CreateCamApplication(*row, made.status);
             return made;
         });
         if (!created) return {Outcome::CamStoppedResponding, RPC_E_CALL_CANCELED, {}};
@@ -80,13 +80,13 @@ CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition
                 unanswered = FAILED(created->status) ? created->status : E_FAIL;
             continue;
         }
-        if (edition->question_before_use != 0 &&
-            !ask_to_use_edition({edition->question_before_use, CamEditions().front().display_name, edition->display_name})) {
+        if (edition.question_before_use != 0 &&
+            !ask_to_use_edition({edition.question_before_use, CamEditions().front().display_name, edition.display_name})) {
             calls.Release(created->application);
             return {Outcome::EditionDeclined, S_OK, {}};
         }
         return {Outcome::Connected, S_OK,
-                std::make_shared<CamSession>(std::move(created->application), CamRelease{edition, kUnknownCamYear})};
+                std::make_shared<CamSession>(std::move(created->application), CamRelease{&edition, kUnknownCamYear})};
     }
     if (FAILED(unanswered)) return {Outcome::CamStoppedResponding, unanswered, {}};
     return {Outcome::NoCamApplication, S_OK, {}};
