@@ -60,9 +60,11 @@ CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition
     using Outcome = CamConnection::Outcome;
     CamCallScope calls(std::move(ask_to_keep_waiting));
     HRESULT unanswered = S_OK;
-    for (const CamEdition* edition : CamEditions()) {
+    for (const CamEdition& edition : CamEditions()) {
         const int questions_before = calls.QuestionsAsked();
-        std::optional<CamAnswer<ComPtr<ITXApp>>> created = calls.Get([edition] { return CreateCamApplication(*edition); });
+        // A row of the static table: a creation left running after Cancel still finds it.
+        std::optional<CamAnswer<ComPtr<ITXApp>>> created =
+            calls.Get([row = &edition] { return CreateCamApplication(*row); });
         if (!created) return {Outcome::CamStoppedResponding, RPC_E_CALL_CANCELED, {}};
         if (!created->has_value()) {
             // A creation the user waited for past the patience time and that then failed met a
@@ -72,12 +74,13 @@ CamConnection ConnectCamApplication(const UseEditionQuestion& ask_to_use_edition
                 unanswered = FAILED(created->failure()) ? created->failure() : E_FAIL;
             continue;
         }
-        if (edition->question_before_use != 0 && !ask_to_use_edition(edition->question_before_use)) {
+        if (edition.question_before_use != 0 &&
+            !ask_to_use_edition({edition.question_before_use, CamEditions().front().display_name, edition.display_name})) {
             calls.Release(**created);
             return {Outcome::EditionDeclined, S_OK, {}};
         }
         return {Outcome::Connected, S_OK,
-                std::make_shared<CamSession>(std::move(**created), CamRelease{edition, kUnknownCamYear})};
+                std::make_shared<CamSession>(std::move(**created), CamRelease{&edition, kUnknownCamYear})};
     }
     if (FAILED(unanswered)) return {Outcome::CamStoppedResponding, unanswered, {}};
     return {Outcome::NoCamApplication, S_OK, {}};

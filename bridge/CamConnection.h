@@ -7,11 +7,19 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace vrp {
 
-// Asked with an edition's question (a string id) before that edition is used: true uses it.
-using UseEditionQuestion = std::function<bool(UINT question_id)>;
+// The question asked before an edition that is not the first choice is used: its text and the
+// editions it names, the first choice that did not answer and the edition offered instead.
+struct EditionQuestion {
+    UINT text_id;
+    std::wstring_view first_choice;
+    std::wstring_view offered;
+};
+// Asked before that edition is used: true uses it.
+using UseEditionQuestion = std::function<bool(const EditionQuestion& question)>;
 
 struct CamConnection {
     // CamStoppedResponding: a CAM application was started but never answered its creation

@@ -12,11 +12,9 @@
 namespace vrp {
 namespace {
 
-constexpr wchar_t kViewerInstallKey[] = L"Software\\Halvern\\TornixVerrano\\Tornix %dx64";
-
 bool KnowsFolderKeyOf(const CamEdition& edition, CamYear year) {
-    const auto& years = edition.template_folder_years;
-    return years.empty() || std::find(years.begin(), years.end(), year) != years.end();
+    if (!edition.template_folder_by_release) return true;
+    return std::find(kSupportedCamReleases.begin(), kSupportedCamReleases.end(), year) != kSupportedCamReleases.end();
 }
 
 // A setting copied to another place must mean the same there: a folder below a drive's root
@@ -57,9 +55,10 @@ std::wstring GetTemplateDirName(int machine_type, const CamRelease& release) {
     return folder + subfolder + L"\\";
 }
 
-std::wstring GetViewerInstallFolder(CamYear cam_version) {
+std::wstring GetViewerInstallFolder(const CamRelease& release) {
+    const CamSetting& install = release.edition->viewer_install;
     std::wstring folder;
-    GetRegistryValue(HKEY_LOCAL_MACHINE, CamSettingKey(kViewerInstallKey, cam_version), L"TornixVerrano", folder);
+    GetRegistryValue(HKEY_LOCAL_MACHINE, CamSettingKey(install.key, release.year), install.value_name, folder);
     // A relative folder ("bin2", ".", "C:") would find whatever program of that name sits in
     // the current folder or at a drive's root: only a full path names an installation.
     return IsFullyQualifiedPath(folder) ? folder : std::wstring();
@@ -67,7 +66,8 @@ std::wstring GetViewerInstallFolder(CamYear cam_version) {
 
 // Only the host-branded edition's keys are read and written, whichever edition is installed.
 void SyncTemplateFolderSetting() {
-    const CamSetting& source = kQuarrowCam.template_folder;
+    const CamEdition& edition = HostBrandedEdition();
+    const CamSetting& source = edition.template_folder;
     std::wstring folder;
     const RegistryRead user_value = ReadRegistryText(HKEY_CURRENT_USER, source.key, source.value_name, folder);
     if (folder.empty()) {
@@ -89,7 +89,7 @@ void SyncTemplateFolderSetting() {
         LogDetail(L"the template folder setting is not a folder on a drive, so it is not copied: " + folder);
         return;
     }
-    CopyTemplateFolder(kQuarrowCam, folder);
+    CopyTemplateFolder(edition, folder);
 }
 
 }  // namespace vrp

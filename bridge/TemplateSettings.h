@@ -12,9 +12,9 @@ namespace vrp {
 std::wstring GetSetupSheetRegistryKey(const CamRelease& release);
 // The template folder of a machine type (1 mill, 3 turn, 4 mill-turn), ending in a backslash.
 std::wstring GetTemplateDirName(int machine_type, const CamRelease& release);
-// The viewer's installation folder as registered; empty when none is, or when the value is not
-// a fully qualified folder.
-std::wstring GetViewerInstallFolder(CamYear cam_version);
+// The viewer's installation folder as registered for the edition's release; empty when none is,
+// or when the value is not a fully qualified folder.
+std::wstring GetViewerInstallFolder(const CamRelease& release);
 void SyncTemplateFolderSetting();
 
 }  // namespace vrp

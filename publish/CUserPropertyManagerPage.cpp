@@ -71,7 +71,7 @@ void CUserPropertyManagerPage::ShowForPublish(CamSession& cam) {
     if (session_.Publishing()) return;
     session_.DropCamApplication();
     LogMessage(L"Showing Publish dialog");
-    session_.BeginRun(cam.application.get(), cam.release.edition->product_flag, cam.release.year);
+    session_.BeginRun(cam.application.get(), cam.release);
     const HRESULT lost = FillPageControls(cam);
     // A CAM application that stopped answering while the page was filled (the user gave up on
     // it, or it is gone): a page of placeholders would only lead to a publish that cannot work.

@@ -13,8 +13,10 @@
 namespace vrp {
 namespace {
 
-bool AskUserToUseEdition(UINT question_id) {
-    return NVMessageBox(MessageBoxKind::InformationYesNo).ShowMessageBoxById(question_id) == IDYES;
+bool AskUserToUseEdition(const EditionQuestion& question) {
+    return NVMessageBox(MessageBoxKind::InformationYesNo)
+               .ShowMessageBoxById(question.text_id, {question.first_choice, question.offered, question.offered}) ==
+           IDYES;
 }
 
 bool ShowVerdict(const PublishableVerdict& verdict) {
@@ -33,7 +35,7 @@ bool ShowVerdict(const PublishableVerdict& verdict) {
 std::shared_ptr<CamSession> ConnectToCamApplication() {
     CamConnection connection = ConnectCamApplication(AskUserToUseEdition, AskUserToKeepWaitingForCam);
     if (connection.outcome == CamConnection::Outcome::NoCamApplication)
-        ShowError(IDS_ERR_NO_CAM);
+        ShowError(IDS_ERR_NO_CAM, {CamEditionNameList()});
     else if (connection.outcome == CamConnection::Outcome::CamStoppedResponding)
         ReportCamServerFailure(connection.failure);
     if (!connection.session) connection.session = std::make_shared<CamSession>();

@@ -342,7 +342,7 @@ void RunPublishRequest(const PublishRequest& request) {
     }
     LogMessage(L"Succeesfully Published");
     LogMessage(L"Getting SW version of document");
-    OfferToOpenResult(request.page.get(), request.cam_version, request.output_path);
+    OfferToOpenResult(request.page.get(), request.cam_release, request.output_path);
 }
 
 bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& context) {
@@ -443,9 +443,9 @@ void ShowPublishError(long error_code) {
     IgnoreResult(NVMessageBox(MessageBoxKind::Error).ShowMessageBox(text), "a box with one button");
 }
 
-void OfferToOpenResult(IHostPropertyManagerPage* page, CamYear cam_version, const std::wstring& output_path) {
+void OfferToOpenResult(IHostPropertyManagerPage* page, const CamRelease& cam_release, const std::wstring& output_path) {
     ResourceLibraryScope scope;
-    const std::wstring folder = GetViewerInstallFolder(cam_version);
+    const std::wstring folder = GetViewerInstallFolder(cam_release);
     // No folder (none registered, or one that is not fully qualified) means no viewer:
     // "\TXVerrano.exe" would be whatever program sits at the root of the current drive.
     const std::wstring viewer = folder.empty() ? std::wstring() : folder + L"\\" + kViewerFileName;

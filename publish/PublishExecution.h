@@ -2,10 +2,10 @@
 // What the publish page's Publish button does: test the output path, have the CAM
 // application write the Verrano file with the reference files, report its error code, and after
 // a publish that went through offer to open the file in the viewer or show it in its folder.
+#include "bridge/CamEdition.h"
 #include "bridge/PublishOptions.h"
 #include "com/ComPtr.h"
 #include "publish/ReferanceFileParams.h"
-#include "support/CamRelease.h"
 
 #include "CamApi.h"
 #include "HostApi.h"
@@ -34,7 +34,7 @@ struct PublishRequest {
     PublishOptions options;
     NamedPackageFiles named_files;
     ComPtr<ITXApp> cam;
-    CamYear cam_version = kUnknownCamYear;
+    CamRelease cam_release;  // the edition and release that answered
     ComPtr<IHostPropertyManagerPage> page;  // closed (accept flag 1) after a press that passed the tests
 };
 
@@ -78,6 +78,6 @@ void ShowPublishError(long error_code);
 
 // The question what to do with the published file (open it in the viewer, show it in its
 // folder, nothing), then the page is closed as accepted.
-void OfferToOpenResult(IHostPropertyManagerPage* page, CamYear cam_version, const std::wstring& output_path);
+void OfferToOpenResult(IHostPropertyManagerPage* page, const CamRelease& cam_release, const std::wstring& output_path);
 
 }  // namespace vrp

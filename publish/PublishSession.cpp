@@ -12,9 +12,9 @@ void PublishSession::Reset() noexcept {
     cam_application_.reset();
 }
 
-void PublishSession::BeginRun(ITXApp* cam_application, int product_flag, CamYear cam_version) {
+void PublishSession::BeginRun(ITXApp* cam_application, const CamRelease& cam_release) {
     cam_application_ = ComPtr<ITXApp>(cam_application);
-    cam_release_ = CamRelease{&CamEditionOfProductFlag(product_flag), cam_version};
+    cam_release_ = cam_release;
     held_back_.clear();
     named_files_ = NamedPackageFiles{};
 }
@@ -51,7 +51,7 @@ PublishRequest PublishSession::MakeRequest(std::wstring output_path, std::wstrin
     request.options = Options();
     request.named_files = named_files_;
     request.cam = cam_application_;
-    request.cam_version = cam_release_.year;
+    request.cam_release = cam_release_;
     request.page = ComPtr<IHostPropertyManagerPage>(page);
     return request;
 }

@@ -25,7 +25,7 @@ public:
     // run takes its own.
     // Under the CAM call filter: the last reference to a proxy is a call to its server too.
     void DropCamApplication();
-    void BeginRun(ITXApp* cam_application, int product_flag, CamYear cam_version);
+    void BeginRun(ITXApp* cam_application, const CamRelease& cam_release);
     // At disconnection: lets go of the CAM application and the reference files.
     void End();
 
@@ -52,7 +52,7 @@ public:
     const std::wstring& LastBrowsedPath() const noexcept { return last_browsed_path_; }
     ITXApp* CamApplication() const noexcept { return cam_application_.get(); }
     const CamRelease& Release() const noexcept { return cam_release_; }
-    int HostBranded() const noexcept { return cam_release_.edition->product_flag; }
+    int HostBranded() const noexcept { return cam_release_.edition->ProductFlag(); }
     CamYear CamVersion() const noexcept { return cam_release_.year; }
 
     // From the Publish press to its last box: its boxes run the host's messages, and neither a

@@ -55,8 +55,8 @@
 #define IDS_PUBLISH_ERROR_BASE       230   // publish error n has the text 230 + n (n = 1..17)
 #define IDS_PUBLISH_ERROR_FIRST      231
 #define IDS_PUBLISH_ERROR_LAST       247
-#define IDS_ASK_USE_STANDALONE_CAM   249
-#define IDS_ERR_NO_CAM               250
+#define IDS_ASK_USE_STANDALONE_CAM   249   // three %s: the first choice, then twice the edition offered
+#define IDS_ERR_NO_CAM               250   // one %s: every edition's name, joined by 340
 #define IDS_ERR_NO_TUTORIAL          251   // one %s: the tutorial path tried last
 #define IDS_ERR_CAM_NOT_RESPONDING   252
 #define IDS_ERR_NOTHING_TO_POST      253
@@ -69,6 +69,7 @@
 #define IDS_BTN_WAIT                 334
 #define IDS_BTN_CANCEL_CALL          335
 #define IDS_ERR_REFERENCE_NOT_HANDED_OVER 336  // one %s: the reference file
+#define IDS_NO_CAM_NAME_SEPARATOR    340   // between two names in 250, spaces included
 
 // Reference file dialog
 #define IDS_REF_BROWSE_TITLE         301

@@ -5,8 +5,8 @@
 
 namespace vrp {
 
-void ShowError(UINT string_id) {
-    IgnoreResult(NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(string_id), "a box with one button");
+void ShowError(UINT string_id, std::initializer_list<std::wstring_view> arguments) {
+    IgnoreResult(NVMessageBox(MessageBoxKind::Error).ShowMessageBoxById(string_id, arguments), "a box with one button");
 }
 
 }  // namespace vrp

@@ -9,35 +9,26 @@
 
 namespace vrp::camsim {
 
-namespace {
-
-const CamProduct kProducts[] = {
-    {kQrcamProgId, {&CLSID_QrcamApplication, L"QrcamApplication"}},
-    {kTornixProgId, {&CLSID_TornixApplication, L"TornixApplication"}},
-};
-
-}  // namespace
-
-std::span<const CamProduct> CamProducts() noexcept { return kProducts; }
+std::span<const CamEdition> CamProducts() noexcept { return kCamEditions; }
 
 bool IsCamProductProgId(std::wstring_view prog_id) noexcept {
-    for (const CamProduct& product : kProducts)
+    for (const CamEdition& product : kCamEditions)
         if (prog_id == product.prog_id) return true;
     return false;
 }
 
 std::vector<std::wstring> CamProductProgIds() {
     std::vector<std::wstring> prog_ids;
-    for (const CamProduct& product : kProducts) prog_ids.emplace_back(product.prog_id);
+    for (const CamEdition& product : kCamEditions) prog_ids.emplace_back(product.prog_id);
     return prog_ids;
 }
 
 std::span<const CamClassName> KnownCamClasses() noexcept {
-    // The stand-in's own class first, then the products' fallback classes.
     static const auto classes = [] {
-        std::array<CamClassName, std::size(kProducts) + 1> all{};
+        std::array<CamClassName, std::size(kCamEditions) + 1> all{};
         all[0] = {&CLSID_TXCamApplication, L"TXCamApplication"};
-        for (size_t i = 0; i < std::size(kProducts); ++i) all[i + 1] = kProducts[i].fallback_class;
+        for (size_t i = 0; i < std::size(kCamEditions); ++i)
+            all[i + 1] = {kCamEditions[i].fallback_class, kCamEditions[i].fallback_class_name};
         return all;
     }();
     return classes;

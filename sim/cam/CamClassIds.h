@@ -1,6 +1,8 @@
 #pragma once
 // The class ids and ProgIDs under which the CAM stand-in can be reached, and their names as
-// scenarios and journals write them.
+// scenarios and journals write them: the stand-in's own class and those of the add-in's editions.
+#include "resources/CamEditionTable.h"
+
 #include <windows.h>
 
 #include <span>
@@ -10,27 +12,21 @@
 
 namespace vrp::camsim {
 
-inline constexpr wchar_t kQrcamProgId[] = L"QRCAM.TXApp";
-inline constexpr wchar_t kTornixProgId[] = L"TORNIX.TXApp";
+// The products the add-in looks for are its editions' rows, in the order it tries them.
+inline constexpr const wchar_t* kQrcamProgId = kQuarrowCam.prog_id;
+inline constexpr const wchar_t* kTornixProgId = kTornix.prog_id;
 
 struct CamClassName {
     const CLSID* clsid;
     const wchar_t* name;
 };
 
-// A CAM product the add-in looks for: its ProgID and the class it falls back on.
-struct CamProduct {
-    const wchar_t* prog_id;
-    CamClassName fallback_class;
-};
-
-// QUARROW CAM and Tornix, in the order the add-in tries them.
-std::span<const CamProduct> CamProducts() noexcept;
+std::span<const CamEdition> CamProducts() noexcept;
 bool IsCamProductProgId(std::wstring_view prog_id) noexcept;
 // Every product's ProgID, in that order.
 std::vector<std::wstring> CamProductProgIds();
 
-// TXCamApplication, QrcamApplication and TornixApplication, in that order.
+// The stand-in's own TXCamApplication, then each product's fallback class in the products' order.
 std::span<const CamClassName> KnownCamClasses() noexcept;
 
 // "{xxxxxxxx-...}" in the registry's spelling.

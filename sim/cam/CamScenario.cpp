@@ -15,8 +15,7 @@ namespace vrp::camsim {
 CamScenario DefaultCamScenario() {
     CamScenario scenario;
     for (const CamClassName& known : KnownCamClasses()) scenario.classes.push_back(*known.clsid);
-    for (const CamProduct& product : CamProducts())
-        scenario.prog_ids.push_back({product.prog_id, *product.fallback_class.clsid});
+    for (const CamEdition& product : CamProducts()) scenario.prog_ids.push_back({product.prog_id, *product.fallback_class});
     scenario.machine.controller_path = L"C:\\Controllers\\Mill\\Fanuc 0i.ctl";
     scenario.machine.name = L"Mill 1";
     scenario.machine.groups = {{{VARIANT_TRUE}}};

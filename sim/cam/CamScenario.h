@@ -66,8 +66,8 @@ struct CamScenario {
     // Creatable classes. The known classes that are not listed refuse creation with
     // REGDB_E_CLASSNOTREG.
     std::vector<CLSID> classes;
-    // ProgIDs written below HKEY_CLASSES_ROOT. "QRCAM.TXApp" and "TORNIX.TXApp" are absent when
-    // not listed; an entry may name a class that is not creatable.
+    // ProgIDs written below HKEY_CLASSES_ROOT. The editions' ProgIDs ("QRCAM.TXApp", ...) are
+    // absent when not listed; an entry may name a class that is not creatable.
     std::vector<CamProgId> prog_ids;
 
     std::wstring version_text = L"Tornix 2026";
@@ -108,7 +108,8 @@ CamScenario DefaultCamScenario();
 
 // Scenario text: one "key = value" per line, '#' starts a comment line, a value in double
 // quotes keeps its blanks (version = " 2025"). Keys:
-//   class = TXCamApplication | QrcamApplication | TornixApplication | {guid}     (repeatable)
+//   class = TXCamApplication | an edition's fallback class (QrcamApplication, ...) | {guid}
+//                                                                                (repeatable)
 //   progid QRCAM.TXApp = <class name or {guid}>                                  (repeatable)
 //   version = <text>
 //   ITXApp4 | GetStyleSheetNameAndPath | IsPostingAllowed | PublishVerranoFileRef = yes | no

@@ -5,7 +5,7 @@
 //    application, the others refuse with REGDB_E_CLASSNOTREG. COM hands a class object
 //    registered in the caller's own apartment straight back, so
 //    CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_ITXApp, ...) reaches it directly.
-//  - "QRCAM.TXApp" and "TORNIX.TXApp" (and any other ProgID the scenario lists) are set below
+//  - the editions' ProgIDs (and any other ProgID the scenario lists) are set below
 //    HKEY_CLASSES_ROOT exactly as the scenario says: present with the scenario's class id, or
 //    absent. What was there before is put back on destruction.
 //

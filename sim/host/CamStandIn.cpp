@@ -112,7 +112,7 @@ CamStandIn::CamStandIn(const CamChoice& choice, const std::wstring& scenario_fol
     if (!ready_) return;
 
     std::wstring absent;
-    for (const camsim::CamProduct& product : camsim::CamProducts())
+    for (const CamEdition& product : camsim::CamProducts())
         if (std::find(choice.prog_ids.begin(), choice.prog_ids.end(), product.prog_id) == choice.prog_ids.end())
             absent += (absent.empty() ? L"" : L", ") + std::wstring(product.prog_id);
     print_(std::wstring(L"CAM stand-in: ") +

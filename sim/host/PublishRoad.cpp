@@ -42,7 +42,8 @@ PublishRoad::PublishRoad(HostModel& model, const HostScenario& scenario, DialogA
         // The add-in looks under the key of the version the CAM application reports.
         const long version = scenario.viewer->version.value_or(
             CamVersionYear(cam_ ? cam_->VersionText() : camsim::CamScenario{}.version_text));
-        viewer_ = std::make_unique<ViewerInstall>(viewer_folder, version, print_);
+        const CamEdition& edition = AnsweringEdition(scenario.cam ? scenario.cam->prog_ids : std::vector<std::wstring>{});
+        viewer_ = std::make_unique<ViewerInstall>(viewer_folder, edition.viewer_install, version, print_);
     }
     viewer_journal_ = ViewerJournalPath(viewer_folder.empty() ? WithoutTrailingBackslash(program_folder) : viewer_folder);
 }

@@ -17,8 +17,9 @@
 //                ref = accept | cancel and close it with its accept button (293) or Cancel.
 //              Relative paths are taken from the scenario file's folder.
 //   [cam]      server = local (TXCamSim.exe as a local server, the default) | in-process;
-//              progids = QRCAM.TXApp, TORNIX.TXApp (those that lead to the stand-in; the other of
-//              the two is absent for the run; none: neither); scenario = <CAM scenario file>;
+//              progids = QRCAM.TXApp, TORNIX.TXApp (the add-in's editions' ProgIDs that lead to
+//              the stand-in, the first edition's alone by default; the others are absent for the
+//              run; none: no ProgID); scenario = <CAM scenario file>;
 //              every other line is a line of the CAM stand-in's scenario (sim/cam/CamScenario.h),
 //              read after the file. The sandbox host gives the run a class id of its own.
 //              "fail <op> = hang" stops the server at that call (for its "hang time"); a server
@@ -26,6 +27,7 @@
 //   [viewer]   folder = <where TXVerrano.exe is> (the sandbox host's folder when not given;
 //              (none): no viewer folder in the registry); version = <the CAM version whose key
 //              holds it> (the year at the end of the CAM scenario's version text when not given).
+#include "resources/CamEditionTable.h"
 #include "sim/ui/ScenarioAnswers.h"
 
 #include <optional>
@@ -52,7 +54,7 @@ struct PageScript {
 
 struct CamChoice {
     bool in_process = false;
-    std::vector<std::wstring> prog_ids{L"QRCAM.TXApp"};
+    std::vector<std::wstring> prog_ids{kCamEditions[0].prog_id};
     std::wstring scenario_file;
     std::wstring text;  // the section's CAM scenario lines
 };

@@ -2,43 +2,48 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vrp::sim {
 namespace {
-
-constexpr wchar_t kValueName[] = L"TornixVerrano";
 
 bool KeyExists(const std::wstring& key) {
     UniqueHkey opened;
     return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, opened.put()) == ERROR_SUCCESS;
 }
 
-std::optional<std::wstring> ReadValue(const std::wstring& key) {
+std::optional<std::wstring> ReadValue(const std::wstring& key, const std::wstring& value_name) {
     wchar_t text[1024] = {};
     DWORD size = sizeof text - sizeof(wchar_t), type = 0;
-    if (::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), kValueName, RRF_RT_REG_SZ, &type, text, &size) !=
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value_name.c_str(), RRF_RT_REG_SZ, &type, text, &size) !=
         ERROR_SUCCESS)
         return std::nullopt;
     return std::wstring(text);
 }
 
-bool WriteValue(const std::wstring& key, const std::wstring& value) {
+bool WriteValue(const std::wstring& key, const std::wstring& value_name, const std::wstring& value) {
     UniqueHkey opened;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, opened.put(),
                           nullptr) != ERROR_SUCCESS)
         return false;
-    return ::RegSetValueExW(opened.get(), kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    return ::RegSetValueExW(opened.get(), value_name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-void DeleteValue(const std::wstring& key) {
+void DeleteValue(const std::wstring& key, const std::wstring& value_name) {
     UniqueHkey opened;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, opened.put()) == ERROR_SUCCESS)
-        ::RegDeleteValueW(opened.get(), kValueName);
+        ::RegDeleteValueW(opened.get(), value_name.c_str());
 }
 
 }  // namespace
+
+const CamEdition& AnsweringEdition(const std::vector<std::wstring>& prog_ids) noexcept {
+    for (const CamEdition& edition : kCamEditions)
+        if (std::find(prog_ids.begin(), prog_ids.end(), edition.prog_id) != prog_ids.end()) return edition;
+    return kCamEditions[0];
+}
 
 CamYear CamVersionYear(const std::wstring& version_text) {
     const std::wstring tail = version_text.size() > 5 ? version_text.substr(version_text.size() - 5) : version_text;
@@ -51,12 +56,12 @@ std::wstring ViewerJournalPath(const std::wstring& viewer_folder) {
     return viewer_folder + L"\\TXVerrano.journal.txt";
 }
 
-ViewerInstall::ViewerInstall(std::wstring folder, CamYear version, Print print) : folder_(std::move(folder)) {
-    key_ = L"Software\\Halvern\\TornixVerrano\\Tornix " + std::to_wstring(version) + L"x64";
-    previous_ = ReadValue(key_);
-    const std::wstring shown = L"HKLM\\" + key_ + L" \"" + kValueName + L"\"";
+ViewerInstall::ViewerInstall(std::wstring folder, const CamSetting& install, CamYear version, Print print)
+    : key_(CamSettingKey(install.key, version)), value_name_(install.value_name), folder_(std::move(folder)) {
+    previous_ = ReadValue(key_, value_name_);
+    const std::wstring shown = L"HKLM\\" + key_ + L" \"" + value_name_ + L"\"";
     if (folder_.empty()) {
-        if (previous_) DeleteValue(key_);
+        if (previous_) DeleteValue(key_, value_name_);
         changed_ = previous_.has_value();
         if (print) print(L"viewer: no " + shown + L" for this run: the viewer counts as not installed");
         return;
@@ -67,14 +72,14 @@ ViewerInstall::ViewerInstall(std::wstring folder, CamYear version, Print print) 
         if (!KeyExists(part)) created_keys_.push_back(part);
         if (end == std::wstring::npos) break;
     }
-    changed_ = WriteValue(key_, folder_);
+    changed_ = WriteValue(key_, value_name_, folder_);
     if (print) print(changed_ ? L"viewer: " + shown + L" = " + folder_ : L"viewer: cannot write " + shown);
 }
 
 ViewerInstall::~ViewerInstall() {
     if (!changed_) return;
-    if (previous_) WriteValue(key_, *previous_);
-    else DeleteValue(key_);
+    if (previous_) WriteValue(key_, value_name_, *previous_);
+    else DeleteValue(key_, value_name_);
     for (auto it = created_keys_.rbegin(); it != created_keys_.rend(); ++it)
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, it->c_str());  // fails, as wanted, when something else is in it
 }

@@ -6,6 +6,8 @@
 #include "sim/ui/DialogWindows.h"
 
 #include <cwchar>
+#include <string>
+#include <vector>
 
 namespace vrp::sim {
 namespace {
@@ -15,10 +17,44 @@ constexpr int kMessageBoxText = 0xFFFF;
 // How often the thread looks for a box that came up without being activated.
 constexpr UINT kSweepMilliseconds = 50;
 
+// The fixed pieces of a format between its %s fields, %% read as a percent sign.
+std::vector<std::wstring> FixedPieces(const std::wstring& format) {
+    std::vector<std::wstring> pieces(1);
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == L'%' && i + 1 < format.size() && (format[i + 1] == L's' || format[i + 1] == L'%')) {
+            if (format[++i] == L's') pieces.emplace_back();
+            else pieces.back() += L'%';
+        } else {
+            pieces.back() += format[i];
+        }
+    }
+    return pieces;
+}
+
+// Whether the text is the format with some text in each of its %s fields: the pieces in order,
+// the first leading and the last ending it.
+bool FillsFormat(const std::wstring& text, const std::vector<std::wstring>& pieces) {
+    const std::wstring& first = pieces.front();
+    const std::wstring& last = pieces.back();
+    if (text.size() < first.size() + last.size() || text.compare(0, first.size(), first) != 0 ||
+        text.compare(text.size() - last.size(), last.size(), last) != 0)
+        return false;
+    size_t at = first.size();
+    const size_t end = text.size() - last.size();
+    for (size_t i = 1; i + 1 < pieces.size(); ++i) {
+        at = text.find(pieces[i], at);
+        if (at == std::wstring::npos || at + pieces[i].size() > end) return false;
+        at += pieces[i].size();
+    }
+    return true;
+}
+
 bool Matches(const std::wstring& box_text, const std::wstring& known) {
     if (known.empty()) return false;
     if (box_text == known) return true;
-    // A string used as a format: the part before its first placeholder has to lead the text.
+    const std::vector<std::wstring> pieces = FixedPieces(known);
+    if (pieces.size() > 1) return FillsFormat(box_text, pieces);
+    // Another kind of field: the part before it has to lead the text.
     const size_t placeholder = known.find(L'%');
     return placeholder != std::wstring::npos && placeholder > 0 &&
            box_text.compare(0, placeholder, known, 0, placeholder) == 0;

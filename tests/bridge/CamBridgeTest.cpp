@@ -9,6 +9,7 @@
 #include "bridge/DispatchByName.h"
 #include "bridge/Publishability.h"
 #include "bridge/TemplateResolution.h"
+#include "com/GuidText.h"
 #include "publish/CamOutcomeBoxes.h"
 #include "sim/cam/CamDispatch.h"
 #include "sim/cam/CamSimRegistration.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 namespace vrp {
 namespace {
@@ -36,6 +38,11 @@ using camsim::CamScenario;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using Lines = std::vector<std::string>;
+
+// The edition question as the user reads it: the names come from the editions' rows.
+constexpr wchar_t kUseTornix[] =
+    L"QUARROW CAM is not available, but the standalone CAM application Tornix is installed.\n\n"
+    L"Do you want to publish with Tornix?";
 
 std::string Narrow(const std::wstring& text) { return std::filesystem::path(text).string(); }
 
@@ -114,37 +121,39 @@ TEST_F(CamBridge, ConnectsToEitherEditionAskingBeforeTheStandaloneOne) {
         std::vector<camsim::CamProgId> prog_ids;
         std::optional<int> answer;   // the button pressed on the one box shown
         UINT box_text;               // 0: no box
+        const wchar_t* box_words;    // what the box reads in English
         bool connected;
         int flag;
         Lines log;
     } cases[] = {
         {"both editions", {CLSID_QrcamApplication, CLSID_TornixApplication},
-         {{L"QRCAM.TXApp", CLSID_QrcamApplication}, {L"TORNIX.TXApp", CLSID_TornixApplication}}, std::nullopt, 0, true, 1,
+         {{L"QRCAM.TXApp", CLSID_QrcamApplication}, {L"TORNIX.TXApp", CLSID_TornixApplication}}, std::nullopt, 0, nullptr, true, 1,
          {"Creating QRCAM.TXApp", "SuccessFully created instance  of QRCAM.TXApp"}},
         {"only standalone, Yes", {CLSID_TornixApplication}, {{L"TORNIX.TXApp", CLSID_TornixApplication}}, IDYES,
-         IDS_ASK_USE_STANDALONE_CAM, true, 0,
+         IDS_ASK_USE_STANDALONE_CAM, kUseTornix, true, 0,
          {"Creating QRCAM.TXApp", "Unable to get clsid for QRCAM.TXApp, using hardcoded clsid",
           "Unable to create instance with hardcoded clsid of QRCAM.TXApp", "Creating TORNIX.TXApp Object",
           "SuccessFully created instance  of TORNIX.TXApp"}},
         {"only standalone, No", {CLSID_TornixApplication}, {{L"TORNIX.TXApp", CLSID_TornixApplication}}, IDNO,
-         IDS_ASK_USE_STANDALONE_CAM, false, -1,
+         IDS_ASK_USE_STANDALONE_CAM, kUseTornix, false, -1,
          {"Creating QRCAM.TXApp", "Unable to get clsid for QRCAM.TXApp, using hardcoded clsid",
           "Unable to create instance with hardcoded clsid of QRCAM.TXApp", "Creating TORNIX.TXApp Object",
           "SuccessFully created instance  of TORNIX.TXApp"}},
-        {"neither", {}, {}, IDOK, IDS_ERR_NO_CAM, false, -1,
+        {"neither", {}, {}, IDOK, IDS_ERR_NO_CAM,
+         L"No CAM application could be started: neither QUARROW CAM nor Tornix is available.", false, -1,
          {"Creating QRCAM.TXApp", "Unable to get clsid for QRCAM.TXApp, using hardcoded clsid",
           "Unable to create instance with hardcoded clsid of QRCAM.TXApp", "Creating TORNIX.TXApp Object",
           "Unable to get CLSID for TORNIX.TXApp, trying hardcoded CLSID",
           "Unable to create instance of TORNIX.TXApp using hardcoded CLSID"}},
-        {"ProgID missing, fallback class creatable", {CLSID_QrcamApplication}, {}, std::nullopt, 0, true, 1,
+        {"ProgID missing, fallback class creatable", {CLSID_QrcamApplication}, {}, std::nullopt, 0, nullptr, true, 1,
          {"Creating QRCAM.TXApp", "Unable to get clsid for QRCAM.TXApp, using hardcoded clsid",
           "SuccessFully created instance  of QRCAM.TXApp"}},
         {"ProgID names a class that cannot be created", {CLSID_QrcamApplication},
-         {{L"QRCAM.TXApp", CLSID_TXCamApplication}}, std::nullopt, 0, true, 1,
+         {{L"QRCAM.TXApp", CLSID_TXCamApplication}}, std::nullopt, 0, nullptr, true, 1,
          {"Creating QRCAM.TXApp", "Unable to create instance with clsid for QRCAM.TXApp, using hardcoded clsid",
           "SuccessFully created instance  of QRCAM.TXApp"}},
         {"standalone ProgID missing, its fallback creatable", {CLSID_TornixApplication}, {}, IDYES,
-         IDS_ASK_USE_STANDALONE_CAM, true, 0,
+         IDS_ASK_USE_STANDALONE_CAM, kUseTornix, true, 0,
          {"Creating QRCAM.TXApp", "Unable to get clsid for QRCAM.TXApp, using hardcoded clsid",
           "Unable to create instance with hardcoded clsid of QRCAM.TXApp", "Creating TORNIX.TXApp Object",
           "Unable to get CLSID for TORNIX.TXApp, trying hardcoded CLSID",
@@ -161,13 +170,13 @@ TEST_F(CamBridge, ConnectsToEitherEditionAskingBeforeTheStandaloneOne) {
             log_.Take();
             std::shared_ptr<CamSession> session = ConnectToCamApplication();
             EXPECT_EQ(bool(session->application), c.connected);
-            EXPECT_EQ(session->application ? session->release.edition->product_flag : -1, c.flag);
+            EXPECT_EQ(session->application ? session->release.edition->ProductFlag() : -1, c.flag);
             EXPECT_EQ(session->release.year, kUnknownCamYear);
             EXPECT_THAT(log_.Take(), ElementsAreArray(c.log));
             ASSERT_EQ(robot.Boxes().size(), c.box_text ? 1u : 0u);
             if (c.box_text) {
                 const test::Box& box = robot.Boxes()[0];
-                EXPECT_EQ(box.text, LoadResourceString(c.box_text));
+                EXPECT_EQ(box.text, c.box_words);
                 EXPECT_EQ(box.title, LoadResourceString(IDS_TITLE));
                 EXPECT_EQ(box.icon, c.box_text == IDS_ERR_NO_CAM ? test::BoxIcon::Error : test::BoxIcon::Information);
             }
@@ -175,19 +184,26 @@ TEST_F(CamBridge, ConnectsToEitherEditionAskingBeforeTheStandaloneOne) {
     }
 }
 
-// The page owner is handed the product flag and works out the edition from it again: each
-// edition must come back as itself, and only the first choice is used without a question.
-TEST(CamEditions, EachProductFlagGivesBackItsEditionAndOnlyTheFirstIsUsedUnasked) {
+// A row added to the table must stay apart from the others: a ProgID, class or name of its own,
+// one edition branded for the host, tried first and used without a question, and the flag the
+// page owner is told is 1 for that one and 0 for every other.
+TEST(CamEditions, EachRowIsAnEditionOfItsOwnAndOnlyTheHostBrandedFirstIsUsedUnasked) {
     const auto editions = CamEditions();
     ASSERT_FALSE(editions.empty());
+    std::set<std::wstring> prog_ids, class_ids, names;
     for (size_t i = 0; i < editions.size(); ++i) {
-        SCOPED_TRACE(Narrow(editions[i]->prog_id));
-        EXPECT_EQ(&CamEditionOfProductFlag(editions[i]->product_flag), editions[i]);
-        EXPECT_EQ(editions[i]->question_before_use != 0, i > 0);
+        const CamEdition& edition = editions[i];
+        SCOPED_TRACE(Narrow(edition.prog_id));
+        EXPECT_TRUE(prog_ids.insert(edition.prog_id).second);
+        EXPECT_TRUE(class_ids.insert(GuidText(*edition.fallback_class)).second);
+        EXPECT_TRUE(names.insert(edition.display_name).second);
+        EXPECT_EQ(edition.branded_for_host, i == 0);
+        EXPECT_EQ(edition.ProductFlag(), i == 0 ? 1 : 0);
+        EXPECT_EQ(edition.question_before_use != 0, i > 0);
     }
-    // The flag starts at 1 before the connection; anything but a known flag is the first choice.
+    EXPECT_EQ(&HostBrandedEdition(), &editions[0]);
+    // The flag starts at 1 before the connection.
     EXPECT_EQ(CamRelease{}.edition, &kQuarrowCam);
-    EXPECT_EQ(&CamEditionOfProductFlag(7), &kQuarrowCam);
 }
 
 TEST_F(CamBridge, VersionIsTheYearAtTheEndOfTheVersionText) {
@@ -388,8 +404,10 @@ TEST_F(CamBridge, TheBridgeTellsOutcomesAndAsksItsCallerWithoutShowingABox) {
             test::UiRobot robot;
             std::vector<UINT> asked;
             CamConnection connection = ConnectCamApplication(
-                [&](UINT question) {
-                    asked.push_back(question);
+                [&](const EditionQuestion& question) {
+                    asked.push_back(question.text_id);
+                    EXPECT_EQ(question.first_choice, L"QUARROW CAM");
+                    EXPECT_EQ(question.offered, L"Tornix");
                     return c.use_edition;
                 },
                 [] { return false; });
@@ -817,7 +835,7 @@ TEST_F(CamBridge, TemplateForOtherMachineTypesAndEditions) {
         scenario.document_kind = c.kind;
         scenario.machine.type = c.type;
         WithSession(scenario, [&](CamSession& session, camsim::CamSimRegistration&) {
-            session.release = {&CamEditionOfProductFlag(c.branded), c.version};
+            session.release = {c.branded ? &kQuarrowCam : &kTornix, c.version};
             const CamAnswer<CamTemplate> found = GetCurrentTemplateUsingRegsitry(session);
             ASSERT_TRUE(found.has_value());
             EXPECT_EQ(found->path, c.path);

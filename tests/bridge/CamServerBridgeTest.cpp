@@ -133,7 +133,7 @@ TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
 TEST_F(CamServerBridge, ACallThatHangsAsksTheCallersAskerAndShowsNoBox) {
     Register("fail IsPostingAllowed = hang\nhang time = 2500\n");
     const auto before = camtest::CamSimServersStartedHere();
-    CamConnection connection = ConnectCamApplication([](UINT) { return true; }, [] { return false; });
+    CamConnection connection = ConnectCamApplication([](const EditionQuestion&) { return true; }, [] { return false; });
     ASSERT_TRUE(connection.session);
     ASSERT_TRUE(connection.session->application);
     const camtest::ShortPatience patience(300);
@@ -165,7 +165,7 @@ TEST_F(CamServerBridge, ACreationThatNeverAnswersIsACamThatStoppedRespondingNotA
         Register("fail CreateInstance = hang\nhang time = 1500\n");
         const camtest::ShortPatience patience(300);
         int asked = 0;
-        CamConnection connection = ConnectCamApplication([](UINT) { return true; }, [&] { return ++asked, wait; });
+        CamConnection connection = ConnectCamApplication([](const EditionQuestion&) { return true; }, [&] { return ++asked, wait; });
         EXPECT_EQ(connection.outcome, CamConnection::Outcome::CamStoppedResponding);
         EXPECT_FALSE(connection.session);
         EXPECT_GE(asked, 1);

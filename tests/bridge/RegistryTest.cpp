@@ -153,7 +153,7 @@ TEST_F(Registry, TemplateFolderByEditionVersionAndMachineType) {
         {1, 0, 2024, L"Mill\\"},              {3, 0, -1, L"Turn\\"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(GetTemplateDirName(row.type, {&CamEditionOfProductFlag(row.branded), row.version}), row.folder)
+        EXPECT_EQ(GetTemplateDirName(row.type, {row.branded ? &kQuarrowCam : &kTornix, row.version}), row.folder)
             << row.type << " " << row.branded << " " << row.version;
     EXPECT_EQ(GetSetupSheetRegistryKey({&kTornix, 2024}), L"");
 }
@@ -161,10 +161,12 @@ TEST_F(Registry, TemplateFolderByEditionVersionAndMachineType) {
 TEST_F(Registry, ViewerFolderPerVersion) {
     registry_.SetString(HKEY_LOCAL_MACHINE, L"Software\\Halvern\\TornixVerrano\\Tornix 2026x64", L"TornixVerrano",
                         L"C:\\Program Files\\Halvern\\Verrano");
-    EXPECT_EQ(GetViewerInstallFolder(2026), L"C:\\Program Files\\Halvern\\Verrano");
-    EXPECT_EQ(GetViewerInstallFolder(2025), L"");
+    for (const CamEdition* edition : {&kQuarrowCam, &kTornix}) {
+        EXPECT_EQ(GetViewerInstallFolder({edition, 2026}), L"C:\\Program Files\\Halvern\\Verrano");
+        EXPECT_EQ(GetViewerInstallFolder({edition, 2025}), L"");
+    }
     Logged();
-    EXPECT_EQ(GetViewerInstallFolder(-1), L"");
+    EXPECT_EQ(GetViewerInstallFolder({&kTornix, -1}), L"");
     EXPECT_THAT(Logged(), ElementsAre("GetRegistryValue", "HKEY_LOCAL_MACHINE",
                                       "Software\\Halvern\\TornixVerrano\\Tornix -1x64", "TornixVerrano"));
 }

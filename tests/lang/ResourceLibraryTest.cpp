@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cstdio>
 #include <ostream>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -161,10 +162,16 @@ std::set<UINT> CarriedTextIds(HMODULE module) {
     return ids;
 }
 
-// The add-in formats these with the one path they name; every other text is shown as it is, so
-// a percent sign there would either show up literally or, worse, be read as a format field.
-const std::set<UINT> kTextsWithAPath = {IDS_ASK_OPEN_RESULT, IDS_ASK_OVERWRITE, IDS_ERR_NO_TUTORIAL,
-                                         IDS_ERR_REFERENCE_IS_OUTPUT, IDS_ERR_REFERENCE_NOT_HANDED_OVER};
+// The add-in fills these texts' %s fields, as many as given: the one path they name, or the CAM
+// editions' names. Every other text is shown as it is, so a percent sign there would either show
+// up literally or, worse, be read as a format field.
+const std::map<UINT, int> kFormatFields = {
+    {IDS_ASK_OPEN_RESULT, 1},         {IDS_ASK_OVERWRITE, 1},
+    {IDS_ERR_NO_TUTORIAL, 1},         {IDS_ERR_REFERENCE_IS_OUTPUT, 1},
+    {IDS_ERR_REFERENCE_NOT_HANDED_OVER, 1},
+    {IDS_ASK_USE_STANDALONE_CAM, 3},  // the first choice, then twice the edition offered
+    {IDS_ERR_NO_CAM, 1},              // every edition's name
+};
 
 // Texts that are names, the same in every language.
 const std::set<UINT> kUntranslatedTexts = {IDS_GROUP_TITLE, IDS_TITLE, IDS_PAGE_BROWSE};
@@ -231,15 +238,16 @@ TEST_P(LangLibrary, HasEveryText) {
     for (const auto& [id, expected] : GetParam().known->known_texts) EXPECT_EQ(LibraryText(module_, id), expected) << id;
 }
 
-TEST_P(LangLibrary, OnlyTheTextsThatNameAPathHaveAFormatField) {
+TEST_P(LangLibrary, OnlyTheTextsTheAddinFillsHaveFormatFieldsAndAsManyAsItFills) {
     for (UINT id : kTextIds) {
         const std::wstring text = LibraryText(module_, id);
         const auto percents = std::count(text.begin(), text.end(), L'%');
-        if (kTextsWithAPath.count(id))
-            EXPECT_TRUE(percents == 1 && text.find(L"%s") != std::wstring::npos)
-                << id << " needs exactly one %s and no other field: " << text;
-        else
-            EXPECT_EQ(percents, 0) << id << ": " << text;
+        const auto found = kFormatFields.find(id);
+        const long fields = found == kFormatFields.end() ? 0 : found->second;
+        long string_fields = 0;
+        for (size_t at = text.find(L"%s"); at != std::wstring::npos; at = text.find(L"%s", at + 2)) ++string_fields;
+        EXPECT_TRUE(percents == fields && string_fields == fields)
+            << id << " needs exactly " << fields << " %s and no other field: " << text;
     }
 }
 

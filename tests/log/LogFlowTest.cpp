@@ -267,7 +267,7 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
             attempt.reference_files = c.files;
             attempt.named_files = named;
             attempt.cam = app;
-            attempt.cam_version = 2026;
+            attempt.cam_release.year = 2026;
             RunPublishRequest(attempt);
 
             ASSERT_EQ(robot.Boxes().size(), c.boxes.size());

@@ -18,6 +18,15 @@ using Lines = std::vector<std::string>;
 
 class PublishCommand : public PublishFixture {};
 
+// What a box of the command reads in English: the texts that speak of the CAM editions name them.
+std::wstring BoxText(UINT id) {
+    if (id == IDS_ERR_NO_CAM) return L"No CAM application could be started: neither QUARROW CAM nor Tornix is available.";
+    if (id == IDS_ASK_USE_STANDALONE_CAM)
+        return L"QUARROW CAM is not available, but the standalone CAM application Tornix is installed.\n\n"
+               L"Do you want to publish with Tornix?";
+    return Text(id);
+}
+
 TEST_F(PublishCommand, AnswersAsItsResultTableSays) {
     struct Case {
         const char* name;
@@ -94,7 +103,7 @@ TEST_F(PublishCommand, AnswersAsItsResultTableSays) {
             EXPECT_EQ(Publish(), c.result);
             EXPECT_EQ(ResourceLibraryScopeDepth(), scope_depth) << "the scope is left on every path";
             ASSERT_EQ(robot.Boxes().size(), c.boxes.size());
-            for (size_t i = 0; i < c.boxes.size(); ++i) EXPECT_EQ(robot.Boxes()[i].text, Text(c.boxes[i]));
+            for (size_t i = 0; i < c.boxes.size(); ++i) EXPECT_EQ(robot.Boxes()[i].text, BoxText(c.boxes[i]));
         }
         EXPECT_EQ(Page()->ShowCount(), c.shown ? 1 : 0);
         if (c.shown) {

@@ -113,7 +113,7 @@ protected:
         attempt.page = host.page;
         attempt.output_path = TextboxText(host.output_box.get());
         attempt.cam = std::move(cam);
-        attempt.cam_version = kCamVersion;
+        attempt.cam_release.year = kCamVersion;
         return attempt;
     }
 
@@ -510,7 +510,7 @@ TEST_F(PublishExecution, AfterThePublishTheUserOpensTheViewerShowsTheFolderOrNei
         {"no viewer registered, show the folder", std::nullopt, IDYES, two, {{ShellAction::ShowInFolder, package, L""}}},
         {"no viewer registered, close", std::nullopt, IDNO, two, {}},
     };
-    long version = 2030;  // each case reads the viewer folder of a CAM version of its own
+    CamYear version = 2030;  // each case reads the viewer folder of a CAM version of its own
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ++version;
@@ -523,7 +523,7 @@ TEST_F(PublishExecution, AfterThePublishTheUserOpensTheViewerShowsTheFolderOrNei
         test::ShellRecording shell;
         UiRobot robot;
         robot.Answer(c.answer);
-        OfferToOpenResult(host.page.get(), version, package);
+        OfferToOpenResult(host.page.get(), {&kQuarrowCam, version}, package);
 
         ASSERT_EQ(robot.Boxes().size(), 1u);
         const test::Box& box = robot.Boxes()[0];
@@ -559,7 +559,7 @@ TEST_F(PublishExecution, AViewerFolderThatIsNotFullyQualifiedMeansNoViewerNotOne
         test::ShellRecording shell;
         UiRobot robot;
         robot.Answer(IDYES);
-        OfferToOpenResult(host.page.get(), kCamVersion, Package());
+        OfferToOpenResult(host.page.get(), {&kQuarrowCam, kCamVersion}, Package());
         ASSERT_EQ(robot.Boxes().size(), 1u);
         EXPECT_EQ(robot.Boxes()[0].buttons.size(), 2u) << "the question without the viewer";
         EXPECT_THAT(shell.Requests(), ElementsAre(ui::ShellRequest{ui::ShellAction::ShowInFolder, Package(), L""}));

@@ -65,7 +65,7 @@ protected:
         attempt.output_path = TextboxText(host.output_box.get());  // as the page reads it at the press
         attempt.reference_files = files;
         attempt.cam = ComPtr<ITXApp>(cam);
-        attempt.cam_version = 2026;
+        attempt.cam_release.year = 2026;
         log_.Take();
         RunPublishRequest(attempt);
     }
