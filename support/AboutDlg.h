@@ -11,6 +11,7 @@ namespace vrp {
 
 class AboutDlg {
 public:
+    // No parent: owned as every modal window of the add-in is (ui::ModalOwner).
     explicit AboutDlg(HWND parent) noexcept : parent_(parent) {}
     AboutDlg(const AboutDlg&) = delete;
     AboutDlg& operator=(const AboutDlg&) = delete;
@@ -26,7 +27,7 @@ private:
     UniqueHicon logo_;  // the picture control shows it but does not own it
 };
 
-// The About command: the dialog over the application's main window, from the language library;
+// The About command: the dialog over the modal window up, else the application's main window, from the language library;
 // an error box when the library has no such dialog.
 void ShowAboutDialog();
 

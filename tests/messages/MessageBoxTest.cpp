@@ -4,8 +4,10 @@
 
 #include "support/ResourceLibraryScope.h"
 #include "tests/messages/DefaultButton.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ReplacedContext.h"
 #include "tests/support/ScratchAddinFolder.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/UiRobot.h"
 #include "ui/MainWindow.h"
 #include "ui/WindowFontDc.h"
@@ -349,6 +351,67 @@ TEST(MessageBoxFormat, StrayFieldsInALoadedTextAreShownAsWritten) {
     EXPECT_EQ(NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(900, {L"a.txt"}), IDOK);
     ASSERT_EQ(robot.Boxes().size(), 1u);
     EXPECT_EQ(robot.Boxes()[0].text, L"Copied a.txt to %s (100% done, %d files%n, %ls)");
+}
+
+// Every box leaves a detail line once it has gone: its text id, its kind, the text as the user
+// read it on one line, and for a question the caption of the button pressed as it was shown.
+TEST(MessageBoxLog, EveryBoxSaysWhatTheUserReadAndAnswered) {
+    test::TestEnvironment env;
+    test::LogCapture log(env.AppData());
+    const std::wstring path = L"C:\\Jobs\\Bracket-Mill 1.txvrpkg";
+    const struct {
+        const char* what;
+        MessageBoxKind kind;
+        UINT id;                          // 0: a text of no table
+        std::vector<std::wstring> names;  // the captions of Yes, No (and Cancel); none: standard
+        int press;
+        std::string line;
+    } cases[] = {
+        {"an error, its paragraphs on one line", MessageBoxKind::Error, IDS_ASK_OVERWRITE, {}, IDOK,
+         "Detail: box 227 (error): The file C:\\Jobs\\Bracket-Mill 1.txvrpkg already exists. Do you want to overwrite "
+         "it?"},
+        {"information", MessageBoxKind::Information, IDS_ERR_NO_CAM, {}, IDOK, ""},
+        {"a warning question answered with a standard button", MessageBoxKind::WarningYesNo, IDS_ASK_OVERWRITE, {},
+         IDNO, "Detail: box 227 (warning question): The file C:\\Jobs\\Bracket-Mill 1.txvrpkg already exists. Do you "
+               "want to overwrite it? -> No"},
+        {"a question with captions of its own", MessageBoxKind::InformationYesNoCancel, IDS_ASK_OPEN_RESULT,
+         {L"Open in &viewer", L"Show in folder", L"Close"}, IDNO,
+         "Detail: box 217 (question): The package was published to C:\\Jobs\\Bracket-Mill 1.txvrpkg What would you "
+         "like to do next? -> Show in folder"},
+        {"the caption as drawn, without its mnemonic", MessageBoxKind::WarningYesNo, IDS_ASK_OVERWRITE,
+         {L"&Wait", L"Cancel && go"}, IDNO, ""},
+        {"a text without an id", MessageBoxKind::InformationYesNo, 0, {}, IDYES,
+         "Detail: box (question): Go on? -> Yes"},
+        {"an id no table holds", MessageBoxKind::Error, 4000, {}, IDOK,
+         "Detail: box 4000 (error): Verrano Publisher message 4000 C:\\Jobs\\Bracket-Mill 1.txvrpkg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.TakeWithDetails();
+        UiRobot robot;
+        robot.Answer(c.press);
+        NVMessageBox box(c.kind);
+        if (c.names.size() == 2) box.SetButtonTexts(c.names[0], c.names[1]);
+        if (c.names.size() == 3) box.SetButtonTexts(c.names[0], c.names[1], c.names[2]);
+        const int answer = c.id == 0 ? box.ShowMessageBox(L"Go on?") : box.ShowMessageBoxById(c.id, {path});
+        EXPECT_EQ(answer, c.press);
+        const std::vector<std::string> lines = log.TakeWithDetails();
+        ASSERT_EQ(lines.size(), 1u) << "one line for one box";
+        if (!c.line.empty()) {
+            EXPECT_EQ(lines[0], c.line);
+        }
+        if (c.kind == MessageBoxKind::Information) {
+            EXPECT_THAT(lines[0], testing::StartsWith("Detail: box 250 (information): "));
+            EXPECT_THAT(lines[0], testing::Not(HasSubstr(" -> "))) << "a box with OK alone asks nothing";
+        }
+        if (c.names.size() == 2) {
+            EXPECT_THAT(lines[0], testing::EndsWith(" -> Cancel & go"));
+        }
+    }
+
+    // No box, no line.
+    EXPECT_EQ(NVMessageBox(static_cast<MessageBoxKind>(17)).ShowMessageBox(L"never shown"), kUnknownMessageBoxKind);
+    EXPECT_THAT(log.TakeWithDetails(), IsEmpty());
 }
 
 }  // namespace
