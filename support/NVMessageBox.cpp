@@ -3,8 +3,8 @@
 #include "com/ResultPolicy.h"
 #include "support/ResourceLibraryScope.h"
 #include "support/MessageFormat.h"
-#include "ui/MainWindow.h"
 #include "support/DiagnosticLogDetails.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowFontDc.h"
 #include "ResourceIds.h"
 
@@ -15,15 +15,15 @@ namespace vrp {
 namespace {
 
 // The renaming box on screen, touched on the host's UI thread only: its hook, the captions it
-// puts on and the captions it was last seen with. A box shown from
-// inside another's message loop puts its own in place and the outer one back when it closes.
+// puts on and the captions it was last seen with. A box shown from inside another's message
+// loop puts its own in place and the outer one back when it closes.
 struct RenamingBox {
     HHOOK hook = nullptr;
     const NVMessageBox::ButtonCaptions* captions = nullptr;
-    HWND box = nullptr;  // the dialog the box's own call created; null until then
-    WNDPROC box_proc = nullptr;  // its own window procedure, which ours wraps
+    HWND box = nullptr;                  // the dialog the box's own call created; null until then
+    WNDPROC box_proc = nullptr;          // its own window procedure, which ours wraps
     const RenamingBox* outer = nullptr;  // the box this one was shown from, while it is up
-    wchar_t shown[4][64] = {};  // OK, Cancel, Yes, No as drawn (mnemonic marks taken out)
+    wchar_t shown[4][64] = {};           // OK, Cancel, Yes, No as drawn (mnemonic marks taken out)
 };
 RenamingBox g_renaming;
 
