@@ -24,6 +24,7 @@
 #include "support/ResourceLibraryScope.h"
 #include "tests/bench/BenchTiming.h"
 #include "tests/bench/PublishRoadBench.h"
+#include "tests/bench/QuestionBoxBench.h"
 #include "tests/support/RegistrySandbox.h"
 #include "tests/support/TestEnvironment.h"
 #include "ResourceIds.h"
@@ -465,6 +466,8 @@ int Run(const Options& options) {
                 [&] { BareReferenceFiles(list, host); });
     }
     FirstEventsOfNewDocuments(15);
+    RemoveFiles(log_folder);
+    CompareQuestionBoxes(9);
     RemoveFiles(log_folder);
 
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
