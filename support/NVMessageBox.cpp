@@ -23,6 +23,7 @@ struct RenamingBox {
     HWND box = nullptr;                  // the dialog the box's own call created; null until then
     WNDPROC box_proc = nullptr;          // its own window procedure, which ours wraps
     const RenamingBox* outer = nullptr;  // the box this one was shown from, while it is up
+    bool renamed = false;                // our captions are on
     wchar_t shown[4][64] = {};           // OK, Cancel, Yes, No as drawn (mnemonic marks taken out)
 };
 RenamingBox g_renaming;
@@ -149,13 +150,15 @@ void NoteCaptions(HWND box) noexcept {
         if (HWND button = ::GetDlgItem(box, kAnswerButtons[i])) CopyDrawnCaption(button, g_renaming.shown[i]);
 }
 
-// The captions of ours on the box's buttons, and what they read noted.
+// The captions of ours on the box's buttons, once: whichever of its activation and the end of
+// its initialisation comes first.
 void PutOnCaptions(HWND box) noexcept {
+    if (g_renaming.renamed) return;
     const NVMessageBox::ButtonCaptions& captions = *g_renaming.captions;
     SetCaption(box, IDYES, captions.yes);
     SetCaption(box, IDNO, captions.no);
     if (captions.renaming == NVMessageBox::Renaming::YesNoCancel) SetCaption(box, IDCANCEL, captions.cancel);
-    NoteCaptions(box);
+    g_renaming.renamed = true;
 }
 
 // The box's own window procedure, wrapped for its life: one call more per message of this one
