@@ -307,6 +307,54 @@ TEST_F(MessageBoxes, AMainWindowDisabledBeforeTheBoxStaysDisabled) {
     ::DestroyWindow(main_window);
 }
 
+// A renamed box shown from inside another's loop (a command run while a question is up) is owned
+// by the one up, has its own captions and widens for them; the outer one keeps its own, and both
+// answer with what was pressed on them.
+TEST_F(MessageBoxes, ABoxShownFromAnotherBoxsLoopKeepsEachOnesCaptions) {
+    HWND main_window = MakeWindow();
+    ASSERT_NE(main_window, nullptr);
+    context_.Ui().declared_main_window = main_window;
+    HWND outer = nullptr, inner_owner = nullptr;
+    int inner_answer = 0;
+    LONG inner_width = 0, inner_text_width = 0;
+    robot_.AnswerDialog({UiRobot::Inspect([&](HWND box) {
+                             outer = box;
+                             NVMessageBox inner(MessageBoxKind::WarningYesNo);
+                             inner.SetButtonTexts(L"Wait for the CAM application to answer", L"Cancel the call");
+                             inner_answer = inner.ShowMessageBox(L"The CAM application is not responding.");
+                         }),
+                         {UiRobot::Press, IDNO}});
+    robot_.AnswerDialog({UiRobot::Inspect([&](HWND box) {
+                             inner_owner = ::GetWindow(box, GW_OWNER);
+                             HWND yes = ::GetDlgItem(box, IDYES);
+                             RECT r{};
+                             ::GetWindowRect(yes, &r);
+                             inner_width = r.right - r.left;
+                             const ui::WindowFontDc dc(yes);
+                             SIZE text{};
+                             ::GetTextExtentPoint32W(dc.get(), L"Wait for the CAM application to answer", 38, &text);
+                             inner_text_width = text.cx;
+                         }),
+                         {UiRobot::Press, IDYES}});
+    NVMessageBox box(MessageBoxKind::InformationYesNoCancel);
+    box.SetButtonTexts(L"Open in viewer", L"Show in folder", L"Close");
+    EXPECT_EQ(box.ShowMessageBox(L"Published"), IDNO);
+
+    EXPECT_EQ(inner_answer, IDYES);
+    EXPECT_EQ(inner_owner, outer) << "the box up owns the one shown from its loop";
+    EXPECT_GE(inner_width, inner_text_width) << "the inner box widened for its own captions";
+    ASSERT_EQ(robot_.Boxes().size(), 2u);
+    EXPECT_THAT(robot_.Boxes()[0].buttons,
+                ElementsAre(BoxButton{IDYES, L"Open in viewer"}, BoxButton{IDNO, L"Show in folder"},
+                            BoxButton{IDCANCEL, L"Close"}));
+    EXPECT_THAT(robot_.Boxes()[1].buttons,
+                ElementsAre(BoxButton{IDYES, L"Wait for the CAM application to answer"},
+                            BoxButton{IDNO, L"Cancel the call"}));
+    EXPECT_EQ(MessageBoxRenamingHook(), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(main_window));
+    ::DestroyWindow(main_window);
+}
+
 TEST_F(MessageBoxes, TextsByIdAreFormattedOrSkipped) {
     robot_.Answer(IDNO);
     const std::wstring path = L"C:\\jobs\\flange-Mill 3 axis.txvrpkg";
