@@ -27,8 +27,8 @@ private:
     UniqueHicon logo_;  // the picture control shows it but does not own it
 };
 
-// The About command: the dialog over the modal window up, else the application's main window, from the language library;
-// an error box when the library has no such dialog.
+// The About command: the dialog, from the language library, over the modal window that is up,
+// else over the application's main window; an error box when the library has no such dialog.
 void ShowAboutDialog();
 
 // "Nov 13 2025" (the compiler's __DATE__, a day below 10 padded with a space) as

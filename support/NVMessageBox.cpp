@@ -248,7 +248,9 @@ private:
     RenamingBox previous_;
 };
 
-bool IsQuestion(MessageBoxKind kind) noexcept { return kind != MessageBoxKind::Error && kind != MessageBoxKind::Information; }
+bool IsQuestion(MessageBoxKind kind) noexcept {
+    return kind != MessageBoxKind::Error && kind != MessageBoxKind::Information;
+}
 
 const wchar_t* KindWord(MessageBoxKind kind) noexcept {
     switch (kind) {
@@ -293,7 +295,8 @@ std::wstring OnOneLine(const std::wstring& text) {
 
 }  // namespace
 
-std::wstring MessageBoxDetail(UINT string_id, MessageBoxKind kind, const std::wstring& text, const std::wstring& answer) {
+std::wstring MessageBoxDetail(UINT string_id, MessageBoxKind kind, const std::wstring& text,
+                              const std::wstring& answer) {
     std::wstring detail = L"box ";
     if (string_id != 0) detail += std::to_wstring(string_id) + L" ";
     detail.append(L"(").append(KindWord(kind)).append(L"): ").append(OnOneLine(text));

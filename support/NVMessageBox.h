@@ -62,7 +62,8 @@ private:
 
 // "box 236 (error): <the text on one line>", and " -> <caption>" when an answer is given (the
 // button pressed, as it read); no id when string_id is 0.
-std::wstring MessageBoxDetail(UINT string_id, MessageBoxKind kind, const std::wstring& text, const std::wstring& answer);
+std::wstring MessageBoxDetail(UINT string_id, MessageBoxKind kind, const std::wstring& text,
+                              const std::wstring& answer);
 
 // The window hook of the question box on screen; null while none is shown.
 HHOOK MessageBoxRenamingHook() noexcept;
