@@ -22,7 +22,6 @@
 #include "support/FileNameRules.h"
 #include "support/NVFileAndFolderUtilities.h"
 #include "support/ResourceLibraryScope.h"
-#include "ui/MainWindow.h"
 #include "ResourceIds.h"
 
 #include <cwchar>
@@ -241,8 +240,9 @@ void CUserPropertyManagerPage::ButtonPressed(Role role) {
 }
 
 bool CUserPropertyManagerPage::BrowseForOutputFile(std::wstring& path) {
-    // Without a window to own it the dialog still opens: the user asked for it.
-    HWND parent = ui::ApplicationMainWindow();
+    // Owned as every modal window of the add-in is; without a window to own it the dialog
+    // still opens: the user asked for it.
+    HWND parent = nullptr;
 
     const std::wstring current = view_.Text(Role::OutputFile);
     NVFileAndFolderUtilities file_utilities;

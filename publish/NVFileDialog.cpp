@@ -1,6 +1,6 @@
 #include "publish/NVFileDialog.h"
 
-#include "ui/OwnerEnabledState.h"
+#include "ui/MainWindow.h"
 
 #include <algorithm>
 #include <vector>
@@ -51,7 +51,6 @@ INT_PTR NVFileDialog::DoModal() {
 
     OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = parent_;
     ofn.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = static_cast<DWORD>(file.size());
@@ -64,7 +63,8 @@ INT_PTR NVFileDialog::DoModal() {
 
     BOOL chosen = FALSE;
     {
-        const ui::OwnerEnabledState owner_state(parent_);
+        const ui::ModalOwner owner(parent_);
+        ofn.hwndOwner = owner.get();
         chosen = open_ ? ::GetOpenFileNameW(&ofn) : ::GetSaveFileNameW(&ofn);
     }
     if (!chosen) return IDCANCEL;

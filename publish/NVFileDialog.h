@@ -16,7 +16,8 @@ class NVFileDialog {
 public:
     // filter: pairs of description and pattern, each part followed by '|' and the whole ended by
     // a second '|' ("Verrano File (*.txvrpkg)|*.txvrpkg||"); empty for all files.
-    // default_extension: with or without its leading dot; empty for none.
+    // default_extension: with or without its leading dot; empty for none. parent: null to be
+    // owned as every modal window of the add-in is (ui::ModalOwner).
     NVFileDialog(bool open_file_dialog, std::wstring default_extension, std::wstring file_name, DWORD flags,
                  std::wstring filter, HWND parent);
     NVFileDialog(const NVFileDialog&) = delete;

@@ -8,7 +8,6 @@
 #include "support/NVMessageBox.h"
 #include "support/ResourceLibraryScope.h"
 #include "ui/MainWindow.h"
-#include "ui/OwnerEnabledState.h"
 #include "ui/ResourceModule.h"
 #include "ResourceIds.h"
 
@@ -31,8 +30,7 @@ std::wstring ControlText(HWND dialog, int id) {
 }
 
 // The standard file dialog in its save-as form (the form the browse has always used), asking
-// for an existing file of any kind. It is owned by the reference-file dialog: owned by the main
-// window, its end would enable the main window under the still open reference-file dialog.
+// for an existing file of any kind, owned by the reference-file dialog it is browsing for.
 bool BrowseForReferenceFile(HWND owner, std::wstring& chosen) {
     NVFileDialog dialog(/*open_file_dialog=*/false, L"", L"", kBrowseFlags, L"", owner);
     dialog.SetTitle(LoadResourceString(IDS_REF_BROWSE_TITLE));
@@ -44,11 +42,9 @@ bool BrowseForReferenceFile(HWND owner, std::wstring& chosen) {
 }  // namespace
 
 INT_PTR NVVerranoAdditionalRefFileDlg::DoModal() noexcept {
-    // No parent of its own: like every modal window of the add-in it is owned by the host's
-    // window the command found, which it keeps disabled while it is open.
-    HWND owner = ui::ApplicationMainWindow();
-    const ui::OwnerEnabledState owner_state(owner);
-    return ::DialogBoxParamW(ui::CurrentResourceModule(), MAKEINTRESOURCEW(IDD_REFERENCE_FILE), owner,
+    // No parent of its own: owned as every modal window of the add-in is.
+    const ui::ModalOwner owner;
+    return ::DialogBoxParamW(ui::CurrentResourceModule(), MAKEINTRESOURCEW(IDD_REFERENCE_FILE), owner.get(),
                              &NVVerranoAdditionalRefFileDlg::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 

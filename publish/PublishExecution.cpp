@@ -437,10 +437,11 @@ void ShowPublishError(long error_code) {
     ResourceLibraryScope scope;
     const bool known = error_code >= 1 && error_code <= kPublishCrashedErrorCode;
     const UINT id = known ? IDS_PUBLISH_ERROR_BASE + static_cast<UINT>(error_code) : IDS_ERR_PUBLISH_FAILED;
+    UINT shown = id;
     std::wstring text = LoadResourceString(id);
     // A library that lacks a code's text still says that the publish failed.
-    if (text.empty()) text = LoadResourceString(IDS_ERR_PUBLISH_FAILED);
-    IgnoreResult(NVMessageBox(MessageBoxKind::Error).ShowMessageBox(text), "a box with one button");
+    if (text.empty()) text = LoadResourceString(shown = IDS_ERR_PUBLISH_FAILED);
+    IgnoreResult(NVMessageBox(MessageBoxKind::Error).ShowMessageBox(shown, text), "a box with one button");
 }
 
 void OfferToOpenResult(IHostPropertyManagerPage* page, const CamRelease& cam_release, const std::wstring& output_path) {

@@ -6,7 +6,6 @@
 #include "support/ResourceLibraryScope.h"
 #include "com/Strings.h"
 #include "ui/MainWindow.h"
-#include "ui/OwnerEnabledState.h"
 #include "ui/ResourceModule.h"
 #include "ResourceIds.h"
 
@@ -25,9 +24,9 @@ constexpr int kLogoHeight = 66;
 }  // namespace
 
 INT_PTR AboutDlg::DoModal() noexcept {
-    const ui::OwnerEnabledState owner_state(parent_);
-    return ::DialogBoxParamW(ui::CurrentResourceModule(), MAKEINTRESOURCEW(IDD_ABOUT), parent_, &AboutDlg::DialogProc,
-                             reinterpret_cast<LPARAM>(this));
+    const ui::ModalOwner owner(parent_);
+    return ::DialogBoxParamW(ui::CurrentResourceModule(), MAKEINTRESOURCEW(IDD_ABOUT), owner.get(),
+                             &AboutDlg::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CALLBACK AboutDlg::DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept try {
@@ -61,7 +60,7 @@ void AboutDlg::OnInitDialog(HWND dialog) {
 
 void ShowAboutDialog() {
     ResourceLibraryScope scope;
-    AboutDlg dialog(ui::ApplicationMainWindow());
+    AboutDlg dialog(nullptr);
     // The template lives only in the language library: without a usable one the command would
     // otherwise do nothing at all.
     if (dialog.DoModal() == -1) {

@@ -11,6 +11,7 @@ namespace vrp {
 
 class AboutDlg {
 public:
+    // No parent: owned as every modal window of the add-in is (ui::ModalOwner).
     explicit AboutDlg(HWND parent) noexcept : parent_(parent) {}
     AboutDlg(const AboutDlg&) = delete;
     AboutDlg& operator=(const AboutDlg&) = delete;
@@ -26,8 +27,8 @@ private:
     UniqueHicon logo_;  // the picture control shows it but does not own it
 };
 
-// The About command: the dialog over the application's main window, from the language library;
-// an error box when the library has no such dialog.
+// The About command: the dialog, from the language library, over the modal window that is up,
+// else over the application's main window; an error box when the library has no such dialog.
 void ShowAboutDialog();
 
 // "Nov 13 2025" (the compiler's __DATE__, a day below 10 padded with a space) as

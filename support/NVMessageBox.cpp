@@ -3,8 +3,8 @@
 #include "com/ResultPolicy.h"
 #include "support/ResourceLibraryScope.h"
 #include "support/MessageFormat.h"
+#include "support/DiagnosticLogDetails.h"
 #include "ui/MainWindow.h"
-#include "ui/OwnerEnabledState.h"
 #include "ui/WindowFontDc.h"
 #include "ResourceIds.h"
 
@@ -14,14 +14,17 @@
 namespace vrp {
 namespace {
 
-// The renaming box on screen, touched on the host's UI thread only. A box shown from inside
-// another's message loop puts its own in place and the outer one back when it closes.
+// The renaming box on screen, touched on the host's UI thread only: its hook, the captions it
+// puts on and the captions it was last seen with. A box shown from inside another's message
+// loop puts its own in place and the outer one back when it closes.
 struct RenamingBox {
     HHOOK hook = nullptr;
-    HHOOK layout_hook = nullptr;  // hears the box's initialisation end
     const NVMessageBox::ButtonCaptions* captions = nullptr;
-    HWND box = nullptr;          // the box renamed, once it was activated
-    HWND initialised = nullptr;  // the dialog whose initialisation returned last
+    HWND box = nullptr;                  // the dialog the box's own call created; null until then
+    WNDPROC box_proc = nullptr;          // its own window procedure, which ours wraps
+    const RenamingBox* outer = nullptr;  // the box this one was shown from, while it is up
+    bool renamed = false;                // our captions are on
+    wchar_t shown[4][64] = {};           // OK, Cancel, Yes, No as drawn (mnemonic marks taken out)
 };
 RenamingBox g_renaming;
 
@@ -126,68 +129,180 @@ void WidenButtonsForCaptions(HWND box) noexcept {
     }
 }
 
-// The box is fully built when it is activated; the captions are put on at every activation.
-// Only windows of this thread are touched: Wine also reports the activation of other
-// processes' windows to a thread's hook, and their message boxes are not ours to re-caption.
-// Other hooks of the thread still hear of the activation, and the box is always let through.
+// The answer buttons a question can show, in the order of RenamingBox::shown.
+constexpr int kAnswerButtons[] = {IDOK, IDCANCEL, IDYES, IDNO};
+
+// A caption as the user reads it: "&Yes" is drawn "Yes", "&&" one ampersand.
+void CopyDrawnCaption(HWND button, wchar_t (&drawn)[64]) noexcept {
+    wchar_t caption[64] = {};
+    ::GetWindowTextW(button, caption, 64);
+    int length = 0;
+    for (const wchar_t* c = caption; *c && length < 63; ++c) {
+        if (*c == L'&' && c[1]) ++c;
+        else if (*c == L'&') continue;
+        drawn[length++] = *c;
+    }
+    drawn[length] = L'\0';
+}
+
+void NoteCaptions(HWND box) noexcept {
+    for (int i = 0; i < 4; ++i)
+        if (HWND button = ::GetDlgItem(box, kAnswerButtons[i])) CopyDrawnCaption(button, g_renaming.shown[i]);
+}
+
+// The captions of ours on the box's buttons, once: whichever of its activation and the end of
+// its initialisation comes first.
+void PutOnCaptions(HWND box) noexcept {
+    if (g_renaming.renamed) return;
+    const NVMessageBox::ButtonCaptions& captions = *g_renaming.captions;
+    SetCaption(box, IDYES, captions.yes);
+    SetCaption(box, IDNO, captions.no);
+    if (captions.renaming == NVMessageBox::Renaming::YesNoCancel) SetCaption(box, IDCANCEL, captions.cancel);
+    g_renaming.renamed = true;
+}
+
+// The box's own window procedure, wrapped for its life: one call more per message of this one
+// window, where a window-procedure hook would run for every message of the thread (and under
+// Wine doubles what a box costs). A box shown from another's loop is wrapped too: the outer one
+// still hears its messages meanwhile.
+//
+// The buttons widen once the box's own initialisation has placed them. Windows lays a box out
+// before it creates it; Wine activates the box from inside its initialisation, after sizing the
+// buttons for the standard captions but before placing them, and pumps messages before it first
+// shows the box: the end of the initialisation is the one moment after the layout and before
+// anybody sees the box, on both.
+LRESULT CALLBACK RenamingBoxProc(HWND box, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+    WNDPROC original = &::DefDlgProcW;
+    for (const RenamingBox* shown = &g_renaming; shown; shown = shown->outer)
+        if (shown->box == box && shown->box_proc) {
+            original = shown->box_proc;
+            break;
+        }
+    const LRESULT result = ::CallWindowProcW(original, box, message, wparam, lparam);
+    if (message == WM_INITDIALOG && box == g_renaming.box) {
+        PutOnCaptions(box);
+        WidenButtonsForCaptions(box);
+    }
+    return result;
+}
+
+void Unwrap(HWND box) noexcept {
+    // Only when nobody wrapped it in turn: their procedure calls ours.
+    if (g_renaming.box_proc &&
+        ::GetWindowLongPtrW(box, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&RenamingBoxProc))
+        ::SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_renaming.box_proc));
+}
+
+// A CBT hook, which Windows and Wine call for a handful of events of a window's life, never per
+// message. The box is the first dialog created on this thread while the hook is held (a dialog
+// opened later from the box's loop is not it); Wine also reports other processes' windows to a
+// thread's hook, which are not ours to touch. Other hooks of the thread still hear of every
+// event, and the box is always let through.
 LRESULT CALLBACK RenameButtonsHook(int code, WPARAM wparam, LPARAM lparam) noexcept {
-    if (code != HCBT_ACTIVATE) return ::CallNextHookEx(g_renaming.hook, code, wparam, lparam);
-    HWND box = reinterpret_cast<HWND>(wparam);
-    if (box && g_renaming.captions && ::GetWindowThreadProcessId(box, nullptr) == ::GetCurrentThreadId()) {
-        const NVMessageBox::ButtonCaptions& captions = *g_renaming.captions;
-        SetCaption(box, IDYES, captions.yes);
-        SetCaption(box, IDNO, captions.no);
-        if (captions.renaming == NVMessageBox::Renaming::YesNoCancel) SetCaption(box, IDCANCEL, captions.cancel);
-        g_renaming.box = box;
-        if (g_renaming.initialised == box) WidenButtonsForCaptions(box);
+    HWND window = reinterpret_cast<HWND>(wparam);
+    if (code == HCBT_CREATEWND && !g_renaming.box && window) {
+        wchar_t cls[8] = {};
+        if (::GetClassNameW(window, cls, 8) && ::lstrcmpW(cls, L"#32770") == 0) {
+            g_renaming.box = window;
+            g_renaming.box_proc = reinterpret_cast<WNDPROC>(
+                ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RenamingBoxProc)));
+        }
+    } else if (code == HCBT_ACTIVATE && window && window == g_renaming.box) {
+        // What reads the box when it is activated (an accessibility tool, a test's robot) reads
+        // the captions the user will, also where that comes before the initialisation's end.
+        PutOnCaptions(window);
+    } else if (code == HCBT_DESTROYWND && window && window == g_renaming.box) {
+        NoteCaptions(window);
+        Unwrap(window);
     }
     IgnoreResult(::CallNextHookEx(g_renaming.hook, code, wparam, lparam),
                  "the hook's own answer is always \"let it through\"");
     return 0;
 }
 
-// The buttons have their places once the box's initialisation has returned. Wine activates the
-// box from inside it, after sizing the buttons for the standard captions but before placing
-// them: the widening then waits for the initialisation's end, before the box is first shown. A
-// box activated after its initialisation is widened at once.
-LRESULT CALLBACK WidenAfterLayoutHook(int code, WPARAM wparam, LPARAM lparam) noexcept {
-    const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
-    if (code == HC_ACTION && message && message->message == WM_INITDIALOG) {
-        g_renaming.initialised = message->hwnd;
-        if (message->hwnd == g_renaming.box) WidenButtonsForCaptions(message->hwnd);
-    }
-    return ::CallNextHookEx(g_renaming.layout_hook, code, wparam, lparam);
-}
-
-// Holds the thread's renaming hook, and the captions it puts on, for the life of one box.
+// Holds the thread's renaming hook, and the captions it puts on, for the life of one box; then
+// hands back the captions the box was last seen with.
 class RenamingHookScope {
 public:
     explicit RenamingHookScope(const NVMessageBox::ButtonCaptions& captions) noexcept : previous_(g_renaming) {
-        const DWORD thread = ::GetCurrentThreadId();
-        g_renaming = {::SetWindowsHookExW(WH_CBT, RenameButtonsHook, nullptr, thread),
-                      ::SetWindowsHookExW(WH_CALLWNDPROCRET, WidenAfterLayoutHook, nullptr, thread), &captions};
+        g_renaming = {};
+        g_renaming.outer = &previous_;
+        g_renaming.captions = &captions;
+        g_renaming.hook = ::SetWindowsHookExW(WH_CBT, RenameButtonsHook, nullptr, ::GetCurrentThreadId());
     }
     ~RenamingHookScope() {
         if (g_renaming.hook) ::UnhookWindowsHookEx(g_renaming.hook);
-        if (g_renaming.layout_hook) ::UnhookWindowsHookEx(g_renaming.layout_hook);
         g_renaming = previous_;
     }
     RenamingHookScope(const RenamingHookScope&) = delete;
     RenamingHookScope& operator=(const RenamingHookScope&) = delete;
 
+    // What the button of this id read; empty when the box was never seen.
+    std::wstring Caption(int id) const {
+        for (int i = 0; i < 4; ++i)
+            if (kAnswerButtons[i] == id) return g_renaming.shown[i];
+        return {};
+    }
+
 private:
     RenamingBox previous_;
 };
 
-int ShowBox(HWND owner, const std::wstring& text, const std::wstring& title, UINT style,
-            const NVMessageBox::ButtonCaptions& captions) {
-    if (captions.renaming == NVMessageBox::Renaming::None)
-        return ::MessageBoxW(owner, text.c_str(), title.c_str(), style);
-    RenamingHookScope hook(captions);
-    return ::MessageBoxW(owner, text.c_str(), title.c_str(), style);
+bool IsQuestion(MessageBoxKind kind) noexcept {
+    return kind != MessageBoxKind::Error && kind != MessageBoxKind::Information;
+}
+
+const wchar_t* KindWord(MessageBoxKind kind) noexcept {
+    switch (kind) {
+        case MessageBoxKind::Error: return L"error";
+        case MessageBoxKind::Information: return L"information";
+        case MessageBoxKind::WarningYesNo:
+        case MessageBoxKind::WarningYesNoCancel: return L"warning question";
+        case MessageBoxKind::InformationYesNo:
+        case MessageBoxKind::InformationYesNoCancel: return L"question";
+    }
+    return L"?";
+}
+
+// The caption of a standard button, or of a renamed one when the box could not be watched.
+std::wstring StandardCaption(int id, const NVMessageBox::ButtonCaptions& captions) {
+    const bool renamed = captions.renaming != NVMessageBox::Renaming::None;
+    switch (id) {
+        case IDYES: return renamed ? captions.yes : L"Yes";
+        case IDNO: return renamed ? captions.no : L"No";
+        case IDCANCEL: return captions.renaming == NVMessageBox::Renaming::YesNoCancel ? captions.cancel : L"Cancel";
+        case IDOK: return L"OK";
+    }
+    return L"button " + std::to_wstring(id);
+}
+
+// The text on one line as the user read it: each line break, or run of them, one space.
+std::wstring OnOneLine(const std::wstring& text) {
+    std::wstring line;
+    line.reserve(text.size());
+    bool broken = false;
+    for (wchar_t c : text) {
+        if (c == L'\r' || c == L'\n') {
+            broken = true;
+            continue;
+        }
+        if (broken && !line.empty()) line += L' ';
+        broken = false;
+        line += c;
+    }
+    return line;
 }
 
 }  // namespace
+
+std::wstring MessageBoxDetail(UINT string_id, MessageBoxKind kind, const std::wstring& text,
+                              const std::wstring& answer) {
+    std::wstring detail = L"box ";
+    if (string_id != 0) detail += std::to_wstring(string_id) + L" ";
+    detail.append(L"(").append(KindWord(kind)).append(L"): ").append(OnOneLine(text));
+    if (!answer.empty()) detail.append(L" -> ").append(answer);
+    return detail;
+}
 
 NVMessageBox::NVMessageBox(MessageBoxKind kind, HWND parent) noexcept : kind_(kind), parent_(parent) {}
 
@@ -199,27 +314,38 @@ void NVMessageBox::SetButtonTexts(std::wstring yes, std::wstring no, std::wstrin
     captions_ = {Renaming::YesNoCancel, std::move(yes), std::move(no), std::move(cancel)};
 }
 
-int NVMessageBox::ShowMessageBox(const std::wstring& text) {
+int NVMessageBox::ShowMessageBox(const std::wstring& text) { return ShowMessageBox(0, text); }
+
+int NVMessageBox::ShowMessageBox(UINT string_id, const std::wstring& text) {
     const UINT style = StyleOf(kind_);
     if (style == 0) return kUnknownMessageBoxKind;
 
-    // The caller's parent owns the box, else the host's window of the command that runs, or the
-    // dialog of ours that is up over it (the box came from inside that dialog).
-    HWND owner = parent_ ? parent_ : ui::ModalWindowOver(ui::ApplicationMainWindow());
-    // One that a modal dialog still open has disabled (the box came from inside that dialog)
-    // stays disabled until the dialog closes.
-    const ui::OwnerEnabledState owner_state(owner);
-
+    const ui::ModalOwner owner(parent_);
     ResourceLibraryScope scope;
     const std::wstring title = LoadResourceString(IDS_TITLE);
 
-    return ShowBox(owner, text, title, style, captions_);
+    int answer = 0;
+    std::wstring caption;
+    // Only a box with captions of its own is watched: the system's standard buttons are logged
+    // by their English names, since reading the system's own captions would take a hook on
+    // every question (and Wine has no MB_GetString).
+    if (captions_.renaming != Renaming::None) {
+        RenamingHookScope hook(captions_);
+        answer = ::MessageBoxW(owner.get(), text.c_str(), title.c_str(), style);
+        caption = hook.Caption(answer);
+    } else {
+        answer = ::MessageBoxW(owner.get(), text.c_str(), title.c_str(), style);
+    }
+    if (!IsQuestion(kind_)) caption.clear();
+    else if (caption.empty()) caption = StandardCaption(answer, captions_);
+    LogDetail(MessageBoxDetail(string_id, kind_, text, caption));
+    return answer;
 }
 
 int NVMessageBox::ShowMessageBoxById(UINT string_id, std::initializer_list<std::wstring_view> arguments) {
     const std::wstring format = LoadResourceString(string_id);
-    if (format.empty()) return ShowMessageBox(MissingText(string_id, arguments));
-    return ShowMessageBox(FormatResourceText(format, arguments));
+    if (format.empty()) return ShowMessageBox(string_id, MissingText(string_id, arguments));
+    return ShowMessageBox(string_id, FormatResourceText(format, arguments));
 }
 
 HHOOK MessageBoxRenamingHook() noexcept { return g_renaming.hook; }

@@ -1,7 +1,8 @@
 #pragma once
 // Every message the add-in shows goes through NVMessageBox: one object per box, which picks icon
-// and buttons from its kind, titles the box with the product's title text, and can give the
-// Yes, No and Cancel buttons captions of their own while the box is shown.
+// and buttons from its kind, titles the box with the product's title text, can give the Yes, No
+// and Cancel buttons captions of their own while the box is shown, and writes a detail line to
+// the diagnostic log once the box has gone: what the user read and, for a question, the answer.
 #include <windows.h>
 
 #include <cstdint>
@@ -25,8 +26,8 @@ inline constexpr int kUnknownMessageBoxKind = -101;
 
 class NVMessageBox {
 public:
-    // Every caller leaves the parent empty; the box is then owned by the host's window (see
-    // ui::ApplicationMainWindow), or by the dialog of ours that is up over it.
+    // Every caller leaves the parent empty; the box is then owned as every modal window of the
+    // add-in is (ui::ModalOwner).
     explicit NVMessageBox(MessageBoxKind kind, HWND parent = nullptr) noexcept;
 
     // Captions of this box's own; the last call decides which buttons are renamed. The buttons
@@ -34,7 +35,10 @@ public:
     void SetButtonTexts(std::wstring yes, std::wstring no);
     void SetButtonTexts(std::wstring yes, std::wstring no, std::wstring cancel);
 
-    // The id of the button pressed (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7).
+    // The id of the button pressed (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7). text is the language
+    // library's text string_id, made ready; the log names the id.
+    int ShowMessageBox(UINT string_id, const std::wstring& text);
+    // A text of no table: the log's line names no id.
     int ShowMessageBox(const std::wstring& text);
 
     // The text is the language library's string id, its %s fields filled with the arguments in
@@ -56,7 +60,12 @@ private:
     ButtonCaptions captions_;
 };
 
-// The window hook of the renaming box on screen; null while none is shown.
+// "box 236 (error): <the text on one line>", and " -> <caption>" when an answer is given (the
+// button pressed, as it read); no id when string_id is 0.
+std::wstring MessageBoxDetail(UINT string_id, MessageBoxKind kind, const std::wstring& text,
+                              const std::wstring& answer);
+
+// The window hook of the question box on screen; null while none is shown.
 HHOOK MessageBoxRenamingHook() noexcept;
 
 }  // namespace vrp

@@ -24,10 +24,22 @@ OwnerWindowScope::OwnerWindowScope() noexcept
 
 OwnerWindowScope::~OwnerWindowScope() { context_.command_window = enclosing_; }
 
+// A few steps at most: a box over a dialog over a box. The bound only guards against a cycle.
 HWND ModalWindowOver(HWND owner) noexcept {
-    if (!owner || ::IsWindowEnabled(owner)) return owner;
-    HWND popup = ::GetLastActivePopup(owner);
-    return popup && popup != owner && ::IsWindowVisible(popup) && ::IsWindowEnabled(popup) ? popup : owner;
+    HWND window = owner;
+    for (int depth = 0; depth < 16 && window && !::IsWindowEnabled(window); ++depth) {
+        HWND popup = ::GetLastActivePopup(window);
+        // Not asked to be visible: Wine activates a box before it first shows it, and a command
+        // can run from the box's loop in between.
+        if (!popup || popup == window) break;
+        window = popup;
+    }
+    return window && ::IsWindowEnabled(window) ? window : owner;
+}
+
+ModalOwner::ModalOwner(HWND parent) noexcept
+    : window_(parent ? parent : ModalWindowOver(ApplicationMainWindow())) {
+    if (window_ && !::IsWindowEnabled(window_)) disabled_owner_.emplace(window_);
 }
 
 }  // namespace vrp::ui

@@ -1,9 +1,15 @@
 #pragma once
 // The window that owns the add-in's boxes and dialogs. The add-in runs inside the host's process
 // and owns no frame of its own, so each command finds the host's frame when it starts
-// (OwnerWindowScope) and its boxes, dialogs and file dialogs are owned by that window: Windows
-// keeps the host disabled while they are up. When no window is found they show without an owner.
+// (OwnerWindowScope). Every box, dialog and file dialog is owned by the modal window that is up
+// over that frame (a box, or a dialog of ours or the host's), else by the frame: the runtime
+// then disables exactly the window under it and enables it again when it closes. When no frame
+// is found they show without an owner.
+#include "ui/OwnerEnabledState.h"
+
 #include <windows.h>
+
+#include <optional>
 
 namespace vrp::ui {
 
@@ -30,9 +36,28 @@ private:
     HWND enclosing_;
 };
 
-// The window a box meant for owner must be owned by: owner, or the modal dialog that is up over
-// it (owner disabled, the dialog its last active popup). Owned by the disabled owner, the box
-// would leave that dialog usable underneath it.
+// The window a box meant for owner must be owned by: owner, or the modal window that is up over
+// it (owner disabled, the window its last active popup, followed up while that one is disabled
+// in turn, and enabled itself). Owned by the disabled owner, the box would leave that window
+// usable underneath it.
 HWND ModalWindowOver(HWND owner) noexcept;
+
+// The owner of one box or dialog for as long as it is up: the caller's parent when it has one,
+// else the modal window over the application's main window, else that window.
+class ModalOwner {
+public:
+    explicit ModalOwner(HWND parent = nullptr) noexcept;
+    ModalOwner(const ModalOwner&) = delete;
+    ModalOwner& operator=(const ModalOwner&) = delete;
+
+    HWND get() const noexcept { return window_; }
+
+private:
+    HWND window_;
+    // Only for an owner that is disabled already, with no window of this thread over it (the
+    // host's own doing): Wine enables a modal window's owner when it closes whatever state it
+    // found it in.
+    std::optional<OwnerEnabledState> disabled_owner_;
+};
 
 }  // namespace vrp::ui

@@ -1,8 +1,8 @@
 #pragma once
-// Puts a modal window's owner back as the window found it. Closing a box or dialog enables its
-// owner even when that owner was disabled before (by a box or dialog still open beneath, which
-// a command run from its message loop sits on): the user could then reach the owner while that
-// one is still up.
+// Puts a modal window's owner back as the window found it. Under Wine closing a box or dialog
+// enables its owner even when that owner was disabled before: the user could then reach it while
+// what disabled it is still up. ModalOwner keeps one only for an owner it finds disabled; an
+// owner that is the modal window up is enabled, and the runtime's own enabling is right.
 #include <windows.h>
 
 namespace vrp::ui {

@@ -26,6 +26,7 @@
 #include "tests/bench/BenchTiming.h"
 #include "tests/bench/DocumentsBench.h"
 #include "tests/bench/PublishRoadBench.h"
+#include "tests/bench/QuestionBoxBench.h"
 #include "tests/support/RegistrySandbox.h"
 #include "tests/support/TestEnvironment.h"
 #include "ResourceIds.h"
@@ -475,6 +476,8 @@ int Run(const Options& options) {
     }
     FirstEventsOfNewDocuments(15);
     DocumentsOpenedOneByOne(9);
+    RemoveFiles(log_folder);
+    CompareQuestionBoxes(9);
     RemoveFiles(log_folder);
 
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -13,6 +13,7 @@
 #include "tests/cam/CamSimOnCamThread.h"
 #include "sim/host/HostModel.h"
 #include "support/MessageFormat.h"
+#include "support/NVMessageBox.h"
 #include "support/ResourceLibraryScope.h"
 #include "tests/cam/CamObjectsFixture.h"
 #include "tests/cam/CamServerFixture.h"
@@ -46,6 +47,12 @@ using Lines = std::vector<std::string>;
 
 std::string Narrow(const std::wstring& text) { return std::filesystem::path(text).string(); }
 std::string Detail(const std::string& text) { return "Detail: " + text; }
+
+// What the log says of a box of the language library's text id, its %s the file (without the
+// "Detail: " mark, as a Step's details are written).
+std::string BoxLine(UINT id, const std::wstring& file, MessageBoxKind kind = MessageBoxKind::Error) {
+    return Narrow(MessageBoxDetail(id, kind, FormatResourceText(LoadResourceString(id), {file}), L""));
+}
 
 // A fixed line and the detail lines that follow it.
 struct Step {
@@ -204,7 +211,8 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
           {"Calling Publish API", {output + "1", asked}},
           {"Getting reference file instance"},
           {"Publish API failed",
-           {"PublishVerranoFileRef returned HRESULT 0x00000000 (S_OK), publish error code 5, succeeded flag false"}}}},
+           {"PublishVerranoFileRef returned HRESULT 0x00000000 (S_OK), publish error code 5, succeeded flag false",
+            BoxLine(235, notes)}}}},
         {"the CAM server breaks down in the call", true, true,
          {{L"PublishVerranoFileRef", 0, CamFailureKind::Hresult, HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)}}, {},
          one_file, {IDS_ERR_CAM_NOT_RESPONDING},
@@ -214,19 +222,20 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
           {"Publish API failed",
            {"PublishVerranoFileRef returned HRESULT 0x800706BE (RPC_S_CALL_FAILED), the CAM server ended during the "
             "call"}},
-          {"CAM application stopped responding, HRESULT 0x800706BE"}}},
+          {"CAM application stopped responding, HRESULT 0x800706BE", {BoxLine(IDS_ERR_CAM_NOT_RESPONDING, notes)}}}},
         // Without files: a fault inside the method leaves Wine's copy of an array argument behind.
         {"the CAM's code faults in the call", true, true,
          {{L"PublishVerranoFileRef", 0, CamFailureKind::Fault}}, {}, {}, {247},
          {{"Getting TXDoc"},
-          {"Calling Publish API", {output + "0", asked}},
+          {"Calling Publish API", {output + "0", asked, BoxLine(247, notes)}},
           {"Publish API crashed. Unable to Publish on this part.",
            {"hardware fault 0xC0000005 in the CAM application, publishing through PublishVerranoFileRef"}}}},
         {"the CAM has no document", true, false, {}, {}, one_file, {IDS_ERR_PUBLISH_FAILED},
          {{"Getting TXDoc"},
           {"Failed to get TXDoc dispatch", {"CamGetActiveDocument returned HRESULT 0x00000000 (S_OK), no document"}},
           {"Calling Publish API", {output + "1", asked}},
-          {"Publish API failed", {"no CAM document, so no publish method was called"}}}},
+          {"Publish API failed",
+           {"no CAM document, so no publish method was called", BoxLine(IDS_ERR_PUBLISH_FAILED, notes)}}}},
         {"the CAM gives no entry for the reference file", true, true,
          {{L"CamCreateReferenceFileEntry", 0, CamFailureKind::Hresult, E_OUTOFMEMORY}}, {}, one_file,
          {IDS_ERR_REFERENCE_NOT_HANDED_OVER},
@@ -235,15 +244,17 @@ TEST_F(LogFlow, EachKindOfFailedPublishSaysWhatTheCamAnswered) {
           {"Getting reference file instance"},
           {"Failed to get IReferanceFileParams dispatch",
            {"CamCreateReferenceFileEntry returned HRESULT 0x8007000E (E_OUTOFMEMORY), no entry"}},
-          {"Unable to create reference file instance. Publish API not called."}}},
+          {"Unable to create reference file instance. Publish API not called.",
+           {BoxLine(IDS_ERR_REFERENCE_NOT_HANDED_OVER, notes)}}}},
         {"an older CAM refuses with code 3", false, true, {}, {3, VARIANT_FALSE, S_OK}, one_file,
          {IDS_REF_FILES_UNSUPPORTED, 233},
          {{"Getting TXDoc"},
           {"Calling Publish API",
-           {output + "1", asked, "the CAM application has no PublishVerranoFileRef, reference files left out: 1"}},
+           {output + "1", asked, "the CAM application has no PublishVerranoFileRef, reference files left out: 1",
+            BoxLine(IDS_REF_FILES_UNSUPPORTED, notes, MessageBoxKind::Information)}},
           {"Publish API failed",
            {"CamPublishVerranoFile returned HRESULT 0x00000000 (S_OK), publish error code 3, succeeded flag false",
-            "publish error code 3 names the controller: C:\\Machines\\Mill.ctl"}}}},
+            "publish error code 3 names the controller: C:\\Machines\\Mill.ctl", BoxLine(233, notes)}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -101,6 +101,22 @@ TEST_F(AboutDialog, IsModalToTheMainWindow) {
     ::DestroyWindow(main_window);
 }
 
+// A main window the host disabled itself, with nothing of ours over it, owns the dialog and is
+// left disabled by it.
+TEST_F(AboutDialog, LeavesAMainWindowDisabledBeforeItDisabled) {
+    HWND main_window = ::CreateWindowExW(0, L"STATIC", L"main window", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                         nullptr, nullptr, nullptr);
+    ASSERT_NE(main_window, nullptr);
+    context_.Ui().declared_main_window = main_window;
+    ::EnableWindow(main_window, FALSE);
+    robot_.Answer(IDOK);
+    ShowAboutDialog();
+    ASSERT_EQ(robot_.Boxes().size(), 1u);
+    EXPECT_EQ(robot_.Boxes()[0].owner, main_window);
+    EXPECT_FALSE(::IsWindowEnabled(main_window));
+    ::DestroyWindow(main_window);
+}
+
 // It used to do nothing at all, and the user could not tell the command from a dead button.
 TEST(AboutDialogWithoutLibrary, SaysSoWhenTheTemplateIsMissing) {
     test::ScratchAddinFolder addin;  // no lang\: the dialog template is nowhere

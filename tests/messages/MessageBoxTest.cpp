@@ -4,8 +4,10 @@
 
 #include "support/ResourceLibraryScope.h"
 #include "tests/messages/DefaultButton.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ReplacedContext.h"
 #include "tests/support/ScratchAddinFolder.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/UiRobot.h"
 #include "ui/MainWindow.h"
 #include "ui/WindowFontDc.h"
@@ -305,6 +307,54 @@ TEST_F(MessageBoxes, AMainWindowDisabledBeforeTheBoxStaysDisabled) {
     ::DestroyWindow(main_window);
 }
 
+// A renamed box shown from inside another's loop (a command run while a question is up) is owned
+// by the one up, has its own captions and widens for them; the outer one keeps its own, and both
+// answer with what was pressed on them.
+TEST_F(MessageBoxes, ABoxShownFromAnotherBoxsLoopKeepsEachOnesCaptions) {
+    HWND main_window = MakeWindow();
+    ASSERT_NE(main_window, nullptr);
+    context_.Ui().declared_main_window = main_window;
+    HWND outer = nullptr, inner_owner = nullptr;
+    int inner_answer = 0;
+    LONG inner_width = 0, inner_text_width = 0;
+    robot_.AnswerDialog({UiRobot::Inspect([&](HWND box) {
+                             outer = box;
+                             NVMessageBox inner(MessageBoxKind::WarningYesNo);
+                             inner.SetButtonTexts(L"Wait for the CAM application to answer", L"Cancel the call");
+                             inner_answer = inner.ShowMessageBox(L"The CAM application is not responding.");
+                         }),
+                         {UiRobot::Press, IDNO}});
+    robot_.AnswerDialog({UiRobot::Inspect([&](HWND box) {
+                             inner_owner = ::GetWindow(box, GW_OWNER);
+                             HWND yes = ::GetDlgItem(box, IDYES);
+                             RECT r{};
+                             ::GetWindowRect(yes, &r);
+                             inner_width = r.right - r.left;
+                             const ui::WindowFontDc dc(yes);
+                             SIZE text{};
+                             ::GetTextExtentPoint32W(dc.get(), L"Wait for the CAM application to answer", 38, &text);
+                             inner_text_width = text.cx;
+                         }),
+                         {UiRobot::Press, IDYES}});
+    NVMessageBox box(MessageBoxKind::InformationYesNoCancel);
+    box.SetButtonTexts(L"Open in viewer", L"Show in folder", L"Close");
+    EXPECT_EQ(box.ShowMessageBox(L"Published"), IDNO);
+
+    EXPECT_EQ(inner_answer, IDYES);
+    EXPECT_EQ(inner_owner, outer) << "the box up owns the one shown from its loop";
+    EXPECT_GE(inner_width, inner_text_width) << "the inner box widened for its own captions";
+    ASSERT_EQ(robot_.Boxes().size(), 2u);
+    EXPECT_THAT(robot_.Boxes()[0].buttons,
+                ElementsAre(BoxButton{IDYES, L"Open in viewer"}, BoxButton{IDNO, L"Show in folder"},
+                            BoxButton{IDCANCEL, L"Close"}));
+    EXPECT_THAT(robot_.Boxes()[1].buttons,
+                ElementsAre(BoxButton{IDYES, L"Wait for the CAM application to answer"},
+                            BoxButton{IDNO, L"Cancel the call"}));
+    EXPECT_EQ(MessageBoxRenamingHook(), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(main_window));
+    ::DestroyWindow(main_window);
+}
+
 TEST_F(MessageBoxes, TextsByIdAreFormattedOrSkipped) {
     robot_.Answer(IDNO);
     const std::wstring path = L"C:\\jobs\\flange-Mill 3 axis.txvrpkg";
@@ -349,6 +399,67 @@ TEST(MessageBoxFormat, StrayFieldsInALoadedTextAreShownAsWritten) {
     EXPECT_EQ(NVMessageBox(MessageBoxKind::Information).ShowMessageBoxById(900, {L"a.txt"}), IDOK);
     ASSERT_EQ(robot.Boxes().size(), 1u);
     EXPECT_EQ(robot.Boxes()[0].text, L"Copied a.txt to %s (100% done, %d files%n, %ls)");
+}
+
+// Every box leaves a detail line once it has gone: its text id, its kind, the text as the user
+// read it on one line, and for a question the caption of the button pressed as it was shown.
+TEST(MessageBoxLog, EveryBoxSaysWhatTheUserReadAndAnswered) {
+    test::TestEnvironment env;
+    test::LogCapture log(env.AppData());
+    const std::wstring path = L"C:\\Jobs\\Bracket-Mill 1.txvrpkg";
+    const struct {
+        const char* what;
+        MessageBoxKind kind;
+        UINT id;                          // 0: a text of no table
+        std::vector<std::wstring> names;  // the captions of Yes, No (and Cancel); none: standard
+        int press;
+        std::string line;
+    } cases[] = {
+        {"an error, its paragraphs on one line", MessageBoxKind::Error, IDS_ASK_OVERWRITE, {}, IDOK,
+         "Detail: box 227 (error): The file C:\\Jobs\\Bracket-Mill 1.txvrpkg already exists. Do you want to overwrite "
+         "it?"},
+        {"information", MessageBoxKind::Information, IDS_ERR_NO_CAM, {}, IDOK, ""},
+        {"a warning question answered with a standard button", MessageBoxKind::WarningYesNo, IDS_ASK_OVERWRITE, {},
+         IDNO, "Detail: box 227 (warning question): The file C:\\Jobs\\Bracket-Mill 1.txvrpkg already exists. Do you "
+               "want to overwrite it? -> No"},
+        {"a question with captions of its own", MessageBoxKind::InformationYesNoCancel, IDS_ASK_OPEN_RESULT,
+         {L"Open in &viewer", L"Show in folder", L"Close"}, IDNO,
+         "Detail: box 217 (question): The package was published to C:\\Jobs\\Bracket-Mill 1.txvrpkg What would you "
+         "like to do next? -> Show in folder"},
+        {"the caption as drawn, without its mnemonic", MessageBoxKind::WarningYesNo, IDS_ASK_OVERWRITE,
+         {L"&Wait", L"Cancel && go"}, IDNO, ""},
+        {"a text without an id", MessageBoxKind::InformationYesNo, 0, {}, IDYES,
+         "Detail: box (question): Go on? -> Yes"},
+        {"an id no table holds", MessageBoxKind::Error, 4000, {}, IDOK,
+         "Detail: box 4000 (error): Verrano Publisher message 4000 C:\\Jobs\\Bracket-Mill 1.txvrpkg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.TakeWithDetails();
+        UiRobot robot;
+        robot.Answer(c.press);
+        NVMessageBox box(c.kind);
+        if (c.names.size() == 2) box.SetButtonTexts(c.names[0], c.names[1]);
+        if (c.names.size() == 3) box.SetButtonTexts(c.names[0], c.names[1], c.names[2]);
+        const int answer = c.id == 0 ? box.ShowMessageBox(L"Go on?") : box.ShowMessageBoxById(c.id, {path});
+        EXPECT_EQ(answer, c.press);
+        const std::vector<std::string> lines = log.TakeWithDetails();
+        ASSERT_EQ(lines.size(), 1u) << "one line for one box";
+        if (!c.line.empty()) {
+            EXPECT_EQ(lines[0], c.line);
+        }
+        if (c.kind == MessageBoxKind::Information) {
+            EXPECT_THAT(lines[0], testing::StartsWith("Detail: box 250 (information): "));
+            EXPECT_THAT(lines[0], testing::Not(HasSubstr(" -> "))) << "a box with OK alone asks nothing";
+        }
+        if (c.names.size() == 2) {
+            EXPECT_THAT(lines[0], testing::EndsWith(" -> Cancel & go"));
+        }
+    }
+
+    // No box, no line.
+    EXPECT_EQ(NVMessageBox(static_cast<MessageBoxKind>(17)).ShowMessageBox(L"never shown"), kUnknownMessageBoxKind);
+    EXPECT_THAT(log.TakeWithDetails(), IsEmpty());
 }
 
 }  // namespace

@@ -135,8 +135,11 @@ TEST_F(OwnerWindow, ABoxGoesOnTheDialogUpOverItsOwner) {
     EXPECT_EQ(ModalWindowOver(frame.get()), frame.get()) << "an owned window that is not modal: the frame is enabled";
     ::EnableWindow(frame.get(), FALSE);
     EXPECT_EQ(ModalWindowOver(frame.get()), dialog.get());
+    TestWindow box(Show::Active, dialog.get());
     ::EnableWindow(dialog.get(), FALSE);
-    EXPECT_EQ(ModalWindowOver(frame.get()), frame.get()) << "a dialog disabled under something else";
+    EXPECT_EQ(ModalWindowOver(frame.get()), box.get()) << "a box over the dialog: the one on top";
+    ::EnableWindow(box.get(), FALSE);
+    EXPECT_EQ(ModalWindowOver(frame.get()), frame.get()) << "disabled under something else";
 }
 
 }  // namespace

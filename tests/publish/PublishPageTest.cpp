@@ -766,30 +766,39 @@ TEST_F(PublishPage, TheHostWindowOwnsEveryBoxAndDialogAndIsDisabledUnderThem) {
 }
 
 // The host runs a command from the loop of a box that is up (here About, under the Publish
-// command's question): its dialog is owned by the host's window too, which stays disabled when
-// it goes, since the question is still up; the command's owner comes back for the question.
+// command's question): its dialog is owned by the question, which it disables while it is up,
+// and the host's window stays disabled when it goes, since the question is still up; the
+// command's owner comes back for the question.
 TEST_F(PublishPage, ACommandRunWhileABoxIsUpKeepsTheHostDisabledAndGivesTheOwnerBack) {
     HWND host_window = host_.CreateMainWindow();
     OpenBracket();
     host_.Document(L"Bracket")->SetQueriedState(true);
     StartCam();
     Connect();
-    HWND about_owner = nullptr, owner_after_about = nullptr;
-    bool host_enabled_after_about = true;
+    HWND question = nullptr, about_owner = nullptr, owner_after_about = nullptr;
+    bool host_enabled_after_about = true, question_enabled_under_about = true, question_enabled_after_about = false;
     {
         UiRobot robot;
-        robot.AnswerDialog({UiRobot::Inspect([&](HWND) {
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND box) {
+                                question = box;
                                 EXPECT_EQ(addin_->UI_TB_About(), S_OK);
+                                question_enabled_after_about = ::IsWindowEnabled(box) != FALSE;
                                 owner_after_about = ui::ApplicationMainWindow();
                                 host_enabled_after_about = ::IsWindowEnabled(host_window) != FALSE;
                             }),
                             {UiRobot::Press, IDYES}});
-        robot.AnswerDialog({UiRobot::Inspect([&](HWND about) { about_owner = ::GetWindow(about, GW_OWNER); }),
+        robot.AnswerDialog({UiRobot::Inspect([&](HWND about) {
+                                about_owner = ::GetWindow(about, GW_OWNER);
+                                question_enabled_under_about = ::IsWindowEnabled(question) != FALSE;
+                            }),
                             {UiRobot::Press, IDOK}});
         ASSERT_EQ(Publish(), 1);
         EXPECT_EQ(robot.Boxes().size(), 2u);
     }
-    EXPECT_EQ(about_owner, host_window);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(about_owner, question) << "the modal window up owns the dialog";
+    EXPECT_FALSE(question_enabled_under_about) << "the question cannot be answered under About";
+    EXPECT_TRUE(question_enabled_after_about);
     EXPECT_EQ(owner_after_about, host_window);
     EXPECT_FALSE(host_enabled_after_about);
     EXPECT_TRUE(::IsWindowEnabled(host_window));

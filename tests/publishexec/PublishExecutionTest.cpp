@@ -184,7 +184,10 @@ TEST_F(PublishExecution, OutputPathTestsRunInOrderAndTheFirstThatFailsSaysWhy) {
         if (c.answer) robot.Answer(*c.answer);
         log_.Take();
         EXPECT_EQ(ValidateOutputFile(c.path, {.last_browsed_path = c.last_browsed}), c.go_on);
-        const std::vector<std::string> details = log_.TakeWithDetails();
+        std::vector<std::string> details = log_.TakeWithDetails();
+        // The box the user read has its own line; what is left says which test refused.
+        const auto box_lines = std::erase_if(details, [](const std::string& line) { return line.starts_with("Detail: box "); });
+        EXPECT_EQ(box_lines, c.box ? 1u : 0u);
         if (c.refused_by)
             EXPECT_THAT(details, ElementsAre("Detail: output path refused, " + std::string(c.refused_by) + ": " +
                                              camtest::Narrow(c.path)));
@@ -740,8 +743,10 @@ TEST_F(PublishExecution, PathsThatCannotBeThePackageAreRefusedBeforeAnythingIsAs
         EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), JournalIs({}));
         EXPECT_TRUE(host.Page()->Shown()) << "the user corrects the path on the open page";
         EXPECT_THAT(log_.TakeWithDetails(),
-                    ElementsAre("Publish button clicked", "Detail: output path refused, " + std::string(c.refused_by) +
-                                                              ": " + camtest::Narrow(c.path)));
+                    ElementsAre("Publish button clicked",
+                                "Detail: output path refused, " + std::string(c.refused_by) + ": " +
+                                    camtest::Narrow(c.path),
+                                ::testing::StartsWith("Detail: box " + std::to_string(c.box) + " (error): ")));
     }
     EXPECT_EQ(camtest::ReadFileBytes(document), "the part");
     EXPECT_EQ(camtest::ReadFileBytes(existing), "old package");
@@ -882,9 +887,11 @@ TEST_F(PublishExecution, AReferenceFileDeletedAfterItWasAddedFailsThePublishWith
     std::vector<std::string> fixed_lines = log;
     std::erase_if(fixed_lines, [](const std::string& line) { return line.starts_with("Detail: "); });
     EXPECT_EQ(fixed_lines, fixed);
-    // The log names the file the code is about: the one that went away.
-    EXPECT_THAT(log.back(), ::testing::EndsWith("publish error code 10 names a reference file, this one does not open "
-                                                "for reading: " + camtest::Narrow(drawing)));
+    // The log names the file the code is about, the one that went away, before the box the user read.
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_THAT(log[log.size() - 2], ::testing::EndsWith("publish error code 10 names a reference file, this one does "
+                                                         "not open for reading: " + camtest::Narrow(drawing)));
+    EXPECT_THAT(log.back(), ::testing::StartsWith("Detail: box 240 (error): "));
     EXPECT_TRUE(shell.Requests().empty()) << "nothing offered to open";
 }
 

@@ -472,7 +472,8 @@ TEST(ReferenceFileDialogMissing, AddAndEditSayTheInstallationIsDamagedInEveryLan
         EXPECT_TRUE(Same(files[0], kept));
         EXPECT_THAT(host.ListControl()->Items(), ::testing::ElementsAre(kept.FilePath));
         const std::string line = "Detail: the reference file dialog (300) cannot be shown from the language library";
-        EXPECT_THAT(log.TakeWithDetails(), ::testing::ElementsAre(line, line));
+        const auto box_line = ::testing::StartsWith("Detail: box " + std::to_string(IDS_ERR_BROKEN_INSTALL) + " (error): ");
+        EXPECT_THAT(log.TakeWithDetails(), ::testing::ElementsAre(line, box_line, line, box_line));
     }
 }
 
