@@ -1,4 +1,5 @@
 #include "support/DiagnosticLog.h"
+#include "support/DiagnosticLogDetails.h"
 #include "support/NVFileAndFolderUtilities.h"
 #include "support/TXTimeLog.h"
 #include "support/AddinContext.h"
@@ -133,12 +134,15 @@ void CloseDiagnosticLog() noexcept {
 void LogMessage(const std::wstring& text) noexcept try {
     const std::lock_guard lock(g_log_mutex);
     if (!g_log) return;
+    // Detail lines carry paths and names support must read as they were, whatever the code page.
+    const Unrepresentable unrepresentable =
+        text.rfind(kLogDetailMark, 0) == 0 ? Unrepresentable::Escaped : Unrepresentable::Replaced;
     if (text.empty())
         g_log->WriteData(L"<Empty string>");
     else if (text.size() > kLongestLoggedMessage)
-        g_log->WriteData(CappedMessage(text));
+        g_log->WriteData(CappedMessage(text), unrepresentable);
     else
-        g_log->WriteData(text);
+        g_log->WriteData(text, unrepresentable);
 } catch (...) {
 }
 
