@@ -199,7 +199,7 @@ HRESULT CallPublishWithReferences(TXDoc* document, DISPID id, std::vector<ComPtr
 
 void RunPublishAttempt(const PublishAttempt& attempt) {
     // From the press on, boxes included: a Publish command run from one of them must not reach in.
-    CamAttempt cam_attempt;
+    CamCommandScope command;
     LogMessage(L"Publish button clicked");
     ResourceLibraryScope scope;
     const OutputFileContext context{attempt.last_browsed_path, attempt.document_path, &attempt.reference_files};
@@ -268,7 +268,7 @@ bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& conte
 
 HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files, const std::wstring& output_path,
                            VARIANT_BOOL include_cam_data, VARIANT_BOOL controller_flag, VARIANT_BOOL template_flag) {
-    CamAttempt attempt;
+    CamCommandScope command;
     UserCamCallScope calls;
     auto work = std::make_shared<PublishWork>();
     work->application = cam;

@@ -1,5 +1,4 @@
 #include "support/TXTimeLog.h"
-#include "support/AddinContext.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,18 +82,18 @@ void AppendAnsiLine(std::string& out, const char* prefix, const std::wstring& te
 
 const LogClock& SystemLogClock() noexcept { return kSystemClock; }
 
-TXTimeLog::TXTimeLog(std::wstring name, const std::wstring& path) : name_(std::move(name)) {
+TXTimeLog::TXTimeLog(std::wstring name, const std::wstring& path, const LogClock& clock)
+    : name_(std::move(name)), clock_(clock) {
     file_.reset(_wfopen(path.c_str(), L"a"));
     if (file_) WriteLine("Part : ", name_ + L"_Start", Unrepresentable::Replaced);
-    const LogClock& clock = CurrentAddinContext().clock;
-    start_time_ = clock.seconds_now();
-    start_ticks_ = clock.ticks_now();
+    start_time_ = clock_.seconds_now();
+    start_ticks_ = clock_.ticks_now();
 }
 
+// The closing line may be written on the CAM thread, when its last call lets go of the log.
 TXTimeLog::~TXTimeLog() {
-    const LogClock& clock = CurrentAddinContext().clock;
-    end_time_ = clock.seconds_now();
-    end_ticks_ = clock.ticks_now();
+    end_time_ = clock_.seconds_now();
+    end_ticks_ = clock_.ticks_now();
     if (!file_) return;
     try {
         AppendAnsiLine(line_, "", name_ + L"_End" + FormatElapsed(end_time_ - start_time_, end_ticks_ - start_ticks_),

@@ -15,12 +15,12 @@ namespace vrp {
 // support can read it back on any machine.
 enum class Unrepresentable { Replaced, Escaped };
 
-// Its times come from the clock of the add-in context. The file is narrow text in the ANSI code
+// Its times come from the clock it is given. The file is narrow text in the ANSI code
 // page, the one a Windows user's editor reads; ASCII text is written byte for byte.
 class TXTimeLog {
 public:
     // Opens (appending) the log file at path; a file that cannot be opened only disables writing.
-    TXTimeLog(std::wstring name, const std::wstring& path);
+    TXTimeLog(std::wstring name, const std::wstring& path, const LogClock& clock);
     virtual ~TXTimeLog();
     TXTimeLog(const TXTimeLog&) = delete;
     TXTimeLog& operator=(const TXTimeLog&) = delete;
@@ -33,6 +33,7 @@ private:
     void WriteLine(const char* prefix, const std::wstring& text, Unrepresentable unrepresentable) noexcept;
 
     std::wstring name_;
+    LogClock clock_;
     std::int64_t start_time_ = 0;
     DWORD start_ticks_ = 0;
     std::int64_t end_time_ = 0;

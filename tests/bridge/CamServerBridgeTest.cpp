@@ -107,7 +107,7 @@ TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
     ASSERT_TRUE(server);
     log_.Take();
     {
-        CamAttempt attempt;
+        CamCommandScope command;
         test::UiRobot robot;
         robot.Answer(IDNO);  // Cancel
         robot.Answer(IDOK);
@@ -119,7 +119,7 @@ TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
         EXPECT_TRUE(CamCallScope::GaveUp());
         ReleaseCamObject(application);
     }
-    EXPECT_FALSE(CamCallScope::GaveUp()) << "the next attempt waits again";
+    EXPECT_FALSE(CamCallScope::GaveUp()) << "the next command waits again";
     const auto lines = log_.Take();
     EXPECT_THAT(lines, Contains("CAM call cancelled by the user"));
     ASSERT_FALSE(lines.empty());
@@ -141,7 +141,7 @@ TEST_F(CamServerBridge, ACallThatHangsAsksTheCallersAskerAndShowsNoBox) {
     ASSERT_TRUE(server);
     log_.Take();
     {
-        CamAttempt attempt;
+        CamCommandScope command;
         test::UiRobot robot;
         int asked = 0;
         const PublishableVerdict verdict = CheckCamDocument(application.get(), [&] { return ++asked, false; });
