@@ -182,11 +182,11 @@ HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
     if (!cam->application) return E_FAIL;
     // Whichever way the command ends, the session goes on the CAM thread: the last release of a
     // proxy is a call to a server that may have stopped answering.
-    struct ReleaseOnCamThread {
+    struct ReleasedOnCamThread {
         std::shared_ptr<CamSession>& session;
-        ~ReleaseOnCamThread() {
+        ~ReleasedOnCamThread() {
             UserCamCallScope calls;
-            ReleaseCamSession(calls, session);
+            calls.Release(session, LetGoOfCamObjects);
         }
     } release_session{cam};
 

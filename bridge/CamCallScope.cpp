@@ -59,7 +59,7 @@ bool CamCallScope::Run(std::function<void()> call) {
     return true;
 }
 
-void CamCallScope::ReleaseOnCamThread(std::function<void()> release) {
+void CamCallScope::PostRelease(std::function<void()> release) {
     std::shared_ptr<ApartmentWork> work = Post(std::move(release));
     // Behind a call given up on, a release can only wait for the same CAM application the user
     // gave up on: it is left to the CAM thread instead of asking again (at disconnection too).

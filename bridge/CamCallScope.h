@@ -53,12 +53,17 @@ public:
     template <class Call>
     auto Get(Call call) -> std::optional<std::invoke_result_t<Call&>>;
 
-    // Lets go of object on the CAM thread; the caller's pointer is null at once.
-    template <class T>
-    void Release(ComPtr<T>& object);
-    // Runs release (which lets go of CAM objects it owns) on the CAM thread: waited for like a
-    // call, or, once the user gave up, left to run when the calls before it end.
-    void ReleaseOnCamThread(std::function<void()> release);
+    // The one way CAM objects are let go of: owner (a ComPtr, a shared_ptr, any movable holder)
+    // moves to the CAM thread at once and is empty here; there, after every call posted before
+    // it, let_go runs on it (for a holder shared with others that must let go of its CAM objects
+    // whoever else still holds it) and it is destroyed. Waited for like a call, or, once the user
+    // gave up, left to run when the calls before it end. What it throws is nobody's concern.
+    template <class Owner, class LetGo>
+    void Release(Owner& owner, LetGo let_go);
+    template <class Owner>
+    void Release(Owner& owner) {
+        Release(owner, [](Owner&) noexcept {});
+    }
 
     // The user gave up on a call of this scope, or of the command it belongs to.
     bool GaveUpHere() const noexcept { return given_up_->load(); }
@@ -72,6 +77,7 @@ public:
 
 private:
     std::shared_ptr<ApartmentWork> Post(std::function<void()> call);
+    void PostRelease(std::function<void()> release);
     bool WaitOrGiveUp(ApartmentWork& work);
     bool AskToKeepWaiting();
 
@@ -85,15 +91,21 @@ auto CamCallScope::Get(Call call) -> std::optional<std::invoke_result_t<Call&>> 
     using Result = std::invoke_result_t<Call&>;
     auto result = std::make_shared<std::optional<Result>>();
     if (Run([call = std::move(call), result]() mutable { result->emplace(call()); })) return std::move(*result);
-    ReleaseOnCamThread([result = std::move(result)] { result->reset(); });
+    Release(result);
     return std::nullopt;
 }
 
-template <class T>
-void CamCallScope::Release(ComPtr<T>& object) {
-    if (!object) return;
-    auto held = std::make_shared<ComPtr<T>>(std::move(object));
-    ReleaseOnCamThread([held = std::move(held)] { held->reset(); });
+template <class Owner, class LetGo>
+void CamCallScope::Release(Owner& owner, LetGo let_go) {
+    if constexpr (std::is_constructible_v<bool, const Owner&>) {
+        if (!static_cast<bool>(owner)) return;
+    }
+    auto held = std::make_shared<Owner>(std::move(owner));
+    owner = Owner{};
+    PostRelease([held = std::move(held), let_go = std::move(let_go)]() mutable {
+        let_go(*held);
+        held.reset();
+    });
 }
 
 // One command of the user (a host command, a press of Publish): the CAM application may be

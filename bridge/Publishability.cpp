@@ -92,7 +92,7 @@ PublishableVerdict CheckCamDocument(ITXApp* application, PatientMessageFilter::K
     CamCallScope calls(std::move(ask_to_keep_waiting));
     auto cam = std::make_shared<CamSession>(ComPtr<ITXApp>(application), CamRelease{});
     const PublishableVerdict verdict = VerdictOf(calls.Get([cam] { return CheckSessionDocument(*cam); }));
-    ReleaseCamSession(calls, cam);
+    calls.Release(cam, LetGoOfCamObjects);
     return verdict;
 }
 

@@ -84,11 +84,13 @@ auto Guarded(CamCallScope& calls, Call call) {
 }
 
 // The attempt's CAM objects go before its result is shown, on the CAM thread: a server that
-// stopped answering is then not waited for again behind the box.
+// stopped answering is then not waited for again behind the box. The rest of the work stays
+// here (a failure names one of its reference files).
 void ReleaseOnCamThread(CamCallScope& calls, const std::shared_ptr<PublishWork>& work) {
-    calls.ReleaseOnCamThread([work] {
-        work->entries.clear();
-        work->document.reset();
+    std::shared_ptr<PublishWork> cam_objects = work;
+    calls.Release(cam_objects, [](std::shared_ptr<PublishWork>& held) noexcept {
+        held->entries.clear();
+        held->document.reset();
     });
 }
 

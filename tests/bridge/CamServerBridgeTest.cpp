@@ -64,7 +64,7 @@ TEST_F(CamServerBridge, ConnectsChecksAndReadsNamesAcrossProcesses) {
         std::wstring path, name;
         EXPECT_TRUE(GetCurrentTemplateUsingApi(application.get(), path, name));
     });
-    ReleaseCamObject(application);
+    UserCamCallScope().Release(application);
     EXPECT_TRUE(robot.Boxes().empty());
 
     const auto lines = log_.Take();
@@ -89,7 +89,7 @@ TEST_F(CamServerBridge, ACamThatCrashesDuringTheCheckIsReportedAsStoppedRespondi
         const auto lines = log_.Take();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("CAM application stopped responding, HRESULT 0x800", 0), 0u) << lines.back();
-        ReleaseCamObject(application);
+        UserCamCallScope().Release(application);
         registration_.reset();
     }
 }
@@ -117,7 +117,7 @@ TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
         EXPECT_EQ(robot.Boxes()[0].icon, test::BoxIcon::Warning);
         EXPECT_EQ(robot.Boxes()[1].text, LoadResourceString(IDS_ERR_CAM_NOT_RESPONDING));
         EXPECT_TRUE(CamCallScope::GaveUp());
-        ReleaseCamObject(application);
+        UserCamCallScope().Release(application);
     }
     EXPECT_FALSE(CamCallScope::GaveUp()) << "the next command waits again";
     const auto lines = log_.Take();
@@ -151,7 +151,7 @@ TEST_F(CamServerBridge, ACallThatHangsAsksTheCallersAskerAndShowsNoBox) {
         const auto lines = log_.Take();
         EXPECT_THAT(lines, Contains("CAM application not responding, asking whether to wait"));
         EXPECT_THAT(lines, Contains("CAM call cancelled by the user"));
-        ReleaseCamObject(application);
+        UserCamCallScope().Release(application);
     }
     EXPECT_NE(camtest::WaitForServerEnd(server), static_cast<DWORD>(STILL_ACTIVE));
 }
