@@ -60,14 +60,17 @@ AddinContextScope::AddinContextScope(AddinContext& context) noexcept : previous_
 
 AddinContextScope::~AddinContextScope() { g_current = previous_; }
 
-ConnectionContext::ConnectionContext() : context_(CurrentAddinContext()) { g_connections.push_back(&context_); }
+ConnectionContext::ConnectionContext() : context_(CurrentAddinContext()), under_scope_(g_current != nullptr) {
+    g_connections.push_back(&context_);
+}
 
 ConnectionContext::~ConnectionContext() {
     const bool newest = !g_connections.empty() && g_connections.back() == &context_;
     g_connections.erase(std::remove(g_connections.begin(), g_connections.end(), &context_), g_connections.end());
     // Texts asked for after the connection ended (a box still up, the next connection's first
     // steps) come in the language it read last, as they did while it lasted.
-    if (!newest) return;
+    // Under a test's scope the connection read its language into the test's context instead.
+    if (!newest || under_scope_) return;
     AddinContext& next = g_connections.empty() ? ProcessContext() : *g_connections.back();
     try {
         next.language = context_.language;

@@ -107,6 +107,7 @@ public:
 
 private:
     AddinContext context_;
+    bool under_scope_;  // made while an AddinContextScope was in force
 };
 
 }  // namespace vrp
