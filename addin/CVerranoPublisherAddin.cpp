@@ -62,11 +62,11 @@ void LogConnectionDetails(const std::wstring& host_revision) {
 
 // Whichever way the command ends, the session goes on the CAM thread: the last release of a
 // proxy is a call to a server that may have stopped answering.
-struct ReleaseOnCamThread {
+struct ReleasedOnCamThread {
     std::shared_ptr<CamSession>& session;
-    ~ReleaseOnCamThread() {
+    ~ReleasedOnCamThread() {
         UserCamCallScope calls;
-        ReleaseCamSession(calls, session);
+        calls.Release(session, LetGoOfCamObjects);
     }
 };
 
@@ -112,6 +112,8 @@ bool ReadCamRelease(CamSession& cam) {
 HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARIANT_BOOL* connected) noexcept try {
     // Whatever way this ends, the host never reads a flag it left uninitialised as "connected".
     if (connected) *connected = VARIANT_FALSE;
+    // Connected again without a disconnection: the new connection's context replaces the old.
+    connection_ = std::make_unique<ConnectionContext>();
     OpenDiagnosticLog();
 
     ComPtr<IHostConnection> connection = TryQuery<IHostConnection>(host);
@@ -127,6 +129,7 @@ HRESULT CVerranoPublisherAddin::ConnectToHost(IDispatch* host, long cookie, VARI
         // A host that gives up here may never disconnect: the file must not stay open until
         // the DLL unloads.
         CloseDiagnosticLog();
+        connection_.reset();
         return E_FAIL;
     }
 
@@ -168,6 +171,7 @@ HRESULT CVerranoPublisherAddin::DisconnectFromHost(VARIANT_BOOL* disconnected) n
     if (disconnected) *disconnected = sinks_stopped ? VARIANT_TRUE : VARIANT_FALSE;
     command_manager_.reset();
     host_application_.reset();
+    connection_.reset();
     return S_OK;
 } catch (...) {
     return HResultFromCurrentException();
@@ -200,21 +204,21 @@ ComPtr<IBitmapHandler> CVerranoPublisherAddin::CreateBitmapHandler() { return Ma
 
 HRESULT CVerranoPublisherAddin::UI_TB_PublishVerrano() noexcept try {
     if (!host_application_) return E_UNEXPECTED;  // called outside a connection
-    // Run from one of an attempt's boxes (the Wait / Cancel question among them), a second CAM
+    // Run from one of a command's boxes (the Wait / Cancel question among them), a second CAM
     // session would queue its calls behind the ones that box waits for.
-    if (CamAttempt::Running()) return S_FALSE;
+    if (CamCommandScope::Running()) return S_FALSE;
     ui::OwnerWindowScope owner;
     LogMessage(L"Publishing for:" + GetActiveDocumentPath());
     ResourceLibraryScope scope;
     // Starting the CAM application and asking it about the document take a while.
     WaitCursor waiting;
 
-    CamAttempt attempt;
+    CamCommandScope command;
     // The CAM application and the document it is asked about are kept for the command: the
     // user cannot change the CAM document while it runs.
     std::shared_ptr<CamSession> cam = ConnectToCamApplication();
     if (!cam->application) return E_FAIL;
-    const ReleaseOnCamThread release_session{cam};
+    const ReleasedOnCamThread release_session{cam};
 
     if (const std::optional<HRESULT> ended = AskAboutDocumentState(host_application_.get())) return *ended;
     if (!CheckDocumentPublishable(*cam)) return E_FAIL;

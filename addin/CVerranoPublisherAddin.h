@@ -11,6 +11,7 @@
 #include "com/VtableOnlyDispatch.h"
 #include "publish/CUserPropertyManagerPage.h"
 #include "publish/PublishPageHost.h"
+#include "support/AddinContext.h"
 #include "HostApi.h"
 #include "VerranoPublisher.h"
 
@@ -82,6 +83,9 @@ private:
     HRESULT AppDocumentLoadNotify();
     HRESULT AppDocumentNewNotify();
 
+    // What the add-in keeps for the connection (its log, language, UI and CAM call state), from
+    // ConnectToHost to DisconnectFromHost.
+    std::unique_ptr<ConnectionContext> connection_;
     ComPtr<ISldWorks> host_application_;
     ComPtr<IHostCommandManager> command_manager_;
     CommandSet command_set_;

@@ -7,9 +7,13 @@
 // CAM application does. A call given up on goes on on the CAM thread until the CAM application
 // answers or goes, and is then let go there; it keeps the module loaded meanwhile.
 //
-// Once the user gave up, the CAM application is given up on for the rest of the attempt (a
-// command, a press of Publish): later calls of the attempt are not made, and the releases of the
-// CAM objects are left to the CAM thread instead of being waited for.
+// Once the user gave up, the CAM application is given up on for the rest of the command (a host
+// command, a press of Publish; see CamCommandScope): later calls of the command are not made, and
+// the releases of the CAM objects are left to the CAM thread instead of being waited for.
+//
+// What this keeps for the connection (patience, the command's answer, the question being up)
+// lives in the add-in context in force (CamCallState); each call takes the connection's log to
+// the CAM thread with it.
 //
 // A call given up on may run after its caller is gone: it owns (captures by value) what it
 // touches, and borrows CAM objects only from owners that let go of them through a scope, which
@@ -17,6 +21,7 @@
 #include "com/ApartmentThread.h"
 #include "com/ComPtr.h"
 #include "com/MessageFilter.h"
+#include "support/AddinContext.h"
 
 #include <windows.h>
 
@@ -31,7 +36,7 @@ namespace vrp {
 
 class CamCallScope {
 public:
-    static constexpr DWORD kPatienceMilliseconds = 10000;
+    static constexpr DWORD kPatienceMilliseconds = CamCallState::kDefaultPatienceMilliseconds;
 
     // ask_to_keep_waiting is asked once a call has waited the patience time: true waits on.
     explicit CamCallScope(PatientMessageFilter::KeepWaiting ask_to_keep_waiting);
@@ -40,7 +45,7 @@ public:
     CamCallScope& operator=(const CamCallScope&) = delete;
 
     // True when call ran to its end on the CAM thread (what it threw is thrown here); false when
-    // the user gave up, now or earlier in the attempt.
+    // the user gave up, now or earlier in the command.
     bool Run(std::function<void()> call);
 
     // What call hands back, or nothing when the user gave up; a result that comes too late is
@@ -48,25 +53,31 @@ public:
     template <class Call>
     auto Get(Call call) -> std::optional<std::invoke_result_t<Call&>>;
 
-    // Lets go of object on the CAM thread; the caller's pointer is null at once.
-    template <class T>
-    void Release(ComPtr<T>& object);
-    // Runs release (which lets go of CAM objects it owns) on the CAM thread: waited for like a
-    // call, or, once the user gave up, left to run when the calls before it end.
-    void ReleaseOnCamThread(std::function<void()> release);
+    // The one way CAM objects are let go of: owner (a ComPtr, a shared_ptr, any movable holder)
+    // moves to the CAM thread at once and is empty here; there, after every call posted before
+    // it, let_go runs on it (for a holder shared with others that must let go of its CAM objects
+    // whoever else still holds it) and it is destroyed. Waited for like a call, or, once the user
+    // gave up, left to run when the calls before it end. What it throws is nobody's concern.
+    template <class Owner, class LetGo>
+    void Release(Owner& owner, LetGo let_go);
+    template <class Owner>
+    void Release(Owner& owner) {
+        Release(owner, [](Owner&) noexcept {});
+    }
 
-    // The user gave up on a call of this scope, or of the attempt before it.
+    // The user gave up on a call of this scope, or of the command it belongs to.
     bool GaveUpHere() const noexcept { return given_up_->load(); }
     // How often this scope has asked whether to keep waiting.
     int QuestionsAsked() const noexcept { return questions_asked_; }
-    // The user gave up on a call of the current attempt.
+    // The user gave up on a call of the command under way.
     static bool GaveUp() noexcept;
 
-    // Tests wait less than a user would; returns the patience before.
+    // Tests wait less than a user would (in the context in force); returns the patience before.
     static DWORD SetPatienceForTesting(DWORD milliseconds) noexcept;
 
 private:
     std::shared_ptr<ApartmentWork> Post(std::function<void()> call);
+    void PostRelease(std::function<void()> release);
     bool WaitOrGiveUp(ApartmentWork& work);
     bool AskToKeepWaiting();
 
@@ -80,29 +91,34 @@ auto CamCallScope::Get(Call call) -> std::optional<std::invoke_result_t<Call&>> 
     using Result = std::invoke_result_t<Call&>;
     auto result = std::make_shared<std::optional<Result>>();
     if (Run([call = std::move(call), result]() mutable { result->emplace(call()); })) return std::move(*result);
-    ReleaseOnCamThread([result = std::move(result)] { result->reset(); });
+    Release(result);
     return std::nullopt;
 }
 
-template <class T>
-void CamCallScope::Release(ComPtr<T>& object) {
-    if (!object) return;
-    auto held = std::make_shared<ComPtr<T>>(std::move(object));
-    ReleaseOnCamThread([held = std::move(held)] { held->reset(); });
+template <class Owner, class LetGo>
+void CamCallScope::Release(Owner& owner, LetGo let_go) {
+    if constexpr (std::is_constructible_v<bool, const Owner&>) {
+        if (!static_cast<bool>(owner)) return;
+    }
+    auto held = std::make_shared<Owner>(std::move(owner));
+    owner = Owner{};
+    PostRelease([held = std::move(held), let_go = std::move(let_go)]() mutable {
+        let_go(*held);
+        held.reset();
+    });
 }
 
-// One attempt of the user: the CAM application may be waited for again, whatever an earlier
-// attempt gave up on.
-// An attempt started from inside another (a command run from one of its boxes) gives the
-// enclosing attempt's answer back when it ends.
-class CamAttempt {
+// One command of the user (a host command, a press of Publish): the CAM application may be
+// waited for again, whatever an earlier command gave up on. A command started from inside
+// another (from one of its boxes) gives the enclosing command's answer back when it ends.
+class CamCommandScope {
 public:
-    CamAttempt() noexcept;
-    ~CamAttempt();
-    CamAttempt(const CamAttempt&) = delete;
-    CamAttempt& operator=(const CamAttempt&) = delete;
+    CamCommandScope() noexcept;
+    ~CamCommandScope();
+    CamCommandScope(const CamCommandScope&) = delete;
+    CamCommandScope& operator=(const CamCommandScope&) = delete;
 
-    // An attempt is under way on this thread: its boxes and waits run the host's messages.
+    // A command is under way: its boxes and waits run the host's messages.
     static bool Running() noexcept;
 
 private:

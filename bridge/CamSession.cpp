@@ -99,9 +99,4 @@ void CamSession::Release() noexcept {
     application.reset();
 }
 
-void ReleaseCamSession(CamCallScope& calls, std::shared_ptr<CamSession>& session) {
-    if (!session) return;
-    calls.ReleaseOnCamThread([session = std::move(session)] { session->Release(); });
-}
-
 }  // namespace vrp

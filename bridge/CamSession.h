@@ -78,9 +78,7 @@ private:
     CamDocumentMachine document_;
 };
 
-class CamCallScope;
-
-// Lets go of session's CAM objects on the CAM thread through calls; session is null at once.
-void ReleaseCamSession(CamCallScope& calls, std::shared_ptr<CamSession>& session);
+// For CamCallScope::Release: a session goes with its CAM objects, whoever else still holds it.
+inline void LetGoOfCamObjects(std::shared_ptr<CamSession>& session) noexcept { session->Release(); }
 
 }  // namespace vrp

@@ -8,7 +8,7 @@
 namespace vrp {
 namespace {
 
-// Touched on the CAM thread only.
+// Touched on the CAM thread only (see CamThread.h).
 std::shared_ptr<std::atomic<bool>> g_calls_given_up;
 std::optional<MessageFilterScope> g_filter_registration;
 

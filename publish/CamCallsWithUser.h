@@ -13,12 +13,4 @@ public:
     UserCamCallScope() : CamCallScope(AskUserToKeepWaitingForCam) {}
 };
 
-// Releases a CAM object on the CAM thread: dropping the last reference to a proxy is a call to
-// its server too.
-template <class T>
-void ReleaseCamObject(ComPtr<T>& object) {
-    UserCamCallScope scope;
-    scope.Release(object);
-}
-
 }  // namespace vrp

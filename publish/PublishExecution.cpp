@@ -90,11 +90,13 @@ auto Guarded(CamCallScope& calls, Call call) {
 }
 
 // The publish's CAM objects go before its result is shown, on the CAM thread: a server that
-// stopped answering is then not waited for again behind the box.
+// stopped answering is then not waited for again behind the box. The rest of the work stays
+// here (a failure names one of its reference files).
 void ReleaseOnCamThread(CamCallScope& calls, const std::shared_ptr<PublishWork>& work) {
-    calls.ReleaseOnCamThread([work] {
-        work->entries.clear();
-        work->document.reset();
+    std::shared_ptr<PublishWork> cam_objects = work;
+    calls.Release(cam_objects, [](std::shared_ptr<PublishWork>& held) noexcept {
+        held->entries.clear();
+        held->document.reset();
     });
 }
 
@@ -327,7 +329,7 @@ void ReportCrashedPublish(const wchar_t* method) {
 
 void RunPublishRequest(const PublishRequest& request) {
     // From the press on, boxes included: a Publish command run from one of them must not reach in.
-    CamAttempt cam_attempt;
+    CamCommandScope command;
     LogMessage(L"Publish button clicked");
     ResourceLibraryScope scope;
     const OutputFileContext context{request.last_browsed_path, request.document_path, &request.reference_files};
@@ -397,7 +399,7 @@ bool ValidateOutputFile(const std::wstring& path, const OutputFileContext& conte
 
 HRESULT PublishVerranoFile(ITXApp* cam, const ReferenceFileList& reference_files, const std::wstring& output_path,
                            const PublishOptions& options, const NamedPackageFiles& named_files) {
-    CamAttempt attempt;
+    CamCommandScope command;
     UserCamCallScope calls;
     auto work = std::make_shared<PublishWork>();
     work->application = cam;

@@ -19,10 +19,10 @@ void PublishSession::BeginRun(ITXApp* cam_application, const CamRelease& cam_rel
     named_files_ = NamedPackageFiles{};
 }
 
-void PublishSession::DropCamApplication() { ReleaseCamObject(cam_application_); }
+void PublishSession::DropCamApplication() { UserCamCallScope().Release(cam_application_); }
 
 void PublishSession::End() {
-    ReleaseCamObject(cam_application_);
+    DropCamApplication();
     reference_files_.clear();
 }
 

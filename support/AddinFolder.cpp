@@ -22,7 +22,7 @@ std::wstring ModuleFolder() {
 
 }  // namespace
 
-std::wstring GetAddinFolder() {
+const std::wstring& GetAddinFolder() {
     if (const std::wstring& chosen = CurrentAddinContext().AddinFolderOverride(); !chosen.empty()) return chosen;
     // The module does not move while it is loaded.
     static const std::wstring folder = ModuleFolder();

@@ -1,4 +1,5 @@
 #include "support/DiagnosticLog.h"
+#include "support/DiagnosticLogDetails.h"
 #include "support/NVFileAndFolderUtilities.h"
 #include "support/TXTimeLog.h"
 #include "support/AddinContext.h"
@@ -15,10 +16,15 @@
 namespace vrp {
 namespace {
 
-// Process-wide; set and cleared only by Open/CloseDiagnosticLog on the host's UI thread, and
-// written from the CAM thread too, whose calls may end after the host's thread went on.
-std::unique_ptr<TXTimeLog> g_log;
-std::mutex g_log_mutex;
+// Set on a thread that runs calls for a connection (the CAM thread) while it runs one; owned by
+// the LogOnThisThread that set it. A plain pointer: a thread-local with a destructor would be
+// destroyed at the thread's exit, after the CAM thread has let the module go.
+thread_local DiagnosticLogFile* t_call_log = nullptr;
+
+DiagnosticLogFile& LogInForce() noexcept {
+    if (t_call_log) return *t_call_log;
+    return *CurrentAddinContext().Log();
+}
 
 constexpr wchar_t kLogFileName[] = L"TIMELOG_2026_VRP";
 
@@ -114,33 +120,56 @@ std::wstring GetLogFilePath() {
     return folder + name;
 }
 
+DiagnosticLogFile::DiagnosticLogFile() = default;
+
+DiagnosticLogFile::~DiagnosticLogFile() = default;
+
+void DiagnosticLogFile::Open(const std::wstring& path, const LogClock& clock) {
+    auto log = std::make_unique<TXTimeLog>(L"Start", path, clock);
+    std::unique_ptr<TXTimeLog> earlier;
+    const std::lock_guard lock(mutex_);
+    earlier = std::move(log_);
+    log_ = std::move(log);
+}
+
+void DiagnosticLogFile::Close() noexcept {
+    std::unique_ptr<TXTimeLog> closed;
+    const std::lock_guard lock(mutex_);
+    closed = std::move(log_);
+}
+
+void DiagnosticLogFile::Write(const std::wstring& text) noexcept try {
+    const std::lock_guard lock(mutex_);
+    if (!log_) return;
+    // Detail lines carry paths and names support must read as they were, whatever the code page.
+    const Unrepresentable unrepresentable =
+        text.rfind(kLogDetailMark, 0) == 0 ? Unrepresentable::Escaped : Unrepresentable::Replaced;
+    if (text.empty())
+        log_->WriteData(L"<Empty string>");
+    else if (text.size() > kLongestLoggedMessage)
+        log_->WriteData(CappedMessage(text), unrepresentable);
+    else
+        log_->WriteData(text, unrepresentable);
+} catch (...) {
+}
+
+LogOnThisThread::LogOnThisThread(std::shared_ptr<DiagnosticLogFile> log) noexcept
+    : log_(std::move(log)), previous_(t_call_log) {
+    t_call_log = log_.get();
+}
+
+LogOnThisThread::~LogOnThisThread() { t_call_log = previous_; }
+
 void OpenDiagnosticLog() {
     const std::wstring path = GetLogFilePath();
     if (!path.empty()) PruneLogFolder(path.substr(0, path.find_last_of(L'\\') + 1), path);
-    auto log = std::make_unique<TXTimeLog>(L"Start", path);
-    const std::lock_guard lock(g_log_mutex);
-    g_log = std::move(log);
+    const AddinContext& context = CurrentAddinContext();
+    context.Log()->Open(path, context.clock);
 }
 
-void CloseDiagnosticLog() noexcept {
-    std::unique_ptr<TXTimeLog> closed;
-    {
-        const std::lock_guard lock(g_log_mutex);
-        closed = std::move(g_log);
-    }
-}
+void CloseDiagnosticLog() noexcept { LogInForce().Close(); }
 
-void LogMessage(const std::wstring& text) noexcept try {
-    const std::lock_guard lock(g_log_mutex);
-    if (!g_log) return;
-    if (text.empty())
-        g_log->WriteData(L"<Empty string>");
-    else if (text.size() > kLongestLoggedMessage)
-        g_log->WriteData(CappedMessage(text));
-    else
-        g_log->WriteData(text);
-} catch (...) {
-}
+void LogMessage(const std::wstring& text) noexcept { LogInForce().Write(text); }
 
 void LogRegistryRoot(HKEY root) noexcept {
     if (root == HKEY_CLASSES_ROOT)

@@ -61,8 +61,12 @@ LanguageLibrary LanguageLibraries::Resolve(const std::wstring& folder, const std
     return {};
 }
 
+const LanguageLibrary* LanguageLibraries::Known(const std::wstring& language) const noexcept {
+    return resolved_ && resolved_language_ == language ? &resolved_library_ : nullptr;
+}
+
 const LanguageLibrary& LanguageLibraries::Find(const std::wstring& folder, const std::wstring& language) {
-    if (resolved_ && resolved_language_ == language) return resolved_library_;
+    if (const LanguageLibrary* known = Known(language)) return *known;
     LanguageLibrary found = Resolve(folder, language);
     resolved_language_ = language;
     resolved_library_ = std::move(found);
@@ -78,7 +82,10 @@ void LanguageLibraries::Forget() noexcept {
 }
 
 const LanguageLibrary& FindLanguageLibrary(const std::wstring& language) {
-    return CurrentAddinContext().Libraries().Find(GetAddinFolder(), language);
+    LanguageLibraries& libraries = CurrentAddinContext().Libraries();
+    // Every text by id asks: the folder is looked up only when the answer is not known yet.
+    if (const LanguageLibrary* known = libraries.Known(language)) return *known;
+    return libraries.Find(GetAddinFolder(), language);
 }
 
 void ForgetLanguageLibraries() noexcept { CurrentAddinContext().Libraries().Forget(); }

@@ -36,6 +36,8 @@ public:
 
     // See FindLanguageLibrary; folder is the add-in's, with its trailing backslash.
     const LanguageLibrary& Find(const std::wstring& folder, const std::wstring& language);
+    // What the last search for language found; null when the last one was for another.
+    const LanguageLibrary* Known(const std::wstring& language) const noexcept;
 
     // Unmaps every library and forgets what was found, so the next search looks at the files
     // afresh.

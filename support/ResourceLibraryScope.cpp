@@ -39,10 +39,13 @@ ResourceLibraryScope::~ResourceLibraryScope() {
         ui::SetCurrentResourceModule(context.base_resource_module);
 }
 
+// What a scope would load, without opening one: texts are loaded one by one in many places, and
+// the scope's bookkeeping would cost more than the text.
 std::wstring LoadResourceString(UINT id) {
-    ResourceLibraryScope scope;
-    std::wstring text = ui::LoadResourceText(id);
-    if (text.empty() && scope.library()) text = ui::LoadModuleText(ThisModule(), id);
+    const HMODULE library = FindLanguageLibrary(CurrentLanguageName()).module;
+    if (!library) return ui::LoadResourceText(id);
+    std::wstring text = ui::LoadModuleText(library, id);
+    if (text.empty()) text = ui::LoadModuleText(ThisModule(), id);
     return text;
 }
 

@@ -1,10 +1,10 @@
 #include "support/TXTimeLog.h"
-#include "support/AddinContext.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>
+#include <string_view>
 
 namespace vrp {
 namespace {
@@ -14,27 +14,67 @@ DWORD SystemTicks() noexcept { return ::GetTickCount(); }
 
 const LogClock kSystemClock{SystemSeconds, SystemTicks};
 
-// The file is narrow text in the C runtime's current locale, converted after prefix into out.
-// One call converts the whole text when the locale can represent every character of it; when
-// it cannot, the text goes one character at a time, so that such a character becomes '?'
-// instead of ending the write half-way through the line.
-void AppendLocaleNarrow(std::string& out, const char* prefix, const std::wstring& text) {
-    out.assign(prefix);
+bool IsAscii(std::wstring_view text) noexcept {
+    for (wchar_t c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// Appends text in the ANSI code page, '?' for what it cannot hold (never a look-alike: a best fit
+// would show a path that does not exist); false when something was replaced. A UTF-8 code page
+// holds everything and takes neither the flag nor a default character.
+bool AppendAnsi(std::string& out, std::wstring_view text) {
+    const bool utf8 = ::GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const char* const replacement = utf8 ? nullptr : "?";
+    BOOL replaced = FALSE;
+    BOOL* const replaced_out = utf8 ? nullptr : &replaced;
+    const int units = static_cast<int>(text.size());
+    const int length = ::WideCharToMultiByte(CP_ACP, flags, text.data(), units, nullptr, 0, replacement, replaced_out);
+    if (length <= 0) {
+        out.append(text.size(), '?');
+        return false;
+    }
     const size_t start = out.size();
-    out.resize(start + text.size() * MB_CUR_MAX + 1);
-    const size_t converted = std::wcstombs(out.data() + start, text.c_str(), out.size() - start);
-    if (converted != static_cast<size_t>(-1)) {
-        out.resize(start + converted);
+    out.resize(start + static_cast<size_t>(length));
+    ::WideCharToMultiByte(CP_ACP, flags, text.data(), units, out.data() + start, length, replacement, replaced_out);
+    return !replaced;
+}
+
+void AppendEscaped(std::string& out, std::wstring_view character) {
+    char escape[16];
+    if (character.size() == 2) {
+        const unsigned code_point = 0x10000u + ((static_cast<unsigned>(character[0]) - 0xD800u) << 10) +
+                                    (static_cast<unsigned>(character[1]) - 0xDC00u);
+        std::snprintf(escape, sizeof escape, "\\U%08X", code_point);
+    } else {
+        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(character[0]));
+    }
+    out.append(escape);
+}
+
+// prefix, then text in the ANSI code page, into out. Text the code page holds goes in one
+// conversion; otherwise, when escaping, one character (a surrogate pair is one) at a time.
+void AppendAnsiLine(std::string& out, const char* prefix, const std::wstring& text, Unrepresentable unrepresentable) {
+    out.assign(prefix);
+    if (IsAscii(text)) {
+        for (wchar_t c : text) out.push_back(static_cast<char>(c));
         return;
     }
+    const size_t start = out.size();
+    if (AppendAnsi(out, text) || unrepresentable == Unrepresentable::Replaced) return;
     out.resize(start);
-    char buffer[MB_LEN_MAX];
-    for (wchar_t c : text) {
-        int length = 0;
-        if (wctomb_s(&length, buffer, sizeof buffer, c) == 0 && length > 0)
-            out.append(buffer, static_cast<size_t>(length));
-        else
-            out.push_back('?');
+    const std::wstring_view rest(text);
+    for (size_t i = 0; i < rest.size();) {
+        const size_t units =
+            IS_HIGH_SURROGATE(rest[i]) && i + 1 < rest.size() && IS_LOW_SURROGATE(rest[i + 1]) ? 2 : 1;
+        const std::wstring_view character = rest.substr(i, units);
+        const size_t before = out.size();
+        if (!AppendAnsi(out, character)) {
+            out.resize(before);
+            AppendEscaped(out, character);
+        }
+        i += units;
     }
 }
 
@@ -42,21 +82,22 @@ void AppendLocaleNarrow(std::string& out, const char* prefix, const std::wstring
 
 const LogClock& SystemLogClock() noexcept { return kSystemClock; }
 
-TXTimeLog::TXTimeLog(std::wstring name, const std::wstring& path) : name_(std::move(name)) {
+TXTimeLog::TXTimeLog(std::wstring name, const std::wstring& path, const LogClock& clock)
+    : name_(std::move(name)), clock_(clock) {
     file_.reset(_wfopen(path.c_str(), L"a"));
-    if (file_) WriteLine("Part : ", name_ + L"_Start");
-    const LogClock& clock = CurrentAddinContext().clock;
-    start_time_ = clock.seconds_now();
-    start_ticks_ = clock.ticks_now();
+    if (file_) WriteLine("Part : ", name_ + L"_Start", Unrepresentable::Replaced);
+    start_time_ = clock_.seconds_now();
+    start_ticks_ = clock_.ticks_now();
 }
 
+// The closing line may be written on the CAM thread, when its last call lets go of the log.
 TXTimeLog::~TXTimeLog() {
-    const LogClock& clock = CurrentAddinContext().clock;
-    end_time_ = clock.seconds_now();
-    end_ticks_ = clock.ticks_now();
+    end_time_ = clock_.seconds_now();
+    end_ticks_ = clock_.ticks_now();
     if (!file_) return;
     try {
-        AppendLocaleNarrow(line_, "", name_ + L"_End" + FormatElapsed(end_time_ - start_time_, end_ticks_ - start_ticks_));
+        AppendAnsiLine(line_, "", name_ + L"_End" + FormatElapsed(end_time_ - start_time_, end_ticks_ - start_ticks_),
+                       Unrepresentable::Replaced);
         line_.push_back('\n');
         std::fputs(line_.c_str(), file_.get());
     } catch (...) {
@@ -64,12 +105,12 @@ TXTimeLog::~TXTimeLog() {
     file_.reset();  // closing flushes the last line
 }
 
-void TXTimeLog::WriteData(const std::wstring& text) noexcept {
-    if (file_) WriteLine(" Data : ", text);
+void TXTimeLog::WriteData(const std::wstring& text, Unrepresentable unrepresentable) noexcept {
+    if (file_) WriteLine(" Data : ", text, unrepresentable);
 }
 
-void TXTimeLog::WriteLine(const char* prefix, const std::wstring& text) noexcept try {
-    AppendLocaleNarrow(line_, prefix, text);
+void TXTimeLog::WriteLine(const char* prefix, const std::wstring& text, Unrepresentable unrepresentable) noexcept try {
+    AppendAnsiLine(line_, prefix, text, unrepresentable);
     line_.push_back('\n');
     std::fputs(line_.c_str(), file_.get());
     std::fflush(file_.get());

@@ -10,23 +10,30 @@
 
 namespace vrp {
 
-// Its times come from the clock of the add-in context.
+// What a line does with a character the ANSI code page has no form for: '?' in its place, or
+// written as \u30B8 (a character beyond U+FFFF as its code point, \U0001F600), so that
+// support can read it back on any machine.
+enum class Unrepresentable { Replaced, Escaped };
+
+// Its times come from the clock it is given. The file is narrow text in the ANSI code
+// page, the one a Windows user's editor reads; ASCII text is written byte for byte.
 class TXTimeLog {
 public:
     // Opens (appending) the log file at path; a file that cannot be opened only disables writing.
-    TXTimeLog(std::wstring name, const std::wstring& path);
+    TXTimeLog(std::wstring name, const std::wstring& path, const LogClock& clock);
     virtual ~TXTimeLog();
     TXTimeLog(const TXTimeLog&) = delete;
     TXTimeLog& operator=(const TXTimeLog&) = delete;
 
-    void WriteData(const std::wstring& text) noexcept;
+    void WriteData(const std::wstring& text, Unrepresentable unrepresentable = Unrepresentable::Replaced) noexcept;
     bool IsOpen() const noexcept { return file_.valid(); }
 
 private:
     // prefix (ASCII), then text, then a line end; flushed at once.
-    void WriteLine(const char* prefix, const std::wstring& text) noexcept;
+    void WriteLine(const char* prefix, const std::wstring& text, Unrepresentable unrepresentable) noexcept;
 
     std::wstring name_;
+    LogClock clock_;
     std::int64_t start_time_ = 0;
     DWORD start_ticks_ = 0;
     std::int64_t end_time_ = 0;

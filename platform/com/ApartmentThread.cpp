@@ -6,12 +6,17 @@
 #include <objbase.h>
 
 #include <atomic>
+#include <vector>
 #include <utility>
 
 namespace vrp {
 namespace {
 
 std::atomic<long> g_in_flight{0};
+
+// Items kept for reuse: an event made and closed per item costs two calls to the system where
+// resetting a kept one costs one, and every CAM call is an item.
+constexpr size_t kKeptItems = 4;
 
 }  // namespace
 
@@ -20,6 +25,8 @@ struct ApartmentThread::Shared {
     std::function<void()> ending;
     std::mutex mutex;
     std::deque<std::shared_ptr<ApartmentWork>> queue;  // under mutex
+    // Under mutex; an item nobody else holds any more (poster and thread let go) is free.
+    std::vector<std::shared_ptr<ApartmentWork>> kept;
     bool ending_requested = false;                     // under mutex
     UniqueHandle wake{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
     UniqueHandle ready{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
@@ -69,9 +76,28 @@ bool ApartmentThread::Running() const noexcept { return shared_ && shared_->runn
 
 long ApartmentThread::InFlight() noexcept { return g_in_flight.load(); }
 
-std::shared_ptr<ApartmentWork> ApartmentThread::Post(std::function<void()> work) {
+std::shared_ptr<ApartmentWork> ApartmentThread::FreeItem() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        for (const std::shared_ptr<ApartmentWork>& kept : shared_->kept) {
+            if (kept.use_count() != 1) continue;
+            // Whoever held it last is done with it; see what it left before writing.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (!::ResetEvent(kept->finished_.get())) break;
+            kept->failure_ = nullptr;
+            return kept;
+        }
+    }
     auto item = std::make_shared<ApartmentWork>();
     if (!item->finished_) return nullptr;
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->kept.size() < kKeptItems) shared_->kept.push_back(item);
+    return item;
+}
+
+std::shared_ptr<ApartmentWork> ApartmentThread::Post(std::function<void()> work) {
+    std::shared_ptr<ApartmentWork> item = FreeItem();
+    if (!item) return nullptr;
     if (!Running()) {
         item->failure_ = std::make_exception_ptr(ApartmentUnavailable{E_FAIL});
         ::SetEvent(item->finished_.get());

@@ -61,6 +61,8 @@ public:
 
 private:
     struct Shared;
+    // A finished item to post again, or a new one; null when none can be made.
+    std::shared_ptr<ApartmentWork> FreeItem();
     static DWORD WINAPI ThreadMain(void* shared) noexcept;
     static void Serve(Shared& shared) noexcept;
 

@@ -1,9 +1,9 @@
 #pragma once
-// The process-wide state behind the add-in's windows and texts, kept in one place: the module
-// that texts, dialogs and bitmaps load from, the window that owns boxes and dialogs, and where
-// requests to the shell go. The host calls the add-in on one thread, so one context serves the
-// process; a test puts a context of its own in place for as long as it needs one
-// (UiContextScope) instead of reaching into each of these through a hook of its own.
+// The state behind the add-in's windows and texts, kept in one place: the module that texts,
+// dialogs and bitmaps load from, the window that owns boxes and dialogs, and where requests to
+// the shell go. The layer above keeps it as the UI part of its own context and says where the
+// one in force is (SetUiContextSource); code of this layer alone, and its tests, put one in
+// place with a UiContextScope. Only the host's UI thread reads or changes it.
 #include "ui/Shell.h"
 
 #include <windows.h>
@@ -18,8 +18,13 @@ struct UiContext {
     std::vector<ShellRequest>* shell_recorder = nullptr;  // not null: shell requests are written here
 };
 
-// The context in force: the process's own unless a UiContextScope has put another in place.
+// The context in force: the one of the innermost UiContextScope, else the one the source names,
+// else the process's own.
 UiContext& CurrentUiContext() noexcept;
+
+// Where the context in force comes from when no UiContextScope is open; null for the process's own.
+using UiContextSource = UiContext& (*)() noexcept;
+void SetUiContextSource(UiContextSource source) noexcept;
 
 // Makes context the current one while it lives; the one before comes back when it goes.
 class UiContextScope {

@@ -4,6 +4,7 @@
 #include "support/ResourceLibraryScope.h"
 #include "sim/host/HostApplication.h"
 #include "sim/host/HostModel.h"
+#include "support/AddinContext.h"
 #include "support/DiagnosticLog.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/RefCount.h"
@@ -290,6 +291,41 @@ TEST_F(AddinConnection, LanguageNameFromTheHost) {
         Disconnect();
         EXPECT_EQ(CurrentLanguageName(), row.language) << "kept after disconnection";
     }
+}
+
+// Each connection works in a context the add-in makes for it and ends with it: what it reads
+// and what is set in it meanwhile are its own, two add-ins connected at once end in any order
+// (the one still connected stays in force), and the context before comes back with the
+// language the last connection read.
+TEST_F(AddinConnection, EachConnectionHasAContextOfItsOwnUntilItDisconnects) {
+    AddinContext* const before = &CurrentAddinContext();
+    const DWORD patience_before = before->cam_calls.patience_milliseconds;
+    host_.SetLanguage(L"german");
+    ASSERT_EQ(Connect(nullptr), S_OK);
+    AddinContext* const first = &CurrentAddinContext();
+    EXPECT_NE(first, before);
+    EXPECT_EQ(first->language, L"german");
+    first->cam_calls.patience_milliseconds = patience_before + 1;
+
+    sim::HostModel other_host;
+    other_host.SetRevision(L"30.1.0");
+    other_host.SetLanguage(L"french");
+    ComPtr<ISwAddin> second = Make<CVerranoPublisherAddin>().try_query<ISwAddin>();
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    ASSERT_EQ(second->ConnectToHost(other_host.ConnectionDispatch(), 8, &flag), S_OK);
+    AddinContext* const second_context = &CurrentAddinContext();
+    EXPECT_NE(second_context, first);
+    EXPECT_NE(second_context, before);
+    EXPECT_EQ(second_context->language, L"french");
+
+    Disconnect();
+    EXPECT_EQ(&CurrentAddinContext(), second_context) << "the connection still open stays in force";
+    EXPECT_EQ(second->DisconnectFromHost(&flag), S_OK);
+    EXPECT_EQ(&CurrentAddinContext(), before);
+    EXPECT_EQ(before->language, L"french");
+    EXPECT_EQ(before->cam_calls.patience_milliseconds, patience_before) << "what a connection set went with it";
+    second.reset();
+    other_host.ReleaseAddinCallbacks();
 }
 
 TEST_F(AddinConnection, EnableMethodsAnswerOneByName) {

@@ -7,6 +7,7 @@
 #include "tests/bench/PublishRoadBench.h"
 
 #include "addin/CVerranoPublisherAddin.h"
+#include "bridge/CamCallScope.h"
 #include "com/Strings.h"
 #include "com/UniqueAny.h"
 #include "resources/PageTable.h"
@@ -340,6 +341,34 @@ void PrintSides(const std::string& name, const Side& road, const Side& floor, co
     if (waits) Say(L"  (" + std::to_wstring(waits) + L" timed runs waited for a server to start)");
 }
 
+// One CAM call as the add-in makes it, a call scope of its own posting it to the CAM thread and
+// waiting with this thread's messages pumped, against the same call made bare from this thread;
+// each to a server of the same program.
+bool TimeCamCallUnderTheCallFilter(CamServers& servers, ITXApp* floor_server, int rounds) {
+    constexpr int kCalls = 200;
+    if (!servers.StartAhead()) return false;
+    ComPtr<ITXApp> application;
+    {
+        CamCallScope calls(nullptr);
+        if (!calls.Run([&] { application = servers.Create(); }) || !application) {
+            Say(L"no CAM application on the CAM thread");
+            return false;
+        }
+    }
+    ITXApp* const borrowed = application.get();
+    Compare("CAM call under the call filter (per call)", rounds, kCalls, [borrowed] {
+        for (int i = 0; i < kCalls; ++i) {
+            CamCallScope calls(nullptr);
+            calls.Run([borrowed] {
+                UniqueBstr text;
+                (void)borrowed->CamGetVersionText(text.put());
+            });
+        }
+    }, [floor_server] { BareCalls(floor_server, kCalls); });
+    CamCallScope(nullptr).Release(application);
+    return true;
+}
+
 }  // namespace
 
 bool RunPublishRoad(test::TestEnvironment& environment, const PublishRoadOptions& options) {
@@ -452,6 +481,7 @@ bool RunPublishRoad(test::TestEnvironment& environment, const PublishRoadOptions
     if (!options.check)
         std::printf("%-44s %s %s\n", "  of which the question after the publish", Time(Median(question.times)).c_str(),
                     Time(Min(question.times)).c_str());
+    if (!options.check && !TimeCamCallUnderTheCallFilter(servers, floor_server.get(), options.rounds)) return false;
     return command_difference.empty() && button_difference.empty() && many_difference.empty();
 }
 

@@ -77,7 +77,7 @@ protected:
             log_.Take();
             body(*session, cam);
             CamCallScope calls([] { return false; });
-            ReleaseCamSession(calls, session);
+            calls.Release(session, LetGoOfCamObjects);
         });
     }
 
@@ -106,7 +106,7 @@ TEST_F(CamBridge, ReleasingTheSessionLetsGoOfTheDocumentAndItsMachineAtOnce) {
         const std::shared_ptr<CamSession> still_held = session;
         {
             CamCallScope calls([] { return false; });
-            ReleaseCamSession(calls, session);
+            calls.Release(session, LetGoOfCamObjects);
         }
         EXPECT_FALSE(session);
         EXPECT_FALSE(still_held->application);

@@ -1,5 +1,5 @@
 // The CAM calls made on the CAM thread while the host's thread waits: the question after the
-// patience time, the host given back at once on Cancel, the give-up of an attempt, and a call
+// patience time, the host given back at once on Cancel, the give-up of a command, and a call
 // left hanging that keeps the module and is let go where it ran once it ends. The calls here are
 // stand-ins that block on an event, as a hung CAM application blocks its caller.
 #include "bridge/CamCallScope.h"
@@ -94,16 +94,16 @@ TEST_F(CamCallScopeTest, ThePatienceStartsAgainWhenTheQuestionIsAnswered) {
     EXPECT_EQ(asked, 1);
 }
 
-// After the user gave up in an attempt, a later scope of the same attempt makes no call and
-// asks nothing; an attempt started inside it may wait again, and the outer one's give-up is
+// After the user gave up in a command, a later scope of the same command makes no call and
+// asks nothing; a command started inside it may wait again, and the outer one's give-up is
 // back when it ends.
-TEST_F(CamCallScopeTest, AGiveUpHoldsForTheRestOfTheAttemptAndANestedAttemptStartsClean) {
+TEST_F(CamCallScopeTest, AGiveUpHoldsForTheRestOfTheCommandAndANestedCommandStartsClean) {
     const Hang hang;
     int asked = 0;
     const auto ask = [&] { return ++asked, false; };
     bool later_call_made = false;
     {
-        CamAttempt attempt;
+        CamCommandScope command;
         {
             CamCallScope calls(ask);
             EXPECT_FALSE(calls.Run(hang.Call()));
@@ -117,14 +117,14 @@ TEST_F(CamCallScopeTest, AGiveUpHoldsForTheRestOfTheAttemptAndANestedAttemptStar
         hang.Release();
         camtest::OnCamThread([] {});
         {
-            CamAttempt nested;
+            CamCommandScope nested;
             EXPECT_FALSE(CamCallScope::GaveUp());
             CamCallScope calls(ask);
             bool made = false;
             EXPECT_TRUE(calls.Run([&] { made = true; }));
-            EXPECT_TRUE(made) << "a nested attempt waits for the CAM application again";
+            EXPECT_TRUE(made) << "a nested command waits for the CAM application again";
         }
-        EXPECT_TRUE(CamCallScope::GaveUp()) << "the enclosing attempt's answer is back";
+        EXPECT_TRUE(CamCallScope::GaveUp()) << "the enclosing command's answer is back";
     }
     EXPECT_FALSE(CamCallScope::GaveUp());
     EXPECT_FALSE(later_call_made);
@@ -139,7 +139,7 @@ TEST_F(CamCallScopeTest, AScopeOpenAroundTheOneThatGaveUpMakesNoFurtherCall) {
     const auto ask = [&] { return ++asked, false; };
     auto made = std::make_shared<std::atomic<bool>>(false);
     {
-        CamAttempt attempt;
+        CamCommandScope command;
         CamCallScope outer(ask);
         {
             CamCallScope inner(ask);

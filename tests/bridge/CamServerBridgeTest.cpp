@@ -32,7 +32,7 @@ using ::testing::Contains;
 // Lets go of the session's document and application on the CAM thread, as the add-in does.
 void ReleaseSession(std::shared_ptr<CamSession>& session) {
     UserCamCallScope calls;
-    ReleaseCamSession(calls, session);
+    calls.Release(session, LetGoOfCamObjects);
 }
 
 // TXCamSim.exe registered for COM with the scenario text, under a class id of this run's own
@@ -108,7 +108,7 @@ TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
     ASSERT_TRUE(server);
     log_.Take();
     {
-        CamAttempt attempt;
+        CamCommandScope command;
         test::UiRobot robot;
         robot.Answer(IDNO);  // Cancel
         robot.Answer(IDOK);
@@ -120,7 +120,7 @@ TEST_F(CamServerBridge, ACamThatStopsAnsweringDuringTheCheckLetsTheUserGiveUp) {
         EXPECT_TRUE(CamCallScope::GaveUp());
         ReleaseSession(session);
     }
-    EXPECT_FALSE(CamCallScope::GaveUp()) << "the next attempt waits again";
+    EXPECT_FALSE(CamCallScope::GaveUp()) << "the next command waits again";
     const auto lines = log_.Take();
     EXPECT_THAT(lines, Contains("CAM call cancelled by the user"));
     ASSERT_FALSE(lines.empty());
@@ -141,7 +141,7 @@ TEST_F(CamServerBridge, ACallThatHangsAsksTheCallersAskerAndShowsNoBox) {
     ASSERT_TRUE(server);
     log_.Take();
     {
-        CamAttempt attempt;
+        CamCommandScope command;
         test::UiRobot robot;
         int asked = 0;
         const PublishableVerdict verdict = CheckCamDocument(*connection.session, [&] { return ++asked, false; });

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <clocale>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
@@ -288,34 +287,52 @@ TEST_F(DiagnosticLog, TheFolderKeepsTheNewestLogFiles) {
     EXPECT_EQ(left.size() - others.size() + 1, kKeptLogFiles);
 }
 
-// Lines are converted whole where the locale can take every character, else character by
-// character with '?' for the rest; either way in the locale's own encoding.
-TEST_F(DiagnosticLog, LinesAreWrittenInTheLocalesEncoding) {
-    struct Case {
-        const char* locale;
-        const wchar_t* message;
-        std::string bytes;
-    } cases[] = {
-        {"C", L"M\u00FCller 100%", "M\xFCller 100%"},
-        {"C", L"M\u00FCller \u4E2D", "M\xFCller ?"},
-        {".1252", L"M\u00FCller \u20AC", "M\xFCller \x80"},
-        {".1252", L"\u4E2D\u00FC", "?\xFC"},
-        {".936", L"\u4E2D\u6587 x", "\xD6\xD0\xCE\xC4 x"},
-        {".936", L"\u4E2D \u0416\u0E01", "\xD6\xD0 \xA7\xA8?"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.locale);
-        ASSERT_NE(_wsetlocale(LC_ALL, std::filesystem::path(c.locale).wstring().c_str()), nullptr);
+struct CodePageCase {
+    const wchar_t* message;
+    std::string bytes;
+};
+
+// Logs each case's message in a log of its own and compares the line written.
+void ExpectLoggedBytes(const std::wstring& log_folder, const std::vector<CodePageCase>& cases) {
+    for (const CodePageCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.message)));
         OpenDiagnosticLog();
         LogMessage(c.message);
         CloseDiagnosticLog();
-        _wsetlocale(LC_ALL, L"C");
-        const auto files = FilesIn(LogFolder());
+        const auto files = FilesIn(log_folder);
         ASSERT_EQ(files.size(), 1u);
-        const std::string bytes = ReadBytes(LogFolder() + files[0]);
-        ::DeleteFileW((LogFolder() + files[0]).c_str());
-        EXPECT_NE(bytes.find(" Data : " + c.bytes + "\r\n"), std::string::npos) << bytes;
+        const std::string bytes = ReadBytes(log_folder + files[0]);
+        ::DeleteFileW((log_folder + files[0]).c_str());
+        EXPECT_NE(bytes.find("\r\n Data : " + c.bytes + "\r\n"), std::string::npos) << bytes;
     }
+}
+
+// The file is in the ANSI code page whatever the C runtime's locale (which nobody sets). A
+// character the code page lacks is '?' in a fixed line, never a look-alike, and written as its
+// number in a detail line; a character beyond U+FFFF is one code point, a lone half of a pair
+// its own number.
+TEST_F(DiagnosticLog, LinesAreWrittenInTheAnsiCodePage) {
+    if (::GetACP() != 1252) GTEST_SKIP() << "the cases are those of code page 1252, this run has " << ::GetACP();
+    ExpectLoggedBytes(LogFolder(), {
+        {L"M\u00FCller 100% \u20AC", "M\xFCller 100% \x80"},
+        {L"Publishing for:C:\\\u30B8\u30E7\u30D6\\\u00FC.SLDPRT", "Publishing for:C:\\???\\\xFC.SLDPRT"},
+        {L"\u0101 \U0001F600", "? ??"},
+        {L"Detail: C:\\\u30B8\u30E7\u30D6\\\u00FC.SLDPRT", "Detail: C:\\\\u30B8\\u30E7\\u30D6\\\xFC.SLDPRT"},
+        {L"Detail: \u0101 \U0001F600 \xD800x", "Detail: \\u0101 \\U0001F600 \\uD800x"},
+    });
+}
+
+// Run only by the test of the same name under a Japanese locale, where Wine's ANSI code page is
+// 932: a Japanese path keeps its characters as Shift-JIS bytes (a trail byte may be a
+// backslash), and only what cp932 lacks is replaced or escaped.
+TEST_F(DiagnosticLog, DISABLED_JapaneseCodePageKeepsJapanesePaths) {
+    ASSERT_EQ(::GetACP(), 932u);
+    ExpectLoggedBytes(LogFolder(), {
+        {L"Publishing for:C:\\\u30B8\u30E7\u30D6\\\u90E8\u54C1.SLDPRT",
+         "Publishing for:C:\\\x83\x57\x83\x87\x83\x75\\\x95\x94\x95\x69.SLDPRT"},
+        {L"\u30BD\u00E9", "\x83\x5C?"},
+        {L"Detail: C:\\\u30B8\u00E9\u30BD", "Detail: C:\\\x83\x57\\u00E9\x83\x5C"},
+    });
 }
 
 TEST_F(DiagnosticLog, RegistryRootsAreLoggedByName) {

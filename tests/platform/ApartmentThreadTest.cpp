@@ -3,6 +3,7 @@
 #include "com/ApartmentThread.h"
 #include "com/ModuleLock.h"
 #include "com/PumpedWait.h"
+#include "com/UniqueAny.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,31 @@ TEST(ApartmentThread, RunsItsWorkInOrderInAnApartmentOfItsOwnAndHandsBackWhatItT
     EXPECT_TRUE(ended) << "an idle thread is joined";
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_EQ(ApartmentThread::InFlight(), 0);
+}
+
+// Items are kept and posted again once nobody holds them: one posted again starts unfinished
+// and without what the earlier work threw, and one still held is never handed out twice.
+TEST(ApartmentThread, AnItemPostedAgainStartsCleanAndAHeldOneIsNotReused) {
+    ApartmentThread thread;
+    ASSERT_TRUE(thread.Running());
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        auto thrown = thread.Post([] { throw std::runtime_error("earlier work"); });
+        ASSERT_TRUE(thrown && WaitWithMessagesPumped(thrown->Finished(), 10000));
+        thrown.reset();
+        auto held = thread.Post([] {});
+        ASSERT_TRUE(held && WaitWithMessagesPumped(held->Finished(), 10000));
+        EXPECT_NO_THROW(held->RethrowFailure());
+
+        UniqueHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        auto blocked = thread.Post([gate = release.get()] { ::WaitForSingleObject(gate, 10000); });
+        ASSERT_TRUE(blocked);
+        EXPECT_NE(blocked.get(), held.get());
+        EXPECT_FALSE(blocked->IsFinished());
+        ::SetEvent(release.get());
+        ASSERT_TRUE(WaitWithMessagesPumped(blocked->Finished(), 10000));
+        EXPECT_NO_THROW(blocked->RethrowFailure());
+    }
 }
 
 // Work that never comes back while its owner goes: the owner does not wait for it, the module

@@ -137,7 +137,7 @@ TEST_F(PublishCommand, EnterOnTheUnsavedDocumentQuestionGoesOnToThePage) {
 
 // The Wait / Cancel question runs the host's messages, so the user can run the Publish command
 // from it: that command neither connects a second CAM application nor touches the page while
-// the attempt waits, and the attempt goes on as the user answers.
+// the command waits, and the command goes on as the user answers.
 TEST_F(PublishCommand, ACommandRunFromTheWaitOrCancelQuestionDoesNotReachIntoTheAttempt) {
     Open(sim::DocumentSetup::Saved(1, L"D:\\Jobs\\Bracket.SLDPRT"));
     StartCam(camsim::DefaultCamScenario());
@@ -148,7 +148,7 @@ TEST_F(PublishCommand, ACommandRunFromTheWaitOrCancelQuestionDoesNotReachIntoThe
     cam_->ClearJournal();
     log_.Take();
     {
-        CamAttempt attempt;
+        CamCommandScope command;
         CamCallScope calls([&] {
             from_the_question = Publish();
             return false;

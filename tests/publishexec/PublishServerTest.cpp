@@ -101,7 +101,7 @@ protected:
         // A call given up on ends with the hung server's hang time; the CAM thread then lets go of
         // what the attempt left it, and the application goes last.
         camtest::OnCamThread([] {});
-        ReleaseCamObject(cam);
+        UserCamCallScope().Release(cam);
         EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE)) << "nothing is left running";
         EXPECT_TRUE(camtest::ReadFileBytes(package_).empty());
     }
@@ -128,7 +128,7 @@ TEST_F(PublishServer, TheReferenceFilesCrossToTheServerAndItEndsWhenReleased) {
         EXPECT_THAT(host.model.JournalOf(L"HostClosePage"), test::JournalIs({{L"HostClosePage", {L"1"}}}));
     }
     EXPECT_THAT(log_.Take(), Contains("Succeesfully Published"));
-    ReleaseCamObject(cam);
+    UserCamCallScope().Release(cam);
     EXPECT_EQ(camtest::WaitForServerEnd(server_), 0u) << "the server ends once its objects are released";
     EXPECT_THAT(camsim::ReadCamJournalFile(journal_),
                 test::JournalContainsInOrder({{L"CamRefFileSetPath", {notes}},
@@ -164,7 +164,7 @@ TEST_F(PublishServer, AServerThatDiesDuringThePublishGivesAnErrorAndAClosedPage)
     const JournalEntries journal = camsim::ReadCamJournalFile(journal_);
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.back().op, L"PublishVerranoFileRef") << "the server ended inside the call";
-    ReleaseCamObject(cam);
+    UserCamCallScope().Release(cam);
     EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE)) << "nothing is left running";
 }
 
@@ -209,7 +209,7 @@ TEST_F(PublishServer, AServerThatStopsAnsweringInThePublishLetsTheUserGiveUp) {
     // The call given up on ends with the hung server's hang time; the CAM thread then lets go of
     // what the attempt left it, and the application goes last.
     camtest::OnCamThread([] {});
-    ReleaseCamObject(cam);
+    UserCamCallScope().Release(cam);
     EXPECT_NE(camtest::WaitForServerEnd(server_), static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_TRUE(camtest::ReadFileBytes(package_).empty());
 }

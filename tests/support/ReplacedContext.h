@@ -1,29 +1,26 @@
 #pragma once
-// The tests' one way into the process-wide UI state: while a ReplacedContext lives, the add-in
-// works with a context of the test's own, both parts of it (ui::UiContext and AddinContext),
-// which starts as a copy of the one in force. What the test changes in it (a declared main
-// window, a shell recorder, a clock, an add-in folder) and whatever the add-in writes into it
-// meanwhile goes with it; the context before comes back untouched.
+// The tests' one way into the add-in's context: while a ReplacedContext lives, the add-in works
+// with a context of the test's own (its UI part included), which starts as a copy of the one in
+// force (AddinContext's copy: the environment and the log, no command). What the test changes in it
+// (a declared main window, a shell recorder, a clock, an add-in folder, the patience) and
+// whatever the add-in writes into it meanwhile, a connection made inside it included, goes with
+// it; the context before comes back untouched.
 #include "support/AddinContext.h"
-#include "ui/UiContext.h"
 
 namespace vrp::test {
 
 class ReplacedContext {
 public:
-    ReplacedContext()
-        : ui_(ui::CurrentUiContext()), addin_(CurrentAddinContext()), ui_scope_(ui_), addin_scope_(addin_) {}
+    ReplacedContext() : context_(CurrentAddinContext()), scope_(context_) {}
     ReplacedContext(const ReplacedContext&) = delete;
     ReplacedContext& operator=(const ReplacedContext&) = delete;
 
-    ui::UiContext& Ui() noexcept { return ui_; }
-    AddinContext& Addin() noexcept { return addin_; }
+    ui::UiContext& Ui() noexcept { return context_.ui; }
+    AddinContext& Addin() noexcept { return context_; }
 
 private:
-    ui::UiContext ui_;
-    AddinContext addin_;
-    ui::UiContextScope ui_scope_;
-    AddinContextScope addin_scope_;
+    AddinContext context_;
+    AddinContextScope scope_;
 };
 
 }  // namespace vrp::test
