@@ -29,7 +29,9 @@ ui::UiContext& CurrentUi() noexcept { return CurrentAddinContext().ui; }
 }  // namespace
 
 AddinContext::AddinContext()
-    : libraries_(std::make_shared<LanguageLibraries>()), log_(std::make_shared<DiagnosticLogFile>()) {}
+    : libraries_(std::make_shared<LanguageLibraries>()),
+      log_(std::make_shared<DiagnosticLogFile>()),
+      shown_box_(std::make_shared<ShownMessageBox*>(nullptr)) {}
 
 AddinContext::AddinContext(const AddinContext& environment)
     : ui(environment.ui),
@@ -39,7 +41,8 @@ AddinContext::AddinContext(const AddinContext& environment)
       resource_scope_depth(environment.resource_scope_depth),
       addin_folder_(environment.addin_folder_),
       libraries_(environment.libraries_),
-      log_(environment.log_) {
+      log_(environment.log_),
+      shown_box_(environment.shown_box_) {
     cam_calls.patience_milliseconds = environment.cam_calls.patience_milliseconds;
 }
 

@@ -2,8 +2,9 @@
 // Everything the add-in keeps for one connection to the host, in one object: the UI part
 // (ui::UiContext: resource module, owner windows, shell recorder), the host's language, the
 // folder the add-in's files are read from and the language libraries mapped from it, the
-// nesting of resource library scopes, the log's clock and the open log, and the state of the
-// CAM calls (how long a call is waited for, whether the user gave up in the command under way).
+// nesting of resource library scopes, the log's clock and the open log, the state of the CAM
+// calls (how long a call is waited for, whether the user gave up in the command under way), and
+// the message boxes with renamed buttons that are up.
 //
 // The add-in makes one at connection (ConnectionContext) and ends it at disconnection; outside
 // a connection the process's own is in force. A test puts a context of its own in place
@@ -24,6 +25,7 @@ namespace vrp {
 
 class DiagnosticLogFile;
 class LanguageLibraries;
+struct ShownMessageBox;
 
 // What the CAM call scopes (bridge/CamCallScope.h) keep for the connection, as plain data.
 struct CamCallState {
@@ -39,9 +41,10 @@ class AddinContext {
 public:
     AddinContext();
     // A copy takes the environment of the original (its UI part, language, folder and the
-    // libraries found there, clock, resource nesting, patience) and shares its log: the process
-    // has one log open at a time, as a connection opens and closes it. It starts with no command
-    // under way and nobody given up on.
+    // libraries found there, clock, resource nesting, patience) and shares its log and the message
+    // boxes up: the process has one log open at a time, as a connection opens and closes it, and
+    // the host's thread one stack of boxes. It starts with no command under way and nobody given
+    // up on.
     AddinContext(const AddinContext& environment);
     AddinContext& operator=(const AddinContext&) = delete;
     ~AddinContext();
@@ -70,10 +73,17 @@ public:
     // to it, which may outlive it.
     const std::shared_ptr<DiagnosticLogFile>& Log() const noexcept { return log_; }
 
+    // The innermost message box with renamed buttons up on the host's thread (support/
+    // NVMessageBox.cpp), null when none is. Shared with copies of this context: a box stays up
+    // while a connection made or ended from its message loop changes the context in force.
+    ShownMessageBox* ShownBox() const noexcept { return *shown_box_; }
+    const std::shared_ptr<ShownMessageBox*>& ShownBoxSlot() const noexcept { return shown_box_; }
+
 private:
     std::wstring addin_folder_;
     std::shared_ptr<LanguageLibraries> libraries_;
     std::shared_ptr<DiagnosticLogFile> log_;
+    std::shared_ptr<ShownMessageBox*> shown_box_;
 };
 
 // The context in force: the innermost AddinContextScope's, else the newest connection's, else

@@ -1,6 +1,7 @@
 #include "support/NVMessageBox.h"
 
 #include "com/ResultPolicy.h"
+#include "support/AddinContext.h"
 #include "support/ResourceLibraryScope.h"
 #include "support/MessageFormat.h"
 #include "support/DiagnosticLogDetails.h"
@@ -9,24 +10,30 @@
 #include "ResourceIds.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace vrp {
-namespace {
 
-// The renaming box on screen, touched on the host's UI thread only: its hook, the captions it
-// puts on and the captions it was last seen with. A box shown from inside another's message
-// loop puts its own in place and the outer one back when it closes.
-struct RenamingBox {
+// A renaming box on screen, touched on the host's UI thread only: its hook, the captions it
+// puts on and the captions it was last seen with. Each belongs to the call showing the box; the
+// context keeps the innermost, and a box shown from inside another's message loop links to the
+// outer one, which comes back in force when it closes.
+struct ShownMessageBox {
     HHOOK hook = nullptr;
     const NVMessageBox::ButtonCaptions* captions = nullptr;
     HWND box = nullptr;                  // the dialog the box's own call created; null until then
     WNDPROC box_proc = nullptr;          // its own window procedure, which ours wraps
-    const RenamingBox* outer = nullptr;  // the box this one was shown from, while it is up
+    ShownMessageBox* outer = nullptr;    // the box this one was shown from, while it is up
     bool renamed = false;                // our captions are on
     wchar_t shown[4][64] = {};           // OK, Cancel, Yes, No as drawn (mnemonic marks taken out)
 };
-RenamingBox g_renaming;
+
+namespace {
+
+// The innermost renaming box up, as the context in force has it; null when none is. The hook
+// and the box's procedure ask each time: they have no parameter of their own to be handed it.
+ShownMessageBox* Shown() noexcept { return CurrentAddinContext().ShownBox(); }
 
 // 0 for a kind outside the table: every real style carries MB_SETFOREGROUND.
 UINT StyleOf(MessageBoxKind kind) noexcept {
@@ -129,7 +136,7 @@ void WidenButtonsForCaptions(HWND box) noexcept {
     }
 }
 
-// The answer buttons a question can show, in the order of RenamingBox::shown.
+// The answer buttons a question can show, in the order of ShownMessageBox::shown.
 constexpr int kAnswerButtons[] = {IDOK, IDCANCEL, IDYES, IDNO};
 
 // A caption as the user reads it: "&Yes" is drawn "Yes", "&&" one ampersand.
@@ -145,20 +152,20 @@ void CopyDrawnCaption(HWND button, wchar_t (&drawn)[64]) noexcept {
     drawn[length] = L'\0';
 }
 
-void NoteCaptions(HWND box) noexcept {
+void NoteCaptions(ShownMessageBox& shown, HWND box) noexcept {
     for (int i = 0; i < 4; ++i)
-        if (HWND button = ::GetDlgItem(box, kAnswerButtons[i])) CopyDrawnCaption(button, g_renaming.shown[i]);
+        if (HWND button = ::GetDlgItem(box, kAnswerButtons[i])) CopyDrawnCaption(button, shown.shown[i]);
 }
 
 // The captions of ours on the box's buttons, once: whichever of its activation and the end of
 // its initialisation comes first.
-void PutOnCaptions(HWND box) noexcept {
-    if (g_renaming.renamed) return;
-    const NVMessageBox::ButtonCaptions& captions = *g_renaming.captions;
+void PutOnCaptions(ShownMessageBox& shown, HWND box) noexcept {
+    if (shown.renamed) return;
+    const NVMessageBox::ButtonCaptions& captions = *shown.captions;
     SetCaption(box, IDYES, captions.yes);
     SetCaption(box, IDNO, captions.no);
     if (captions.renaming == NVMessageBox::Renaming::YesNoCancel) SetCaption(box, IDCANCEL, captions.cancel);
-    g_renaming.renamed = true;
+    shown.renamed = true;
 }
 
 // The box's own window procedure, wrapped for its life: one call more per message of this one
@@ -173,24 +180,24 @@ void PutOnCaptions(HWND box) noexcept {
 // anybody sees the box, on both.
 LRESULT CALLBACK RenamingBoxProc(HWND box, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
     WNDPROC original = &::DefDlgProcW;
-    for (const RenamingBox* shown = &g_renaming; shown; shown = shown->outer)
+    ShownMessageBox* const innermost = Shown();
+    for (const ShownMessageBox* shown = innermost; shown; shown = shown->outer)
         if (shown->box == box && shown->box_proc) {
             original = shown->box_proc;
             break;
         }
     const LRESULT result = ::CallWindowProcW(original, box, message, wparam, lparam);
-    if (message == WM_INITDIALOG && box == g_renaming.box) {
-        PutOnCaptions(box);
+    if (message == WM_INITDIALOG && innermost && box == innermost->box) {
+        PutOnCaptions(*innermost, box);
         WidenButtonsForCaptions(box);
     }
     return result;
 }
 
-void Unwrap(HWND box) noexcept {
+void Unwrap(const ShownMessageBox& shown, HWND box) noexcept {
     // Only when nobody wrapped it in turn: their procedure calls ours.
-    if (g_renaming.box_proc &&
-        ::GetWindowLongPtrW(box, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&RenamingBoxProc))
-        ::SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_renaming.box_proc));
+    if (shown.box_proc && ::GetWindowLongPtrW(box, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&RenamingBoxProc))
+        ::SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(shown.box_proc));
 }
 
 // A CBT hook, which Windows and Wine call for a handful of events of a window's life, never per
@@ -200,22 +207,25 @@ void Unwrap(HWND box) noexcept {
 // event, and the box is always let through.
 LRESULT CALLBACK RenameButtonsHook(int code, WPARAM wparam, LPARAM lparam) noexcept {
     HWND window = reinterpret_cast<HWND>(wparam);
-    if (code == HCBT_CREATEWND && !g_renaming.box && window) {
+    ShownMessageBox* const shown = Shown();
+    if (!shown || !window) {
+        // No box of ours up in the context in force: nothing to rename.
+    } else if (code == HCBT_CREATEWND && !shown->box) {
         wchar_t cls[8] = {};
         if (::GetClassNameW(window, cls, 8) && ::lstrcmpW(cls, L"#32770") == 0) {
-            g_renaming.box = window;
-            g_renaming.box_proc = reinterpret_cast<WNDPROC>(
+            shown->box = window;
+            shown->box_proc = reinterpret_cast<WNDPROC>(
                 ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RenamingBoxProc)));
         }
-    } else if (code == HCBT_ACTIVATE && window && window == g_renaming.box) {
+    } else if (code == HCBT_ACTIVATE && window == shown->box) {
         // What reads the box when it is activated (an accessibility tool, a test's robot) reads
         // the captions the user will, also where that comes before the initialisation's end.
-        PutOnCaptions(window);
-    } else if (code == HCBT_DESTROYWND && window && window == g_renaming.box) {
-        NoteCaptions(window);
-        Unwrap(window);
+        PutOnCaptions(*shown, window);
+    } else if (code == HCBT_DESTROYWND && window == shown->box) {
+        NoteCaptions(*shown, window);
+        Unwrap(*shown, window);
     }
-    IgnoreResult(::CallNextHookEx(g_renaming.hook, code, wparam, lparam),
+    IgnoreResult(::CallNextHookEx(shown ? shown->hook : nullptr, code, wparam, lparam),
                  "the hook's own answer is always \"let it through\"");
     return 0;
 }
@@ -224,15 +234,18 @@ LRESULT CALLBACK RenameButtonsHook(int code, WPARAM wparam, LPARAM lparam) noexc
 // hands back the captions the box was last seen with.
 class RenamingHookScope {
 public:
-    explicit RenamingHookScope(const NVMessageBox::ButtonCaptions& captions) noexcept : previous_(g_renaming) {
-        g_renaming = {};
-        g_renaming.outer = &previous_;
-        g_renaming.captions = &captions;
-        g_renaming.hook = ::SetWindowsHookExW(WH_CBT, RenameButtonsHook, nullptr, ::GetCurrentThreadId());
+    // The box goes into the slot of the context in force and comes out of the same slot, whichever
+    // context is in force by then: copies of a context share it, and the scope keeps it alive.
+    explicit RenamingHookScope(const NVMessageBox::ButtonCaptions& captions) noexcept
+        : slot_(CurrentAddinContext().ShownBoxSlot()) {
+        shown_.outer = *slot_;
+        shown_.captions = &captions;
+        *slot_ = &shown_;
+        shown_.hook = ::SetWindowsHookExW(WH_CBT, RenameButtonsHook, nullptr, ::GetCurrentThreadId());
     }
     ~RenamingHookScope() {
-        if (g_renaming.hook) ::UnhookWindowsHookEx(g_renaming.hook);
-        g_renaming = previous_;
+        if (shown_.hook) ::UnhookWindowsHookEx(shown_.hook);
+        *slot_ = shown_.outer;
     }
     RenamingHookScope(const RenamingHookScope&) = delete;
     RenamingHookScope& operator=(const RenamingHookScope&) = delete;
@@ -240,12 +253,13 @@ public:
     // What the button of this id read; empty when the box was never seen.
     std::wstring Caption(int id) const {
         for (int i = 0; i < 4; ++i)
-            if (kAnswerButtons[i] == id) return g_renaming.shown[i];
+            if (kAnswerButtons[i] == id) return shown_.shown[i];
         return {};
     }
 
 private:
-    RenamingBox previous_;
+    std::shared_ptr<ShownMessageBox*> slot_;
+    ShownMessageBox shown_;
 };
 
 bool IsQuestion(MessageBoxKind kind) noexcept {
@@ -348,6 +362,9 @@ int NVMessageBox::ShowMessageBoxById(UINT string_id, std::initializer_list<std::
     return ShowMessageBox(string_id, FormatResourceText(format, arguments));
 }
 
-HHOOK MessageBoxRenamingHook() noexcept { return g_renaming.hook; }
+HHOOK MessageBoxRenamingHook() noexcept {
+    const ShownMessageBox* shown = Shown();
+    return shown ? shown->hook : nullptr;
+}
 
 }  // namespace vrp

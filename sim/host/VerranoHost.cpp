@@ -174,6 +174,20 @@ using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
 
 std::wstring UnloadText(HRESULT hr) { return hr == S_OK ? L"S_OK" : hr == S_FALSE ? L"S_FALSE" : Hex(hr); }
 
+// A host asks again and again (COM's CoFreeUnusedLibraries) whether the DLL can go. A CAM call
+// the user gave up on keeps the module until the end of its server reaches the CAM thread, a
+// moment after the server is gone, longer on a loaded machine: asked for a few seconds, as a host
+// would, before "cannot be unloaded" is the answer.
+HRESULT AskWhetherItCanUnload(CanUnloadNow can_unload_now) {
+    constexpr DWORD kAskForMilliseconds = 10000, kBetweenAsks = 50;
+    HRESULT unload = can_unload_now();
+    for (DWORD waited = 0; unload == S_FALSE && waited < kAskForMilliseconds; waited += kBetweenAsks) {
+        ::Sleep(kBetweenAsks);
+        unload = can_unload_now();
+    }
+    return unload;
+}
+
 // What the command line asks of a run besides its scenario.
 struct RunOptions {
     bool journal = false;
@@ -237,7 +251,7 @@ int RunByPath(const vrp::sim::HostScenario& scenario, const std::wstring& folder
     PrintDiagnosticLog();
     factory = nullptr;
 
-    const HRESULT unload = can_unload_now ? can_unload_now() : E_NOTIMPL;
+    const HRESULT unload = can_unload_now ? AskWhetherItCanUnload(can_unload_now) : E_NOTIMPL;
     Print(L"DllCanUnloadNow: " + UnloadText(unload));
     // A module that still has live objects stays loaded: unloading it would leave them without code.
     if (unload != S_OK) {
@@ -295,7 +309,7 @@ int RunDiscovered(const vrp::sim::HostScenario& scenario, const RunOptions& opti
         const vrp::UniqueHmodule held(loaded);
         const auto can_unload_now =
             reinterpret_cast<CanUnloadNow>(reinterpret_cast<void*>(::GetProcAddress(loaded, "DllCanUnloadNow")));
-        const HRESULT unload = can_unload_now ? can_unload_now() : E_NOTIMPL;
+        const HRESULT unload = can_unload_now ? AskWhetherItCanUnload(can_unload_now) : E_NOTIMPL;
         Print(L"DllCanUnloadNow: " + (can_unload_now ? UnloadText(unload) : std::wstring(L"not exported")));
         if (unload != S_OK && exit_code == 0) exit_code = kCannotUnload;
     }

@@ -6,6 +6,7 @@
 #include "sim/host/HostModel.h"
 #include "support/AddinContext.h"
 #include "support/DiagnosticLog.h"
+#include "support/NVMessageBox.h"
 #include "tests/support/JournalMatchers.h"
 #include "tests/support/RefCount.h"
 #include "tests/support/RegistrySandbox.h"
@@ -324,6 +325,37 @@ TEST_F(AddinConnection, EachConnectionHasAContextOfItsOwnUntilItDisconnects) {
     EXPECT_EQ(&CurrentAddinContext(), before);
     EXPECT_EQ(before->language, L"french");
     EXPECT_EQ(before->cam_calls.patience_milliseconds, patience_before) << "what a connection set went with it";
+    second.reset();
+    other_host.ReleaseAddinCallbacks();
+}
+
+// A box with renamed buttons belongs to the host's thread, not to the connection whose context
+// was in force when it came up: another add-in that connects from its loop, and the first one
+// disconnecting meanwhile, leave it its captions and its answer.
+TEST_F(AddinConnection, ABoxKeepsItsRenamedButtonsWhileConnectionsComeAndGoInItsLoop) {
+    ASSERT_EQ(Connect(nullptr), S_OK);
+    sim::HostModel other_host;
+    other_host.SetRevision(L"30.1.0");
+    ComPtr<ISwAddin> second = Make<CVerranoPublisherAddin>().try_query<ISwAddin>();
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    HHOOK hook_in_the_second_context = nullptr;
+    test::UiRobot robot;
+    robot.AnswerDialog({test::UiRobot::Inspect([&](HWND) {
+                            EXPECT_EQ(second->ConnectToHost(other_host.ConnectionDispatch(), 8, &flag), S_OK);
+                            Disconnect();
+                            hook_in_the_second_context = MessageBoxRenamingHook();
+                        }),
+                        {test::UiRobot::Press, IDNO}});
+    NVMessageBox box(MessageBoxKind::InformationYesNo);
+    box.SetButtonTexts(L"Show in folder", L"Close");
+    EXPECT_EQ(box.ShowMessageBox(L"Published"), IDNO);
+
+    EXPECT_NE(hook_in_the_second_context, nullptr) << "the box up is seen from the context now in force";
+    ASSERT_EQ(robot.Boxes().size(), 1u);
+    EXPECT_THAT(robot.Boxes()[0].buttons,
+                ElementsAre(test::BoxButton{IDYES, L"Show in folder"}, test::BoxButton{IDNO, L"Close"}));
+    EXPECT_EQ(MessageBoxRenamingHook(), nullptr);
+    EXPECT_EQ(second->DisconnectFromHost(&flag), S_OK);
     second.reset();
     other_host.ReleaseAddinCallbacks();
 }
