@@ -61,12 +61,14 @@ const ReferanceFileParams* ReferenceFileAt(const ReferenceFileList* files, const
     return nullptr;
 }
 
-// Opened for reading and writing while others may read and write it, and closed at once.
-bool CanOpenForWriting(const std::wstring& path) {
-    UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+// An existing file opened with the access while others may read and write it, and closed at once.
+bool CanOpenExisting(const std::wstring& path, DWORD access) {
+    UniqueFileHandle file(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return bool(file);
 }
+
+bool CanOpenForWriting(const std::wstring& path) { return CanOpenExisting(path, GENERIC_READ | GENERIC_WRITE); }
 
 // What one publish works with on the CAM thread. Shared with the calls made there, so that a
 // call the user gave up on still has it; this thread reads nothing of it but what a call hands
@@ -196,12 +198,7 @@ std::wstring PackageFileText(const wchar_t* what, bool asked_for, const std::wst
     return std::wstring(what) + L" " + path;
 }
 
-// Opened for reading while others may read and write it, and closed at once.
-bool CanOpenForReading(const std::wstring& path) {
-    UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return bool(file);
-}
+bool CanOpenForReading(const std::wstring& path) { return CanOpenExisting(path, GENERIC_READ); }
 
 // The file a refusal for an unreadable file names: the controller, the template, or the first
 // reference file that does not open here either.
