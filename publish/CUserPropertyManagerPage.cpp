@@ -212,7 +212,9 @@ std::wstring CUserPropertyManagerPage::GetDefaultOutputPath(CamSession& cam, Pag
         cam->Document();  // logged as the step asks for it; the session fetched it already
         return GetMachineName(cam->DocumentMachine());
     });
-    if (machine && failure.status == S_OK && IsCamServerFailure(machine->failure())) failure.status = machine->failure();
+    // Only a server that stopped responding counts: a document without a machine name just gets
+    // the plain file name.
+    if (machine && IsCamServerFailure(machine->failure())) failure.Unread(machine->failure());
     // The machine's name is a label in the file name, never a path: made safe, it keeps the
     // package in the document's folder. An empty label is no label: it would leave a dangling "-".
     const std::wstring label = machine && machine->has_value() ? ToFileNameLabel(**machine) : std::wstring();
