@@ -18,7 +18,6 @@ class CBitmapHandler final : public ComObject<CBitmapHandler, TypeLibDispatch<IB
 public:
     CBitmapHandler() = default;
 
-
     // Bitmap resID of the current resource module (the language library inside a
     // ResourceLibraryScope, the add-in module otherwise) as a new "swt" temp file.
     STDMETHODIMP CreateBitmapFileFromResource(ULONG resID, BSTR* retval) noexcept override;

@@ -67,7 +67,6 @@ std::span<const EventEntry<CSwDocument>> CSwDocument::DrawingEventEntries() noex
 
 void CSwDocument::Initialize(CVerranoPublisherAddin* addin, IHostModelDoc* document) {
     addin_ = addin ? addin->Link() : std::weak_ptr<CVerranoPublisherAddin>();
-    host_application_ = ComPtr<ISldWorks>(addin ? addin->HostApplication() : nullptr);
     document_ = ComPtr<IHostModelDoc>(document);
     document_type_ = 0;
     long type = 0;
@@ -118,10 +117,7 @@ void CSwDocument::DisconnectSinks() {
 
 bool CSwDocument::TrackDocumentViews() {
     CVerranoPublisherAddin* addin = Addin();
-    if (!addin || !host_application_ || !document_) return false;
-    ComPtr<IDispatch> active;
-    IgnoreResult(host_application_->HostHasActiveDocument(active.put()), kOutParameterIsTheAnswer);
-    if (!active) return false;
+    if (!addin || !document_ || !addin->HostHasActiveDocument()) return false;
     return TrackNewViews();
 }
 

@@ -80,7 +80,6 @@ private:
     DispatchEventSink<CSwDocument> drawing_events_;
     long document_type_ = 0;
     ComPtr<IHostModelDoc> document_;
-    ComPtr<ISldWorks> host_application_;
     std::weak_ptr<CVerranoPublisherAddin> addin_;
     ViewTable views_;
     // The last view of the host's list a walk reached; null before the first walk and after it
