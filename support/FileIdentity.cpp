@@ -58,8 +58,7 @@ std::optional<FileIdentity> FileIdentity::Of(const std::wstring& path) {
 bool FileIdentity::operator==(const FileIdentity& other) const {
     if (volume_serial_ != other.volume_serial_ || file_index_ != other.file_index_) return false;
     if (missing_name_.empty() || other.missing_name_.empty()) return missing_name_.empty() && other.missing_name_.empty();
-    return ::CompareStringOrdinal(missing_name_.c_str(), static_cast<int>(missing_name_.size()), other.missing_name_.c_str(),
-                                  static_cast<int>(other.missing_name_.size()), TRUE) == CSTR_EQUAL;
+    return NamesMatchIgnoringCase(missing_name_, other.missing_name_);
 }
 
 bool NameTheSameFile(const std::wstring& first, const std::wstring& second) {

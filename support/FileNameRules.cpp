@@ -67,12 +67,18 @@ std::wstring ToFileNameLabel(std::wstring_view text) {
     return first < last ? std::wstring(first, last) : std::wstring();
 }
 
+bool NamesMatchIgnoringCase(std::wstring_view first, std::wstring_view second) noexcept {
+    // An empty view may carry no pointer at all, which CompareStringOrdinal refuses.
+    if (first.empty() || second.empty()) return first.empty() && second.empty();
+    return ::CompareStringOrdinal(first.data(), static_cast<int>(first.size()), second.data(),
+                                  static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool IsSamePath(const std::wstring& first, const std::wstring& second) {
     const std::wstring a = FullPath(first);
     const std::wstring b = FullPath(second);
     if (a.empty() || b.empty()) return false;
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
+    return NamesMatchIgnoringCase(a, b);
 }
 
 }  // namespace vrp

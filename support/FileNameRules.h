@@ -28,6 +28,9 @@ bool HasCharacterNotAllowedInFileName(std::wstring_view file_name);
 // leading and trailing dots and blanks go. Empty when nothing is left.
 std::wstring ToFileNameLabel(std::wstring_view text);
 
+// The two texts are one name to the file system: compared ordinal, without regard to case.
+bool NamesMatchIgnoringCase(std::wstring_view first, std::wstring_view second) noexcept;
+
 // Both paths read the same once made full (GetFullPathNameW), without regard to case, as the
 // file system compares names. False when either cannot be made full. Only a text: whether two
 // paths are one file is NameTheSameFile's question (FileIdentity.h).

@@ -20,11 +20,6 @@ constexpr UINT kSentinelTextId = IDS_TITLE;
 
 constexpr DWORD kDataOnly = LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE;
 
-bool SamePath(const std::wstring& a, const std::wstring& b) noexcept {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
-}
-
 }  // namespace
 
 bool IsLanguageFolderName(std::wstring_view name) {
@@ -38,7 +33,7 @@ bool IsLanguageFolderName(std::wstring_view name) {
 // The library at path, mapped on the first request for that path only.
 HMODULE LanguageLibraries::MapOnce(const std::wstring& path) {
     for (const MappedPath& known : paths_)
-        if (SamePath(known.path, path)) return known.module.get();
+        if (NamesMatchIgnoringCase(known.path, path)) return known.module.get();
 
     // Only an existing file is mapped: for a path that does not exist, Wine hands back an
     // already loaded module of the same name from another folder.

@@ -10,7 +10,6 @@ namespace vrp {
 template <class T>
 class ClassFactory final : public ComObject<ClassFactory<T>, IClassFactory> {
 public:
-
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept override try {
         if (!out) return E_POINTER;
         *out = nullptr;

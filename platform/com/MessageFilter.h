@@ -28,7 +28,6 @@ public:
 
     PatientMessageFilter(DWORD patience_milliseconds, GivenUp given_up);
 
-
     STDMETHODIMP_(DWORD) HandleInComingCall(DWORD call_type, HTASK caller, DWORD tick_count,
                                             LPINTERFACEINFO interface_info) noexcept override;
     STDMETHODIMP_(DWORD) RetryRejectedCall(HTASK callee, DWORD elapsed, DWORD reject_type) noexcept override;

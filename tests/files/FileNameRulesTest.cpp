@@ -90,6 +90,30 @@ TEST(FileNameRules, DeviceNamesAndForbiddenCharacters) {
     }
 }
 
+// Names compared as the file system compares them: case folded character by character, never
+// by a language's rules (no "ss" for a sharp s), and nothing trimmed.
+TEST(FileNameRules, NamesMatchIgnoringCaseOnlyWhereTheFileSystemWould) {
+    const struct {
+        std::wstring first;
+        std::wstring second;
+        bool match;
+    } rows[] = {
+        {L"C:\\Jobs\\Bracket.SLDPRT", L"c:\\jobs\\bracket.sldprt", true},
+        {L"\u00DCberpr\u00FCfung", L"\u00FCBERPR\u00DCFUNG", true},
+        {L"", L"", true},
+        {L"Stra\u00DFe", L"STRASSE", false},
+        {L"Bracket", L"Bracket ", false},
+        {L"Bracket", L"", false},
+        {L"", L"Bracket", false},
+        {L"Bracket.txvrpkg", L"Bracket.txvrpkh", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(NamesMatchIgnoringCase(row.first, row.second), row.match) << Narrow(row.first) << " / " << Narrow(row.second);
+        EXPECT_EQ(NamesMatchIgnoringCase(row.second, row.first), row.match) << Narrow(row.second) << " / " << Narrow(row.first);
+    }
+    EXPECT_TRUE(NamesMatchIgnoringCase(std::wstring_view(), std::wstring_view(L"")));
+}
+
 class FileIdentityTest : public ::testing::Test {
 protected:
     ScratchFolder scratch_{L"identity"};

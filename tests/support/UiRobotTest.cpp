@@ -3,6 +3,7 @@
 #include "tests/support/UiRobot.h"
 
 #include "tests/support/ScratchFolder.h"
+#include "com/UniqueAny.h"
 
 #include <objbase.h>
 
@@ -145,11 +146,10 @@ TEST(UiRobot, ReadsAMessageBoxAndPressesTheScriptedButton) {
 
 // The width and height a PNG file's header gives, or nothing when it is no PNG file.
 std::optional<SIZE> PngSize(const std::wstring& path) {
-    FILE* file = ::_wfopen(path.c_str(), L"rb");
+    const UniqueFile file(::_wfopen(path.c_str(), L"rb"));
     if (!file) return std::nullopt;
     unsigned char header[24] = {};
-    const size_t read = std::fread(header, 1, sizeof header, file);
-    std::fclose(file);
+    const size_t read = std::fread(header, 1, sizeof header, file.get());
     const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (read != sizeof header || std::memcmp(header, signature, sizeof signature) != 0) return std::nullopt;
     auto big_endian = [&](int at) { return LONG(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
