@@ -33,18 +33,7 @@ AddinContext::AddinContext()
       log_(std::make_shared<DiagnosticLogFile>()),
       shown_box_(std::make_shared<ShownMessageBox*>(nullptr)) {}
 
-AddinContext::AddinContext(const AddinContext& environment)
-    : ui(environment.ui),
-      language(environment.language),
-      clock(environment.clock),
-      base_resource_module(environment.base_resource_module),
-      resource_scope_depth(environment.resource_scope_depth),
-      addin_folder_(environment.addin_folder_),
-      libraries_(environment.libraries_),
-      log_(environment.log_),
-      shown_box_(environment.shown_box_) {
-    cam_calls.patience_milliseconds = environment.cam_calls.patience_milliseconds;
-}
+AddinContext::AddinContext(const AddinContext& environment) = default;
 
 AddinContext::~AddinContext() = default;
 

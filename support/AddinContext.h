@@ -31,6 +31,12 @@ struct ShownMessageBox;
 struct CamCallState {
     static constexpr DWORD kDefaultPatienceMilliseconds = 10000;
 
+    CamCallState() = default;
+    // A copy is another connection's: it takes the patience, with no command under way and
+    // nobody given up on.
+    CamCallState(const CamCallState& other) noexcept : patience_milliseconds(other.patience_milliseconds) {}
+    CamCallState& operator=(const CamCallState&) = delete;
+
     DWORD patience_milliseconds = kDefaultPatienceMilliseconds;  // before the user is asked
     bool gave_up = false;  // the user gave up on a call of the command under way
     int commands = 0;      // commands under way, one started from another's box included
