@@ -182,7 +182,7 @@ CamAnswer<std::wstring> ReadControllerPath(CamDocumentMachine& walk) {
     ITXMachineListEntry* entry = nullptr;
     if (*kind == kMachineListDocument) {
         entry = walk.FirstListed();
-    } else if (walk.Machine()) {
+    } else {
         // A machine of a type without a known facet, or one that refuses its facet, has a
         // controller all the same: it is the add-in that cannot read it.
         facet = walk.Identity();
@@ -226,7 +226,7 @@ CamAnswer<std::wstring> GetMachineName(CamDocumentMachine& walk) {
         if (FAILED(hr)) return CamFailed{hr};
         if (hr != S_OK) return CamFailed{};
     } else {
-        ITXMachineIdentity* facet = walk.Machine() ? walk.Identity() : nullptr;
+        ITXMachineIdentity* facet = walk.Identity();
         if (!facet) return CamFailed{};
         if (const HRESULT hr = facet->CamGetMachineName(text.put()); FAILED(hr)) return CamFailed{hr};
     }
