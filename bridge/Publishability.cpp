@@ -118,7 +118,7 @@ std::optional<CamAnswer<bool>> AskPostingAllowed(TXDoc* document) {
     }
 }
 
-// Under the caller's call filter.
+// On the CAM thread.
 PublishableVerdict CheckSessionDocument(CamSession& cam) {
     using Outcome = PublishableVerdict::Outcome;
     const CamAnswer<TXDoc*> document = cam.Document();
@@ -137,10 +137,6 @@ PublishableVerdict CheckSessionDocument(CamSession& cam) {
     if (IsCamServerFailure(probe)) return {Outcome::CamStoppedResponding, probe};
     return {Outcome::NothingToPost};
 }
-
-}  // namespace
-
-namespace {
 
 // A check the user gave up on: the CAM application stopped responding.
 PublishableVerdict VerdictOf(const std::optional<PublishableVerdict>& verdict) {
