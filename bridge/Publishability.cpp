@@ -118,7 +118,7 @@ std::optional<CamAnswer<bool>> AskPostingAllowed(TXDoc* document) {
     }
 }
 
-// Under the caller's call filter.
+// On the CAM thread.
 PublishableVerdict CheckSessionDocument(CamSession& cam) {
     using Outcome = PublishableVerdict::Outcome;
     const CamAnswer<TXDoc*> document = cam.Document();
@@ -137,10 +137,6 @@ PublishableVerdict CheckSessionDocument(CamSession& cam) {
     if (IsCamServerFailure(probe)) return {Outcome::CamStoppedResponding, probe};
     return {Outcome::NothingToPost};
 }
-
-}  // namespace
-
-namespace {
 
 // A check the user gave up on: the CAM application stopped responding.
 PublishableVerdict VerdictOf(const std::optional<PublishableVerdict>& verdict) {
@@ -182,7 +178,7 @@ CamAnswer<std::wstring> ReadControllerPath(CamDocumentMachine& walk) {
     ITXMachineListEntry* entry = nullptr;
     if (*kind == kMachineListDocument) {
         entry = walk.FirstListed();
-    } else if (walk.Machine()) {
+    } else {
         // A machine of a type without a known facet, or one that refuses its facet, has a
         // controller all the same: it is the add-in that cannot read it.
         facet = walk.Identity();
@@ -226,7 +222,7 @@ CamAnswer<std::wstring> GetMachineName(CamDocumentMachine& walk) {
         if (FAILED(hr)) return CamFailed{hr};
         if (hr != S_OK) return CamFailed{};
     } else {
-        ITXMachineIdentity* facet = walk.Machine() ? walk.Identity() : nullptr;
+        ITXMachineIdentity* facet = walk.Identity();
         if (!facet) return CamFailed{};
         if (const HRESULT hr = facet->CamGetMachineName(text.put()); FAILED(hr)) return CamFailed{hr};
     }

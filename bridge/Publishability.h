@@ -16,8 +16,8 @@ struct PublishableVerdict {
     HRESULT failure = S_OK;  // with CamStoppedResponding: the failed call's status
 };
 
-// Runs under the CAM call filter; ask_to_keep_waiting answers for a call that hangs. The
-// session keeps the document it fetched for the rest of its command.
+// Runs on the CAM thread; ask_to_keep_waiting answers for a call that hangs. The session keeps
+// the document it fetched for the rest of its command.
 PublishableVerdict CheckCamDocument(CamSession& cam, PatientMessageFilter::KeepWaiting ask_to_keep_waiting);
 
 // Whether the document's machines hold an item whose posting flag is set. The walk's calls that

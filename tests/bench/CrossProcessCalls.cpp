@@ -19,7 +19,6 @@ constexpr IID kIRemUnknown = {0x00000131, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x0
 
 class CountingHook final : public ComObject<CountingHook, IChannelHook> {
 public:
-
     // Called once for each outgoing call, while its buffer is made.
     void STDMETHODCALLTYPE ClientGetSize(REFGUID, REFIID iid, ULONG* size) noexcept override try {
         *size = 0;

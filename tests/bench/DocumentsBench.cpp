@@ -27,7 +27,6 @@ constexpr DISPID kDestroyNotify = 2;
 // The sinks a document gets: its type's events and each view's, with no handlers.
 class FloorSinks final : public BasicComObject<FloorSinks, NoModuleLock, IUnknown> {
 public:
-
     bool Advise(IHostModelDoc* document) {
         long type = 0;
         if (FAILED(document->HostGetDocumentType(&type))) return false;

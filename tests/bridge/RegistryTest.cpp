@@ -2,6 +2,7 @@
 // what they log is part of what support relies on.
 #include "bridge/RegistryValues.h"
 #include "bridge/TemplateSettings.h"
+#include "com/UniqueAny.h"
 #include "support/DiagnosticLog.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RegistrySandbox.h"
@@ -27,17 +28,15 @@ constexpr wchar_t k2020[] = L"Software\\SolidWorks\\QUARROW CAM\\2020";
 // A value's type and bytes as stored; nullopt when there is none.
 using RawBytes = std::pair<DWORD, std::vector<BYTE>>;
 std::optional<RawBytes> RawValue(HKEY root, const wchar_t* key, const wchar_t* name) {
-    HKEY opened = nullptr;
-    if (::RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::nullopt;
+    UniqueHkey opened;
+    if (::RegOpenKeyExW(root, key, 0, KEY_READ, opened.put()) != ERROR_SUCCESS) return std::nullopt;
     DWORD type = REG_NONE, size = 0;
-    std::optional<RawBytes> raw;
-    if (::RegQueryValueExW(opened, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
-        std::vector<BYTE> data(size);
-        if (::RegQueryValueExW(opened, name, nullptr, &type, data.data(), &size) == ERROR_SUCCESS)
-            raw = RawBytes{type, std::vector<BYTE>(data.begin(), data.begin() + size)};
-    }
-    ::RegCloseKey(opened);
-    return raw;
+    if (::RegQueryValueExW(opened.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+    std::vector<BYTE> data(size);
+    if (::RegQueryValueExW(opened.get(), name, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    data.resize(size);
+    return RawBytes{type, std::move(data)};
 }
 
 class Registry : public ::testing::Test {
