@@ -19,8 +19,6 @@
 namespace vrp::sim {
 namespace {
 
-constexpr int kMessageBoxText = 0xFFFF;
-
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)); }
 
 std::wstring Quoted(const std::wstring& text) {
