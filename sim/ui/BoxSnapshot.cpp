@@ -8,8 +8,6 @@
 namespace vrp::sim {
 namespace {
 
-constexpr int kMessageTextId = 0xFFFF;
-
 bool IsClass(const std::wstring& class_name, const wchar_t* expected) { return ::_wcsicmp(class_name.c_str(), expected) == 0; }
 
 SIZE BitmapSize(HBITMAP bitmap) {
@@ -107,7 +105,7 @@ Box Snapshot(HWND window) {
     box.controls = Controls(window);
     for (const auto& control : box.controls) {
         if (IsPushButton(control) && control.visible) box.buttons.push_back({control.id, control.text});
-        if (control.id == kMessageTextId && IsClass(control.class_name, L"Static")) {
+        if (control.id == kMessageBoxText && IsClass(control.class_name, L"Static")) {
             box.message_box = true;
             box.text = control.text;
         }

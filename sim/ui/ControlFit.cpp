@@ -1,11 +1,13 @@
 #include "sim/ui/ControlFit.h"
 
 #include "com/UniqueAny.h"
+#include "ui/GdiSelection.h"
 #include "ui/WindowFontDc.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cwctype>
+#include <optional>
 
 namespace vrp::fit {
 namespace {
@@ -100,9 +102,9 @@ SIZE RoomFor(HWND control, Caption caption) {
 // A memory bitmap with a font selected, white, to draw texts into and read back what was drawn.
 class Canvas {
 public:
-    Canvas(HFONT font, SIZE size) noexcept : dc_(::CreateCompatibleDC(nullptr)), size_(size) {
+    Canvas(HFONT font, SIZE size) noexcept
+        : dc_(::CreateCompatibleDC(nullptr)), size_(size), font_(dc_.get(), font) {
         if (!dc_) return;
-        old_font_ = ::SelectObject(dc_, font);
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = size_.cx;
@@ -110,24 +112,18 @@ public:
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        bitmap_.reset(::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
-        if (bitmap_ && bits_) old_bitmap_ = ::SelectObject(dc_, bitmap_.get());
-    }
-    ~Canvas() {
-        if (!dc_) return;
-        if (old_bitmap_) ::SelectObject(dc_, old_bitmap_);
-        ::SelectObject(dc_, old_font_);
-        ::DeleteDC(dc_);
+        bitmap_.reset(::CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+        if (bitmap_ && bits_) bitmap_selected_.emplace(dc_.get(), bitmap_.get());
     }
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    bool Ready() const noexcept { return old_bitmap_ != nullptr; }
-    HDC dc() const noexcept { return dc_; }
+    bool Ready() const noexcept { return bitmap_selected_.has_value(); }
+    HDC dc() const noexcept { return dc_.get(); }
     SIZE Size() const noexcept { return size_; }
     void Clear() const noexcept {
         const RECT all{0, 0, size_.cx, size_.cy};
-        ::FillRect(dc_, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ::FillRect(dc_.get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     }
     // The pixels once GDI has finished drawing, rows top-down.
     const uint32_t* Pixels() const noexcept {
@@ -136,12 +132,13 @@ public:
     }
 
 private:
-    HDC dc_;
+    // Undone in reverse: the bitmap deselected and deleted, the font deselected, the context deleted.
+    UniqueMemoryDc dc_;
     SIZE size_;
-    HGDIOBJ old_font_ = nullptr;
-    HGDIOBJ old_bitmap_ = nullptr;
+    ui::GdiSelection font_;
     UniqueHbitmap bitmap_;
     void* bits_ = nullptr;
+    std::optional<ui::GdiSelection> bitmap_selected_;
 };
 
 TEXTMETRICW MetricsOf(HFONT font) {

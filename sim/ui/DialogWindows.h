@@ -6,6 +6,9 @@
 
 namespace vrp::sim {
 
+// The id of a message box's text control.
+inline constexpr int kMessageBoxText = 0xFFFF;
+
 std::wstring WindowText(HWND window);
 std::wstring ClassOf(HWND window);
 // A control's text as the user reads it: a button's or label's without the accelerator marks

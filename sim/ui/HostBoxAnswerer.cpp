@@ -12,8 +12,6 @@
 namespace vrp::sim {
 namespace {
 
-// The id of a message box's text control.
-constexpr int kMessageBoxText = 0xFFFF;
 // How often the thread looks for a box that came up without being activated.
 constexpr UINT kSweepMilliseconds = 50;
 

@@ -1,18 +1,14 @@
 #include "sim/ui/PressLook.h"
 
-#include "com/UniqueAny.h"
 #include "sim/ui/DialogWindows.h"
+#include "sim/ui/ThreadHookList.h"
 
 #include <vector>
 
 namespace vrp::sim {
 namespace {
 
-struct ThreadLooks {
-    std::vector<PressLook*> looks;
-    UniqueHhook hook;
-};
-thread_local ThreadLooks* t_looks = nullptr;
+using ThreadLooks = ThreadHookList<PressLook>;
 
 // A click the robot posted: a user's click is sent by the button, never posted to the box.
 bool IsPostedPress(const MSG& message) {
@@ -22,36 +18,22 @@ bool IsPostedPress(const MSG& message) {
 
 }  // namespace
 
-PressLook::PressLook(Look look) : look_(std::move(look)) {
-    if (!t_looks) {
-        t_looks = new ThreadLooks;
-        t_looks->hook.reset(::SetWindowsHookExW(WH_GETMESSAGE, &PressLook::Hook, nullptr, ::GetCurrentThreadId()));
-    }
-    t_looks->looks.push_back(this);
-}
+PressLook::PressLook(Look look) : look_(std::move(look)) { ThreadLooks::Join(this, WH_GETMESSAGE, &PressLook::Hook); }
 
-PressLook::~PressLook() {
-    std::erase(t_looks->looks, this);
-    if (t_looks->looks.empty()) {
-        delete t_looks;
-        t_looks = nullptr;
-    }
-}
+PressLook::~PressLook() { ThreadLooks::Leave(this); }
 
-bool PressLook::Watching() const noexcept { return t_looks && t_looks->hook; }
+bool PressLook::Watching() const noexcept { return ThreadLooks::Hooked(); }
 
 LRESULT CALLBACK PressLook::Hook(int code, WPARAM wparam, LPARAM lparam) noexcept {
     const MSG* message = reinterpret_cast<const MSG*>(lparam);
-    if (code == HC_ACTION && wparam == PM_REMOVE && t_looks && IsPostedPress(*message)) {
+    if (code == HC_ACTION && wparam == PM_REMOVE && ThreadLooks::Hooked() && IsPostedPress(*message)) {
         // A dialog box made without WS_VISIBLE is shown by its modal loop once the queue is first
         // empty, so a press posted at its activation may come first: it is shown now, as it
         // would be a moment later, so the look sees what the user would.
         if (!::IsWindowVisible(message->hwnd)) ::ShowWindow(message->hwnd, SW_SHOWNORMAL);
         try {
-            // A copy: a look may make another while it runs.
-            const std::vector<PressLook*> looks = t_looks->looks;
-            for (PressLook* look : looks)
-                if (look->look_) look->look_(message->hwnd, LOWORD(message->wParam));
+            for (PressLook* look : ThreadLooks::Members())
+                if (ThreadLooks::Present(look) && look->look_) look->look_(message->hwnd, LOWORD(message->wParam));
         } catch (...) {
             // Out of memory: this press goes without its look.
         }

@@ -19,8 +19,6 @@
 namespace vrp::sim {
 namespace {
 
-constexpr int kMessageBoxText = 0xFFFF;
-
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)); }
 
 std::wstring Quoted(const std::wstring& text) {
@@ -55,6 +53,31 @@ SIZE TextExtent(HWND control, const std::wstring& text) {
     return size;
 }
 
+// The messages a list box or a combo box answers about its items.
+struct ItemMessages {
+    UINT count;
+    UINT length;
+    UINT text;
+};
+constexpr ItemMessages kListItems{LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT};
+constexpr ItemMessages kComboItems{CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT};
+
+// The items that have a text, in the list's order.
+std::vector<std::wstring> Items(HWND control, const ItemMessages& messages) {
+    std::vector<std::wstring> items;
+    const LRESULT count = ::SendMessageW(control, messages.count, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = ::SendMessageW(control, messages.length, i, 0);
+        if (length <= 0) continue;
+        std::wstring item(static_cast<size_t>(length) + 1, L'\0');
+        const LRESULT got = ::SendMessageW(control, messages.text, i, reinterpret_cast<LPARAM>(item.data()));
+        if (got <= 0) continue;  // gone meanwhile: an error is -1
+        item.resize(static_cast<size_t>(got));
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 class Looker {
 public:
     explicit Looker(const WindowCheckSettings& settings) : settings_(settings) {}
@@ -79,10 +102,9 @@ private:
         const bool tool = ::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW;
         const LOGFONTW& caption = tool ? metrics.lfSmCaptionFont : metrics.lfCaptionFont;
         const std::wstring title = WindowText(window);
-        HFONT font = ::CreateFontIndirectW(&caption);
+        const UniqueHfont font(::CreateFontIndirectW(&caption));
         if (!font) return;
-        const std::wstring missing = fit::MissingGlyphsInFont(font, title);
-        ::DeleteObject(font);
+        const std::wstring missing = fit::MissingGlyphsInFont(font.get(), title);
         if (!missing.empty())
             Fault(L"the title " + Quoted(title) + L" draws " + missing + L" as boxes in the caption font (" +
                   caption.lfFaceName + L")");
@@ -170,9 +192,10 @@ private:
         RECT format{};
         ::SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
         const LONG room = format.right - format.left;
-        if (TextExtent(control, text).cx <= room) return;
+        const LONG needed = TextExtent(control, text).cx;
+        if (needed <= room) return;
         if (!(style & ES_AUTOHSCROLL)) {
-            Fault(Describe(control) + L" is cut: its text needs " + std::to_wstring(TextExtent(control, text).cx) +
+            Fault(Describe(control) + L" is cut: its text needs " + std::to_wstring(needed) +
                   L" pixels, the field has " + std::to_wstring(room));
             return;
         }
@@ -191,12 +214,7 @@ private:
         ::GetClientRect(control, &client);
         LONG room = client.right - client.left;
         if (style & WS_HSCROLL) room = std::max<LONG>(room, ::SendMessageW(control, LB_GETHORIZONTALEXTENT, 0, 0));
-        const LRESULT count = ::SendMessageW(control, LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            const LRESULT length = ::SendMessageW(control, LB_GETTEXTLEN, i, 0);
-            if (length <= 0) continue;
-            std::wstring item(static_cast<size_t>(length) + 1, L'\0');
-            item.resize(static_cast<size_t>(::SendMessageW(control, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+        for (const std::wstring& item : Items(control, kListItems)) {
             const std::wstring what = Describe(control) + L" item " + Quoted(item);
             Glyphs(control, item, what);
             if (const LONG needed = TextExtent(control, item).cx; needed > room)
@@ -208,15 +226,8 @@ private:
     void LookAtComboItems(HWND control) {
         const DWORD style = StyleOf(control);
         if ((style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) && !(style & CBS_HASSTRINGS)) return;
-        const LRESULT count = ::SendMessageW(control, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            const LRESULT length = ::SendMessageW(control, CB_GETLBTEXTLEN, i, 0);
-            if (length <= 0) continue;
-            std::wstring item(static_cast<size_t>(length) + 1, L'\0');
-            item.resize(
-                static_cast<size_t>(::SendMessageW(control, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+        for (const std::wstring& item : Items(control, kComboItems))
             Glyphs(control, item, Describe(control) + L" item " + Quoted(item));
-        }
     }
 
     // The texts the system gives its own boxes and file dialogs, as an English Windows shows them.

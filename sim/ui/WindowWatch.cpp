@@ -1,47 +1,32 @@
 #include "sim/ui/WindowWatch.h"
 
-#include "com/UniqueAny.h"
 #include "sim/ui/DialogWindows.h"
+#include "sim/ui/ThreadHookList.h"
 
 #include <vector>
 
 namespace vrp::sim {
 namespace {
 
-// The watchers of one thread, oldest first, and the hook they share. Made with the first watcher
-// and gone with the last, so the thread keeps nothing once no robot watches it.
-struct ThreadWatches {
-    std::vector<WindowWatch*> watches;
-    UniqueHhook hook;
-};
-
-thread_local ThreadWatches* t_watches = nullptr;
+using ThreadWatches = ThreadHookList<WindowWatch>;
 
 }  // namespace
 
 WindowWatch::WindowWatch(WindowWatcher& watcher, UINT tick_milliseconds, TickNesting nesting)
     : watcher_(watcher), nesting_(nesting) {
-    if (!t_watches) {
-        t_watches = new ThreadWatches;
-        t_watches->hook.reset(::SetWindowsHookExW(WH_CBT, &WindowWatch::Hook, nullptr, ::GetCurrentThreadId()));
-    }
-    t_watches->watches.push_back(this);
+    ThreadWatches::Join(this, WH_CBT, &WindowWatch::Hook);
     timer_ = ::SetTimer(nullptr, 0, tick_milliseconds, &WindowWatch::Timer);
 }
 
 WindowWatch::~WindowWatch() {
     if (timer_) ::KillTimer(nullptr, timer_);
-    std::erase(t_watches->watches, this);
-    if (t_watches->watches.empty()) {
-        delete t_watches;
-        t_watches = nullptr;
-    }
+    ThreadWatches::Leave(this);
 }
 
-bool WindowWatch::Watching() const noexcept { return timer_ && t_watches && t_watches->hook; }
+bool WindowWatch::Watching() const noexcept { return timer_ && ThreadWatches::Hooked(); }
 
 LRESULT CALLBACK WindowWatch::Hook(int code, WPARAM wparam, LPARAM lparam) noexcept {
-    if (code >= 0 && t_watches) {
+    if (code >= 0 && ThreadWatches::Hooked()) {
         try {
             if (Dispatch(code, wparam, lparam)) return 0;
         } catch (...) {
@@ -53,9 +38,9 @@ LRESULT CALLBACK WindowWatch::Hook(int code, WPARAM wparam, LPARAM lparam) noexc
 
 bool WindowWatch::Dispatch(int code, WPARAM wparam, LPARAM lparam) {
     HWND window = reinterpret_cast<HWND>(wparam);
-    // A copy: a watcher may go away while it hears of a window.
-    const std::vector<WindowWatch*> watches = t_watches->watches;
+    const std::vector<WindowWatch*> watches = ThreadWatches::Members();
     for (auto it = watches.rbegin(); it != watches.rend(); ++it) {
+        if (!ThreadWatches::Present(*it)) continue;
         WindowWatcher& watcher = (*it)->watcher_;
         if (code == HCBT_CREATEWND) {
             // The creation parameters carry the style the window is being made with.
@@ -72,12 +57,8 @@ bool WindowWatch::Dispatch(int code, WPARAM wparam, LPARAM lparam) {
 }
 
 void CALLBACK WindowWatch::Timer(HWND, UINT, UINT_PTR timer, DWORD) noexcept {
-    if (!t_watches) return;
-    for (WindowWatch* watch : t_watches->watches) {
-        if (watch->timer_ != timer) continue;
+    if (WindowWatch* watch = ThreadWatches::Find([timer](const WindowWatch& w) { return w.timer_ == timer; }))
         watch->RunTick();
-        return;
-    }
 }
 
 void WindowWatch::RunTick() {

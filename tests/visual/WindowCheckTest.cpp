@@ -156,10 +156,16 @@ TEST(WindowCheck, SeesACharacterDrawnAsTheMissingGlyphBox) {
     TestWindow window(L"Title \u0378");
     window.Add(L"Static", L"Label \u0378", WS_VISIBLE | SS_LEFT, {10, 10, 200, 30});
     window.Add(L"Static", L"Label", WS_VISIBLE | SS_LEFT, {10, 40, 200, 60}, 101);
+    HWND combo = window.Add(L"ComboBox", L"", WS_VISIBLE | CBS_DROPDOWNLIST, {10, 70, 200, 170}, 102);
+    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Plain"));
+    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Choice \u0378"));
     const auto faults = window.Faults();
     EXPECT_THAT(faults, Contains(AllOf(HasSubstr(L"the title"), HasSubstr(L"as boxes in the caption font"))));
     EXPECT_THAT(faults, Contains(AllOf(HasSubstr(L"control 100"), HasSubstr(L"\u0378 as boxes in its font"))));
     EXPECT_THAT(faults, Not(Contains(HasSubstr(L"control 101"))));
+    EXPECT_THAT(faults, Contains(AllOf(HasSubstr(L"control 102"), HasSubstr(L"item \"Choice \u0378\""),
+                                       HasSubstr(L"as boxes in its font"))));
+    EXPECT_THAT(faults, Not(Contains(HasSubstr(L"\"Plain\""))));
 }
 
 TEST(WindowCheck, SeesSystemTextsInEnglishInAHostOfAnotherLanguage) {

@@ -1,7 +1,9 @@
 // The robot's pictures on a real display: a picture is what the screen shows of the window, its
 // frame, title bar and controls included. Run by scripts/visual-run (Xvfb, Wine's x11 driver).
+#include "com/UniqueAny.h"
 #include "sim/ui/WindowPicture.h"
 #include "tests/support/UiRobot.h"
+#include "ui/GdiSelection.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +13,28 @@
 namespace vrp::test {
 namespace {
 
+// The screen's device context, for as long as the object lives.
+class ScreenDc {
+public:
+    ScreenDc() noexcept : dc_(::GetDC(nullptr)) {}
+    ~ScreenDc() {
+        if (dc_) ::ReleaseDC(nullptr, dc_);
+    }
+    ScreenDc(const ScreenDc&) = delete;
+    ScreenDc& operator=(const ScreenDc&) = delete;
+    HDC get() const noexcept { return dc_; }
+
+private:
+    HDC dc_;
+};
+
 // What the screen shows in the window's rectangle, rows as a WindowPicture holds them.
 sim::WindowPicture ScreenAt(HWND window) {
     RECT bounds{};
     ::GetWindowRect(window, &bounds);
     sim::WindowPicture shown{bounds.right - bounds.left, bounds.bottom - bounds.top, {}};
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
+    const ScreenDc screen;
+    const UniqueMemoryDc memory(::CreateCompatibleDC(screen.get()));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = shown.width;
@@ -25,18 +42,17 @@ sim::WindowPicture ScreenAt(HWND window) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, shown.width, shown.height, screen, bounds.left, bounds.top, SRCCOPY);
+    const UniqueHbitmap bitmap(::CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!screen.get() || !memory || !bitmap || !bits) return {};
+    {
+        const ui::GdiSelection selected(memory.get(), bitmap.get());
+        ::BitBlt(memory.get(), 0, 0, shown.width, shown.height, screen.get(), bounds.left, bounds.top, SRCCOPY);
+    }
     ::GdiFlush();
     const size_t row = static_cast<size_t>(shown.width) * 3, stride = (row + 3) & ~size_t{3};
     shown.bgr.resize(row * shown.height);
     for (int y = 0; y < shown.height; ++y)
         std::memcpy(shown.bgr.data() + row * y, static_cast<const uint8_t*>(bits) + stride * y, row);
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
     return shown;
 }
 
