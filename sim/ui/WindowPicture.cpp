@@ -3,6 +3,7 @@
 #include "com/ComPtr.h"
 #include "com/UniqueAny.h"
 #include "ui/GdiSelection.h"
+#include "ui/WindowDc.h"
 
 #include <wincodec.h>
 
@@ -11,21 +12,6 @@
 
 namespace vrp::sim {
 namespace {
-
-class WindowDc {
-public:
-    explicit WindowDc(HWND window) noexcept : window_(window), dc_(::GetWindowDC(window)) {}
-    ~WindowDc() {
-        if (dc_) ::ReleaseDC(window_, dc_);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC get() const noexcept { return dc_; }
-
-private:
-    HWND window_;
-    HDC dc_;
-};
 
 std::wstring Failed(const wchar_t* step, HRESULT hr) {
     wchar_t text[96];
@@ -45,7 +31,7 @@ WindowPicture TakePicture(HWND window) {
     // was only now activated) is painted before the copy.
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 
-    WindowDc source(window);
+    const ui::WindowDc source = ui::WindowDc::Whole(window);
     if (!source.get()) return {};
     UniqueMemoryDc memory(::CreateCompatibleDC(source.get()));
     BITMAPINFO info{};

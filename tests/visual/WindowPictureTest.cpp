@@ -4,6 +4,7 @@
 #include "sim/ui/WindowPicture.h"
 #include "tests/support/UiRobot.h"
 #include "ui/GdiSelection.h"
+#include "ui/WindowDc.h"
 
 #include <gtest/gtest.h>
 
@@ -13,27 +14,12 @@
 namespace vrp::test {
 namespace {
 
-// The screen's device context, for as long as the object lives.
-class ScreenDc {
-public:
-    ScreenDc() noexcept : dc_(::GetDC(nullptr)) {}
-    ~ScreenDc() {
-        if (dc_) ::ReleaseDC(nullptr, dc_);
-    }
-    ScreenDc(const ScreenDc&) = delete;
-    ScreenDc& operator=(const ScreenDc&) = delete;
-    HDC get() const noexcept { return dc_; }
-
-private:
-    HDC dc_;
-};
-
 // What the screen shows in the window's rectangle, rows as a WindowPicture holds them.
 sim::WindowPicture ScreenAt(HWND window) {
     RECT bounds{};
     ::GetWindowRect(window, &bounds);
     sim::WindowPicture shown{bounds.right - bounds.left, bounds.bottom - bounds.top, {}};
-    const ScreenDc screen;
+    const ui::WindowDc screen = ui::WindowDc::Client(nullptr);
     const UniqueMemoryDc memory(::CreateCompatibleDC(screen.get()));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
